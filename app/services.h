@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace vantor {
+
+class Dialogs;
+class Shell;
+class RandomSource;
+class SettingsStore;
+
+// What the main window needs from the platform: real services in the
+// program, scripted ones in tests.
+struct Services
+{
+    Dialogs *dialogs = nullptr;
+    Shell *shell = nullptr;
+    RandomSource *random = nullptr;
+    SettingsStore *settings = nullptr;
+    // The folder of the program's own files, without a trailing "/".
+    QString programFolder;
+    // Ends the process at once (closing the window, a failed installed check).
+    std::function<void()> terminate;
+};
+
+} // namespace vantor

@@ -1,0 +1,99 @@
+#include "listcommands.h"
+
+#include "failure.h"
+#include "guard.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr int DeleteKeyCode = 46;
+
+// The selected entry's text and position, failing like the list's object
+// model does when there is no selected entry.
+FileEntryRef requireSelected(const FileListView &list)
+{
+    const FileEntryRef selected = list.selectedItem();
+    if (selected.isNone())
+        throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
+    return selected;
+}
+
+void removeSelected(FileListView &list, const BusyIndicator &window)
+{
+    if (window.isBusy() || list.count() == 0)
+        return;
+    const FileEntryRef selected = list.selectedItem();
+    if (selected.isNone())
+        return;
+    list.items().remove(list.items().positionOf(selected));
+}
+
+} // namespace
+
+void AddFileEntry(FileListView &list, const QString &path)
+{
+    list.items().append(path);
+}
+
+void ListView1_KeyDown(FileListView &list, int keyCode, const BusyIndicator &window)
+{
+    if (keyCode != DeleteKeyCode)
+        return;
+    removeSelected(list, window);
+}
+
+void ListView1_DblClick(FileListView &list, const BusyIndicator &window)
+{
+    removeSelected(list, window);
+}
+
+void MoveUp(FileListView &list, const BusyIndicator &window, Guard &guard)
+{
+    FileListModel &items = list.items();
+    if (guard.test(100, [&] { return window.isBusy(); }))
+        return;
+    if (guard.test(102, [&] { return items.count() == 0; }))
+        return;
+    int i = 0;
+    guard.step(104, [&] { i = items.positionOf(requireSelected(list)); });
+    if (guard.test(106, [&] { return i < 2; })) {
+        guard.step(118, [&] { list.setFocus(); });
+        return;
+    }
+    guard.step(108, [&] { items.insert(i - 1, items.text(items.positionOf(requireSelected(list)))); });
+    guard.step(110, [&] { items.remove(i + 1); });
+    guard.step(112, [&] { list.select(i - 1); });
+    guard.step(114, [&] { list.ensureVisible(i - 1); });
+    guard.step(116, [&] { list.setFocus(); });
+}
+
+void MoveDown(FileListView &list, const BusyIndicator &window, Guard &guard)
+{
+    FileListModel &items = list.items();
+    if (guard.test(100, [&] { return window.isBusy(); }))
+        return;
+    if (guard.test(102, [&] { return items.count() == 0; }))
+        return;
+    int i = 0;
+    guard.step(104, [&] { i = items.positionOf(requireSelected(list)); });
+    if (guard.test(106, [&] { return !(i < items.count()); })) {
+        guard.step(118, [&] { list.setFocus(); });
+        return;
+    }
+    guard.step(108, [&] { items.insert(i + 2, items.text(items.positionOf(requireSelected(list)))); });
+    guard.step(110, [&] { items.remove(i); });
+    guard.step(112, [&] { list.select(i + 1); });
+    guard.step(114, [&] { list.ensureVisible(i + 1); });
+    guard.step(116, [&] { list.setFocus(); });
+}
+
+void ClearList(FileListView &list, const BusyIndicator &window, Guard &guard)
+{
+    guard.step(100, [&] {
+        if (!window.isBusy())
+            list.items().clear();
+    });
+}
+
+} // namespace vantor

@@ -1,0 +1,30 @@
+#include "textprogressbar.h"
+
+#include <cmath>
+
+namespace vantor {
+
+TextProgressBar::TextProgressBar(QWidget *parent) : QProgressBar(parent)
+{
+    setRange(0, 100);
+    setValue(0);
+    setTextVisible(true);
+    setAlignment(Qt::AlignCenter);
+}
+
+void TextProgressBar::setProgress(double value)
+{
+    m_progress = value;
+    setValue(int(std::lround(qBound(0.0, value, 100.0))));
+}
+
+void TextProgressBar::setBarText(const QString &text)
+{
+    m_text = text;
+    // The bar's format expands %p, %v and %m; a file name is shown as it is.
+    QString format = text;
+    format.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    setFormat(format);
+}
+
+} // namespace vantor

@@ -1,0 +1,62 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vantor::test {
+
+QString sharedDir()
+{
+    const QString dir = QStringLiteral(VANTOR_SHARED_DIR);
+    return QFileInfo(dir).isDir() ? dir : QString();
+}
+
+QString testDataDir()
+{
+    return QStringLiteral(VANTOR_TEST_DATA_DIR);
+}
+
+QString programDir()
+{
+    return QStringLiteral(VANTOR_PROGRAM_DIR);
+}
+
+TempTree::TempTree() = default;
+
+QString TempTree::root() const
+{
+    return m_dir.path();
+}
+
+QString TempTree::path(const QString &relative) const
+{
+    return m_dir.path() + QLatin1Char('/') + relative;
+}
+
+QString TempTree::file(const QString &relative, const QByteArray &content)
+{
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile f(full);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+    return full;
+}
+
+QString TempTree::dir(const QString &relative)
+{
+    const QString full = path(relative);
+    QDir().mkpath(full);
+    return full;
+}
+
+QString TempTree::link(const QString &relative, const QString &target)
+{
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile::link(target, full);
+    return full;
+}
+
+} // namespace vantor::test

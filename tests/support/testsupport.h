@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Helpers shared by the tests: where the shared plan files and our own
+// fixtures are, and a temporary folder tree that can hold files, folders and
+// links.
+namespace vantor::test {
+
+// The folder of real plan files beside the project, or "" when it is absent.
+QString sharedDir();
+// Our own small fixtures under tests/data.
+QString testDataDir();
+// The program folder of this build (vantor, planhost and resources).
+QString programDir();
+
+// A temporary folder tree, removed when the object goes away.
+class TempTree
+{
+public:
+    TempTree();
+    bool isValid() const { return m_dir.isValid(); }
+    // Absolute path of the tree's top, without a trailing "/".
+    QString root() const;
+    // Absolute path of a relative name inside the tree.
+    QString path(const QString &relative) const;
+    // Creates a file (and its folders) holding the given bytes; returns its path.
+    QString file(const QString &relative, const QByteArray &content = {});
+    // Creates a folder (and its parents); returns its path.
+    QString dir(const QString &relative);
+    // Creates a symbolic link at relative pointing to target (stored as given).
+    QString link(const QString &relative, const QString &target);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace vantor::test
