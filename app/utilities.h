@@ -1,5 +1,7 @@
 #pragma once
 
+#include "paths.h"
+
 #include <QString>
 
 namespace vantor {
@@ -14,14 +16,6 @@ inline constexpr char WebSiteAddress[] = "https://www.vantor.example/";
 // The product title, from which the application title is made.
 inline constexpr char ProductTitle[] = "Vantor";
 
-// True when the path names an existing file or folder; never fails.
-bool FileExists(const QString &path);
-// True when the path names an existing folder; never fails.
-bool IsDirectory(const QString &path);
-// Collapses doubled "/" in one left-to-right pass over non-overlapping pairs.
-QString NormalizePath(const QString &path);
-// The part after the last "/": the whole text when there is none.
-QString FileNameFromPath(const QString &path);
 // True when some entry's text equals the text exactly.
 bool ListContains(const FileListView &list, const QString &text);
 // Cuts a title at word ends until it has at most 40 characters.
