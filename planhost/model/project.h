@@ -1,0 +1,106 @@
+#pragma once
+
+#include "durationtext.h"
+#include "resource.h"
+#include "task.h"
+#include "worktime.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace planhost {
+
+// A project: its header, its task slots in row order (blank rows included)
+// and its resources. A plain value: copy it, compare it, renumber it. Row
+// positions are 0-based; a task's ID is its row + 1 after renumber().
+// The editing members check what they are given and throw vantor::Failure
+// when it makes no sense, leaving the project unchanged.
+class Project
+{
+public:
+    Project() = default;
+
+    // Header.
+    QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+    QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
+    QDateTime start() const { return m_start; }
+    void setStart(const QDateTime &start) { m_start = start; }
+    const WorkTime &workTime() const { return m_workTime; }
+    void setWorkTime(const WorkTime &workTime) { m_workTime = workTime; }
+    // The unit new durations and bare numbers are shown in.
+    DurationUnit defaultDurationUnit() const { return m_defaultDurationUnit; }
+    void setDefaultDurationUnit(DurationUnit unit) { m_defaultDurationUnit = unit; }
+    bool newTasksEstimated() const { return m_newTasksEstimated; }
+    void setNewTasksEstimated(bool estimated) { m_newTasksEstimated = estimated; }
+
+    // Task slots.
+    const QList<Task> &tasks() const { return m_tasks; }
+    int taskCount() const { return int(m_tasks.size()); }
+    const Task &task(int row) const { return m_tasks.at(row); }
+    // Direct access for readers and for edits that need no checks (name,
+    // dates, percent complete...). Keep IDs and UIDs to renumber() and the
+    // adders.
+    Task &taskAt(int row) { return m_tasks[row]; }
+    // The row holding a unique ID, or -1.
+    int rowOfUid(int uid) const;
+    // The row whose task has this ID, or -1.
+    int rowOfId(int id) const;
+
+    // Appends a slot as given (readers); its UID must be new.
+    void appendTask(const Task &task);
+    // Appends a new task with a fresh UID and the next ID, at the outline
+    // level of the last task, one day long (estimated when new tasks are).
+    Task &addTask(const QString &name);
+    // Appends a blank row with a fresh UID.
+    void addBlankRow();
+    // Removes a slot, the links to it and renumbers the rows.
+    void removeTask(int row);
+    // IDs become row + 1.
+    void renumber();
+    // A UID no slot has yet.
+    int nextTaskUid() const;
+
+    // Predecessors as text on the current IDs, and back; setting refuses an
+    // ID that is no task of the project, a blank row, the task itself and a
+    // link that closes a circle.
+    QString predecessorsText(int row, DurationText::Style style = DurationText::Style::Long) const;
+    void setPredecessorsText(int row, const QString &text);
+    // Resource names as text, and back; setting adds resources new names need.
+    QString resourceNamesText(int row) const;
+    void setResourceNamesText(int row, const QString &text);
+    // The duration shown for a task ("1 day?").
+    QString durationText(int row, DurationText::Style style = DurationText::Style::Long) const;
+    // Sets an outline level; refuses a level below 1 and one more than one
+    // below the task above. Summary flags follow.
+    void setOutlineLevel(int row, int level);
+    // A task is a summary when the next task below it is deeper.
+    void updateSummaryFlags();
+
+    // Resources.
+    const QList<Resource> &resources() const { return m_resources; }
+    void appendResource(const Resource &resource);
+    // The resource with this UID, or nullptr.
+    const Resource *resourceByUid(int uid) const;
+    // The UID of the resource with this name, adding one when there is none.
+    int resourceUidForName(const QString &name);
+
+    bool operator==(const Project &) const = default;
+
+private:
+    void checkRow(int row) const;
+    bool linkWouldCycle(int successorUid, const QList<int> &predecessorUids) const;
+
+    QString m_name;
+    QString m_title;
+    QDateTime m_start;
+    WorkTime m_workTime;
+    DurationUnit m_defaultDurationUnit = DurationUnit::Days;
+    bool m_newTasksEstimated = true;
+    QList<Task> m_tasks;
+    QList<Resource> m_resources;
+};
+
+} // namespace planhost

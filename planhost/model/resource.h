@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace planhost {
+
+// A resource of the project: its permanent unique ID, its row ID and its name.
+struct Resource
+{
+    int uid = 0;
+    int id = 0;
+    QString name;
+
+    bool operator==(const Resource &) const = default;
+};
+
+} // namespace planhost
