@@ -35,7 +35,6 @@ private:
 namespace tags {
 inline const QString FormLoad = QStringLiteral("in Vantor2021/08/31.Form1.Form_Load ");
 inline const QString AddFiles = QStringLiteral("in Vantor2021/08/31.Form1.PushButton1_Click ");
-inline const QString StartJoining = QStringLiteral("in Vantor2021/08/31.Form1.PushButton2_Click ");
 inline const QString MoveUp = QStringLiteral("in Vantor2021/08/31.Form1.PushButton3_Click ");
 inline const QString AddFolder = QStringLiteral("in Vantor2021/08/31.Form1.PushButton4_Click ");
 inline const QString MoveDown = QStringLiteral("in Vantor2021/08/31.Form1.PushButton5_Click ");

@@ -2,6 +2,8 @@
 
 #include "filelistview.h"
 #include "guard.h"
+#include "hostchecks.h"
+#include "joinrun.h"
 #include "picturebutton.h"
 #include "textprogressbar.h"
 #include "utilities.h"
@@ -39,6 +41,7 @@ Form1::Form1(Services services, QWidget *parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_services(std::move(services))
     , m_report(*m_services.dialogs)
+    , m_join(std::make_unique<JoinRun>(*m_services.automation, *m_services.dialogs, m_report))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -173,6 +176,7 @@ void Form1::Form_Load()
     });
     guard.step(128, [&] { ListView1->items().addColumn(QStringLiteral("MS Project File(s)")); });
     guard.step(130, [&] { ListView1->setColumnWidth(0, twips(6500)); });
+    guard.step(132, [&] { CheckProjectInstalled(*m_services.automation, *m_services.dialogs, m_services.terminate); });
 }
 
 void Form1::Form_Unload()
@@ -229,7 +233,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 void Form1::PushButton1_Click() {}
 
-void Form1::PushButton2_Click() {}
+void Form1::PushButton2_Click()
+{
+    JoinWindow window{*ListView1, *ProgressBar1, [this](int code) { setMousePointer(code); }};
+    m_join->PushButton2_Click(window);
+}
 
 void Form1::PushButton3_Click()
 {

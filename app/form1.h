@@ -8,11 +8,13 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace vantor {
 
 class FileListView;
+class JoinRun;
 class TextProgressBar;
 class PictureButton;
 
@@ -73,6 +75,9 @@ public:
     void PushButton10_Click();
     void PushButton11_Click();
 
+    // The join run behind "Start Joining" (its re-entry flag and last records).
+    JoinRun &joinRun() { return *m_join; }
+
     // The push buttons, in window order, for the hover rule.
     std::array<QPushButton *, 7> pushButtons() const;
 
@@ -87,6 +92,7 @@ private:
 
     Services m_services;
     ErrorReport m_report;
+    std::unique_ptr<JoinRun> m_join;
     int m_pointerCode = pointer::Default;
     std::optional<QCursor> m_customPointer;
 };

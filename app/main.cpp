@@ -1,3 +1,4 @@
+#include "automationclient.h"
 #include "form1.h"
 #include "qtdialogs.h"
 #include "randomsource.h"
@@ -40,12 +41,14 @@ int main(int argc, char *argv[])
     vantor::QtShell shell;
     vantor::StandardRandomSource random;
     vantor::SettingsStore settings(vantor::SettingsStore::userFolder());
+    vantor::automation::AutomationClient automation;
 
     vantor::Services services;
     services.dialogs = &dialogs;
     services.shell = &shell;
     services.random = &random;
     services.settings = &settings;
+    services.automation = &automation;
     services.programFolder = QCoreApplication::applicationDirPath();
     services.terminate = [] { std::_Exit(0); };
 

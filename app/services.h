@@ -9,6 +9,9 @@ class Dialogs;
 class Shell;
 class RandomSource;
 class SettingsStore;
+namespace automation {
+class ObjectFactory;
+}
 
 // What the main window needs from the platform: real services in the
 // program, scripted ones in tests.
@@ -18,6 +21,8 @@ struct Services
     Shell *shell = nullptr;
     RandomSource *random = nullptr;
     SettingsStore *settings = nullptr;
+    // Reaches the plan application by class name.
+    automation::ObjectFactory *automation = nullptr;
     // The folder of the program's own files, without a trailing "/".
     QString programFolder;
     // Ends the process at once (closing the window, a failed installed check).
