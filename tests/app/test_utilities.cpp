@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "failure.h"
 #include "filelistview.h"
 #include "randomsource.h"
 #include "shell.h"
