@@ -27,6 +27,9 @@ constexpr int UnknownMember = 438;
 constexpr int WrongArguments = 450;
 constexpr int ServerUnavailable = 462;
 constexpr int NoRunningInstance = 429;
+// Failures that the plan application itself reports.
+constexpr int MethodFailed = 1004;
+constexpr int InvalidArgument = 1101;
 } // namespace errors
 
 // One late-bound value: empty, Boolean, integer, real, text, date-time or an

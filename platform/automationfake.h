@@ -34,6 +34,7 @@ struct FakeTask
 // One open project of a fake instance.
 struct FakeProject
 {
+    int id = 0;   // stable while the project is open
     QString path; // "" for a project added through Projects.add
     bool readOnly = false;
     QList<FakeTask> tasks;
@@ -91,6 +92,8 @@ private:
     friend class FakeApplication;
     friend class FakeTasks;
     friend class FakeTaskObject;
+    friend class FakeProjects;
+    friend class FakeProjectObject;
 
     void log(const QString &line) { m_callLog.append(line); }
     bool readFails(const QString &member, int taskPosition) const;

@@ -1,0 +1,228 @@
+#include "automationlink.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSet>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vantor::automation {
+
+namespace {
+
+QSet<qint64> &startedProcesses()
+{
+    static QSet<qint64> processes;
+    return processes;
+}
+
+// An object living in a planhost instance, reached through the link.
+class RemoteObject : public Object
+{
+public:
+    RemoteObject(std::shared_ptr<AutomationLink> link, quint32 handle) : m_link(std::move(link)), m_handle(handle) {}
+    ~RemoteObject() override { m_link->release(m_handle); }
+
+    Value get(const QString &member) override { return m_link->request(wire::Kind::Get, m_handle, member); }
+    void set(const QString &member, const Value &value) override
+    {
+        m_link->request(wire::Kind::Set, m_handle, member, {value});
+    }
+    Value call(const QString &member, const QList<Value> &positional, const QList<NamedArgument> &named) override
+    {
+        return m_link->request(wire::Kind::Call, m_handle, member, positional, named);
+    }
+    Value defaultValue() override { return m_link->request(wire::Kind::Default, m_handle); }
+
+    const AutomationLink *link() const { return m_link.get(); }
+    quint32 handle() const { return m_handle; }
+
+private:
+    std::shared_ptr<AutomationLink> m_link;
+    quint32 m_handle;
+};
+
+} // namespace
+
+void registerStartedProcess(qint64 processId)
+{
+    startedProcesses().insert(processId);
+}
+
+void collectEndedProcesses()
+{
+    QSet<qint64> &processes = startedProcesses();
+    for (auto it = processes.begin(); it != processes.end();) {
+        int status = 0;
+        const pid_t result = ::waitpid(pid_t(*it), &status, WNOHANG);
+        if (result == pid_t(*it) || (result < 0 && errno == ECHILD))
+            it = processes.erase(it);
+        else
+            ++it;
+    }
+}
+
+AutomationLink::AutomationLink(int socketFd, qint64 processId, bool startedHere, int timeoutMs)
+    : m_fd(socketFd), m_processId(processId), m_startedHere(startedHere), m_timeoutMs(timeoutMs)
+{
+}
+
+AutomationLink::~AutomationLink()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    collectEndedProcesses();
+}
+
+void AutomationLink::drop()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    // A started instance that cannot be talked to any more is ended, unless
+    // the user is looking at it.
+    if (m_startedHere && !m_visible && m_processId > 0) {
+        ::kill(pid_t(m_processId), SIGKILL);
+        int status = 0;
+        ::waitpid(pid_t(m_processId), &status, 0);
+        startedProcesses().remove(m_processId);
+    }
+    collectEndedProcesses();
+}
+
+void AutomationLink::fail(int number, const QString &description)
+{
+    m_lastFailure = description;
+    drop();
+    throw Failure(number, description);
+}
+
+wire::Message AutomationLink::receive(const QString &what)
+{
+    const QDeadlineTimer deadline(m_timeoutMs);
+    const bool mayYield = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    QByteArray body;
+    for (;;) {
+        try {
+            if (m_incoming.takeBody(body)) {
+                return wire::decode(body, [this](quint32 handle) -> ObjectPtr {
+                    return std::make_shared<RemoteObject>(shared_from_this(), handle);
+                });
+            }
+        } catch (const Failure &failure) {
+            fail(errors::AutomationError, failure.description());
+        }
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining == 0)
+            fail(errors::ServerUnavailable,
+                 QStringLiteral("The plan application did not answer %1 within %2 ms").arg(what).arg(m_timeoutMs));
+        // Short slices, so the caller's window keeps repainting during a slow call.
+        pollfd wanted{m_fd, POLLIN, 0};
+        const int ready = ::poll(&wanted, 1, mayYield ? int(qMin<qint64>(remaining, 50)) : int(remaining));
+        if (ready < 0 && errno != EINTR)
+            fail(errors::ServerUnavailable, QStringLiteral("The link to the plan application failed"));
+        if (ready > 0) {
+            char chunk[65536];
+            const ssize_t received = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (received > 0)
+                m_incoming.append(chunk, received);
+            else if (received == 0 || (errno != EAGAIN && errno != EINTR))
+                fail(errors::ServerUnavailable,
+                     QStringLiteral("The plan application closed the link during %1 (it may have ended or crashed)").arg(what));
+        } else if (mayYield) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+}
+
+void AutomationLink::awaitHello()
+{
+    m_busy = true;
+    const wire::Message hello = receive(QStringLiteral("its greeting"));
+    m_busy = false;
+    if (hello.kind != wire::Kind::Hello || hello.positional.value(0).toInt() != wire::ProtocolVersion)
+        fail(errors::AutomationError, QStringLiteral("The plan application answered with an unknown greeting"));
+    if (m_processId == 0)
+        m_processId = hello.positional.value(1).toInt();
+}
+
+Value AutomationLink::request(wire::Kind kind, quint32 handle, const QString &member, const QList<Value> &positional,
+                              const QList<NamedArgument> &named)
+{
+    if (m_fd < 0)
+        throw Failure(errors::ServerUnavailable,
+                      QStringLiteral("The plan application instance is no longer available (%1)").arg(m_lastFailure));
+    if (m_busy)
+        throw Failure(errors::AutomationError, QStringLiteral("The plan application is busy with another call"));
+
+    wire::Message message;
+    message.kind = kind;
+    message.requestId = m_nextRequest++;
+    message.handle = handle;
+    message.member = member;
+    message.positional = positional;
+    message.named = named;
+    const QByteArray bytes = wire::encode(message, [this](const ObjectPtr &object) -> quint32 {
+        const auto *remote = dynamic_cast<const RemoteObject *>(object.get());
+        if (!remote || remote->link() != this)
+            throw Failure(errors::InvalidProcedureCall, QStringLiteral("Only objects of the same instance can be passed"));
+        return remote->handle();
+    });
+
+    const QString what = member.isEmpty() ? QStringLiteral("the default value") : member;
+    if (!wire::sendAll(m_fd, bytes, m_timeoutMs))
+        fail(errors::ServerUnavailable, QStringLiteral("The plan application is not reachable (calling %1)").arg(what));
+
+    m_busy = true;
+    wire::Message answer;
+    try {
+        answer = receive(what);
+    } catch (...) {
+        m_busy = false;
+        throw;
+    }
+    m_busy = false;
+    if (answer.requestId != message.requestId)
+        fail(errors::AutomationError, QStringLiteral("The plan application answered out of turn"));
+    if (answer.kind == wire::Kind::Error)
+        throw Failure(answer.errorNumber, answer.description);
+    if (answer.kind != wire::Kind::Reply)
+        fail(errors::AutomationError, QStringLiteral("The plan application sent an unexpected message"));
+    if (kind == wire::Kind::Set && handle == wire::ApplicationHandle
+        && member.compare(QLatin1String("Visible"), Qt::CaseInsensitive) == 0)
+        m_visible = positional.value(0).toBool();
+    return answer.positional.value(0);
+}
+
+void AutomationLink::release(quint32 handle)
+{
+    if (m_fd < 0)
+        return;
+    wire::Message message;
+    message.kind = wire::Kind::Release;
+    message.handle = handle;
+    // Best effort: a release that cannot be sent is moot once the link is gone.
+    wire::sendAll(m_fd, wire::encode(message, {}), m_timeoutMs);
+}
+
+ObjectPtr AutomationLink::applicationObject()
+{
+    return std::make_shared<RemoteObject>(shared_from_this(), wire::ApplicationHandle);
+}
+
+qint64 remoteProcessId(const ObjectPtr &object);
+
+qint64 remoteProcessId(const ObjectPtr &object)
+{
+    const auto *remote = dynamic_cast<const RemoteObject *>(object.get());
+    return remote ? remote->link()->processId() : 0;
+}
+
+} // namespace vantor::automation
