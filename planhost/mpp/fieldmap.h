@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+
+namespace planhost::mpp {
+
+// Where each field of a table lives, as the file itself describes it: one
+// 28-byte entry per field with the offset in the fixed record (or 0xFFFF for
+// fields kept elsewhere), the field number and its size. A field kept as a
+// bit of the item in FixedMeta takes the bit 64 + its entry's position in the
+// map; a field kept in the variable data is found under its var key.
+class FieldMap
+{
+public:
+    FieldMap() = default;
+    // Parses a map; a trailing partial entry is ignored.
+    explicit FieldMap(const QByteArray &map, bool oneByteVarKeys);
+
+    struct Field
+    {
+        int index = -1;          // position in the map
+        quint16 fixedOffset = 0; // 0xFFFF: not in the fixed record
+        quint16 size = 0;
+        quint16 category = 0;
+        quint8 varKeyByte = 0;
+        bool inFixedRecord() const { return fixedOffset != 0xFFFF; }
+    };
+
+    bool isEmpty() const { return m_fields.isEmpty(); }
+    bool contains(int fieldNumber) const { return m_fields.contains(fieldNumber); }
+    Field field(int fieldNumber) const { return m_fields.value(fieldNumber); }
+    // The bytes of a fixed record that the map describes; longer records
+    // are clipped to this.
+    qint64 recordSize() const { return m_recordSize; }
+    // The offset of a field in the fixed record, or -1.
+    qint64 fixedOffset(int fieldNumber) const;
+    // The bit of the FixedMeta item that holds a flag field, or -1.
+    qint64 metaBit(int fieldNumber) const;
+    // The key of a field in the variable data, or -1.
+    int varKey(int fieldNumber) const;
+
+private:
+    QHash<int, Field> m_fields;
+    qint64 m_recordSize = 0;
+    bool m_oneByteVarKeys = false;
+};
+
+} // namespace planhost::mpp

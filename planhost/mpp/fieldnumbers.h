@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The numbers the files use for the fields and settings this reader needs.
+// Field numbers are looked up in the file's own field maps; none of them
+// implies an offset.
+namespace planhost::mpp::fields {
+
+// Props keys of the data storage.
+constexpr quint32 TaskMap = 131092;
+constexpr quint32 ResourceMap = 131093;
+constexpr quint32 AssignmentMap = 131095;
+// The same maps as files written by the oldest MPP9 writer keep them.
+constexpr quint32 OldTaskMap = 50331668;
+constexpr quint32 OldResourceMap = 50331669;
+constexpr quint32 OldAssignmentMap = 50331671;
+constexpr quint32 MinutesPerDay = 37748765;
+constexpr quint32 MinutesPerWeek = 37748766;
+constexpr quint32 DaysPerMonth = 37753743;
+constexpr quint32 DefaultDurationUnit = 37748757;
+
+// Task fields.
+constexpr int TaskUid = 86;
+constexpr int TaskId = 23;
+constexpr int TaskName = 14;
+constexpr int TaskOutlineLevel = 249;
+constexpr int TaskDuration = 29;
+constexpr int TaskDurationUnits = 181;
+// The dates the task shows; manually scheduled tasks keep the automatic
+// schedule in two other fields.
+constexpr int TaskStart = 37;
+constexpr int TaskFinish = 38;
+constexpr int TaskConstraintType = 17;
+constexpr int TaskConstraintDate = 18;
+constexpr int TaskPercentComplete = 32;
+constexpr int TaskSummary = 92;
+constexpr int TaskMilestone = 24;
+
+// Resource fields.
+constexpr int ResourceUid = 27;
+constexpr int ResourceName = 1;
+
+// Assignment fields.
+constexpr int AssignmentUid = 0;
+constexpr int AssignmentTaskUid = 1;
+constexpr int AssignmentResourceUid = 2;
+
+} // namespace planhost::mpp::fields

@@ -1,0 +1,342 @@
+#include "mppdocument.h"
+
+#include "byteview.h"
+#include "fieldnumbers.h"
+#include "fixedtable.h"
+#include "mppvalues.h"
+#include "planfileerror.h"
+#include "vardata.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace planhost::mpp {
+
+namespace {
+
+constexpr qint32 NoResource = -65535;
+
+QString tooOldReason()
+{
+    return QStringLiteral("it was saved by a version too old to read; save it again in a newer "
+                          "version or as XML");
+}
+
+// A length-prefixed, NUL-terminated ANSI string of CompObj; advances offset.
+bool readCompObjString(const ByteView &view, qint64 &offset, QString *text)
+{
+    quint32 length = 0;
+    if (!view.read(offset, &length) || !view.fits(offset + 4, length))
+        return false;
+    QByteArray bytes(view.data() + offset + 4, length);
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    *text = QString::fromLatin1(bytes);
+    offset += 4 + qint64(length);
+    return true;
+}
+
+void unscramble(QByteArray &bytes, quint8 mask)
+{
+    if (mask == 0)
+        return;
+    char *data = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        data[i] = char(quint8(data[i]) ^ mask);
+}
+
+} // namespace
+
+MppDocument::MppDocument(const QByteArray &bytes, const QString &fileNameForMessages)
+    : m_bytes(bytes), m_fileName(fileNameForMessages)
+{
+}
+
+void MppDocument::damaged(const QString &reason, const QString &place) const
+{
+    throw PlanFileError(PlanFileError::Kind::Damaged, m_fileName, reason, place);
+}
+
+std::optional<MppDocument::Format> MppDocument::formatFromCompObj(const QByteArray &compObj)
+{
+    // A 28-byte header, then the writer's name, the format name and the class.
+    const ByteView view(compObj);
+    qint64 offset = 28;
+    QString writer;
+    Format format;
+    if (!readCompObjString(view, offset, &writer) || !readCompObjString(view, offset, &format.formatName))
+        return std::nullopt;
+    static const QRegularExpression formatPattern(QStringLiteral("^MSProject\\.MPP(\\d+)$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression olderPattern(QStringLiteral("^MSProject\\."),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression writerPattern(QStringLiteral("(\\d+)\\.\\d+\\s*$"));
+    const QRegularExpressionMatch match = formatPattern.match(format.formatName);
+    if (match.hasMatch())
+        format.version = match.captured(1).toInt();
+    else if (olderPattern.match(format.formatName).hasMatch())
+        format.version = 1; // the first binary formats carried no MPP number
+    else
+        return std::nullopt;
+    const QRegularExpressionMatch writerMatch = writerPattern.match(writer);
+    if (writerMatch.hasMatch())
+        format.writerMajor = writerMatch.captured(1).toInt();
+    return format;
+}
+
+QStringList MppDocument::tablePath(const QString &table, const QString &stream) const
+{
+    if (table.isEmpty())
+        return {m_dataStorage, stream};
+    return {m_dataStorage, table, stream};
+}
+
+QByteArray MppDocument::readTableStream(const QString &table, const QString &stream) const
+{
+    const QStringList path = tablePath(table, stream);
+    if (!m_container->hasStream(path))
+        damaged(QStringLiteral("the table %1 is missing").arg(table.isEmpty() ? stream : table + QLatin1Char('/') + stream));
+    QByteArray content = m_container->readStream(path);
+    if (stream == QLatin1String("FixedData") || stream == QLatin1String("Props"))
+        unscramble(content, m_scrambleMask);
+    return content;
+}
+
+FieldMap MppDocument::readMap(const PropsBlock &props, quint32 key, quint32 oldKey, const QString &what) const
+{
+    const quint32 present = props.contains(key) ? key : oldKey;
+    FieldMap map(props.value(present), m_format.version == 9);
+    if (map.isEmpty() || map.recordSize() == 0)
+        damaged(QStringLiteral("the field map of the %1 is missing").arg(what), QStringLiteral("Props"));
+    return map;
+}
+
+Project MppDocument::read()
+{
+    if (!CompoundFile::hasSignature(m_bytes))
+        throw PlanFileError(PlanFileError::Kind::NotAPlanFile, m_fileName,
+                            QStringLiteral("it is no compound document"));
+    m_container.emplace(m_bytes, m_fileName);
+
+    const QStringList compObjPath{QStringLiteral("\x01" "CompObj")};
+    if (!m_container->hasStream(compObjPath))
+        throw PlanFileError(PlanFileError::Kind::NotAPlanFile, m_fileName,
+                            QStringLiteral("the compound document holds no plan"));
+    const std::optional<Format> format = formatFromCompObj(m_container->readStream(compObjPath));
+    if (!format)
+        throw PlanFileError(PlanFileError::Kind::NotAPlanFile, m_fileName,
+                            QStringLiteral("the compound document holds no plan"));
+    m_format = *format;
+    if (m_format.version < 9)
+        throw PlanFileError(PlanFileError::Kind::CannotOpen, m_fileName, tooOldReason());
+    if (m_format.version != 9 && m_format.version != 12 && m_format.version != 14)
+        throw PlanFileError(PlanFileError::Kind::CannotOpen, m_fileName,
+                            QStringLiteral("its format %1 is not one this program reads (MPP9, MPP12, MPP14); "
+                                           "save it again as XML").arg(m_format.formatName));
+    m_dataStorage = QStringLiteral("   1%1").arg(m_format.version);
+
+    if (!m_container->hasStream({m_dataStorage, QStringLiteral("Props")}))
+        damaged(QStringLiteral("the project data is missing"), m_dataStorage.trimmed());
+    QByteArray propsStream = m_container->readStream({m_dataStorage, QStringLiteral("Props")});
+    if (!PropsBlock::headerMatchesLength(propsStream)) {
+        if (m_format.version != 9)
+            throw PlanFileError(PlanFileError::Kind::CannotOpen, m_fileName,
+                                QStringLiteral("it is protected by a password; save it again without "
+                                               "a password or as XML"));
+        // MPP9 protection XORs Props and FixedData with one byte. The stream
+        // starts with its own length less 4, so its top byte gives the mask.
+        if (propsStream.size() >= 4) {
+            const quint32 expected = quint32(propsStream.size() - 4);
+            m_scrambleMask = quint8(propsStream.at(3)) ^ quint8(expected >> 24);
+        }
+        unscramble(propsStream, m_scrambleMask);
+        if (!PropsBlock::headerMatchesLength(propsStream))
+            damaged(QStringLiteral("the project settings cannot be read"), QStringLiteral("Props"));
+    }
+    const PropsBlock props(propsStream, m_fileName);
+
+    Project project;
+    WorkTime workTime;
+    const qint32 minutesPerDay = props.int32(fields::MinutesPerDay, workTime.minutesPerDay);
+    const qint32 minutesPerWeek = props.int32(fields::MinutesPerWeek, workTime.minutesPerWeek);
+    const quint16 daysPerMonth = props.uint16(fields::DaysPerMonth, quint16(workTime.daysPerMonth));
+    if (minutesPerDay > 0 && minutesPerDay <= 24 * 60)
+        workTime.minutesPerDay = minutesPerDay;
+    if (minutesPerWeek > 0 && minutesPerWeek <= 7 * 24 * 60)
+        workTime.minutesPerWeek = minutesPerWeek;
+    if (daysPerMonth > 0 && daysPerMonth <= 31)
+        workTime.daysPerMonth = daysPerMonth;
+    project.setWorkTime(workTime);
+    project.setDefaultDurationUnit(values::unitFromCode(props.uint16(fields::DefaultDurationUnit, 7), DurationUnit::Days));
+
+    readTasks(props, project);
+    readResources(props, project);
+    readAssignments(props, project);
+    readLinks(project);
+    return project;
+}
+
+void MppDocument::readTasks(const PropsBlock &props, Project &project)
+{
+    const FieldMap map = readMap(props, fields::TaskMap, fields::OldTaskMap, QStringLiteral("tasks"));
+    const QString table = QStringLiteral("TBkndTask");
+    const FixedTable fixed(readTableStream(table, QStringLiteral("FixedMeta")),
+                           readTableStream(table, QStringLiteral("FixedData")), map.recordSize(), table, m_fileName);
+    const VarData var(readTableStream(table, QStringLiteral("VarMeta")),
+                      readTableStream(table, QStringLiteral("Var2Data")), m_format.version == 9, table, m_fileName);
+
+    const qint64 uidOffset = map.fixedOffset(fields::TaskUid);
+    const qint64 idOffset = map.fixedOffset(fields::TaskId);
+    if (uidOffset < 0 || idOffset < 0)
+        damaged(QStringLiteral("the field map of the tasks has no unique ID or ID"), QStringLiteral("Props"));
+    const auto offset = [&](int field) { return map.fixedOffset(field); };
+    const qint64 nameKey = map.varKey(fields::TaskName);
+    const qint64 summaryBit = map.metaBit(fields::TaskSummary);
+    const qint64 milestoneBit = map.metaBit(fields::TaskMilestone);
+    const DurationUnit defaultUnit = project.defaultDurationUnit();
+
+    QList<Task> rows;
+    bool seenTask = false;
+    for (const FixedTable::Item &item : fixed.items()) {
+        if (item.deleted())
+            continue;
+        // Null items before the first task are placeholders, later ones blank rows.
+        if (item.null() && !seenTask)
+            continue;
+        quint32 uid = 0;
+        quint32 id = 0;
+        if (!item.record.read(uidOffset, &uid) || !item.record.read(idOffset, &id) || uid > quint32(INT_MAX)
+            || id > quint32(INT_MAX))
+            continue;
+        seenTask = true;
+        Task task;
+        task.uid = int(uid);
+        task.id = int(id);
+        if (item.null()) {
+            task.blank = true;
+            rows.append(task);
+            continue;
+        }
+        const ByteView &record = item.record;
+        task.name = nameKey >= 0 ? var.text(uid, int(nameKey)) : QString();
+        task.outlineLevel = record.value<quint16>(offset(fields::TaskOutlineLevel), 1);
+        const quint16 unitCode = record.value<quint16>(offset(fields::TaskDurationUnits), 0);
+        task.duration.minutes = record.value<qint32>(offset(fields::TaskDuration), 0) / 10.0;
+        task.duration.unit = values::unitFromCode(unitCode, defaultUnit);
+        task.duration.estimated = values::estimatedFromCode(unitCode);
+        task.start = values::dateFromWord(record.value<quint32>(offset(fields::TaskStart), 0xFFFFFFFF));
+        task.finish = values::dateFromWord(record.value<quint32>(offset(fields::TaskFinish), 0xFFFFFFFF));
+        const quint16 constraint = record.value<quint16>(offset(fields::TaskConstraintType), 0);
+        task.constraintType = isConstraintTypeCode(constraint) ? ConstraintType(constraint)
+                                                               : ConstraintType::AsSoonAsPossible;
+        task.constraintDate = values::dateFromWord(record.value<quint32>(offset(fields::TaskConstraintDate), 0xFFFFFFFF));
+        task.percentComplete = std::clamp<int>(record.value<quint16>(offset(fields::TaskPercentComplete), 0), 0, 100);
+        task.summary = item.metaBit(summaryBit);
+        task.milestone = item.metaBit(milestoneBit);
+
+        if (task.uid == 0) {
+            // The project summary is the project's header, not a row.
+            project.setName(task.name);
+            project.setStart(task.start);
+            continue;
+        }
+        rows.append(task);
+    }
+
+    // Rows come in ID order; of two rows with one unique ID the later wins.
+    std::stable_sort(rows.begin(), rows.end(), [](const Task &a, const Task &b) { return a.id < b.id; });
+    QHash<int, int> lastIndexOfUid;
+    for (int i = 0; i < rows.size(); ++i)
+        lastIndexOfUid.insert(rows[i].uid, i);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (lastIndexOfUid.value(rows[i].uid) != i)
+            continue;
+        m_rowOfUid.insert(rows[i].uid, project.taskCount());
+        project.appendTask(rows[i]);
+    }
+}
+
+void MppDocument::readResources(const PropsBlock &props, Project &project)
+{
+    const FieldMap map = readMap(props, fields::ResourceMap, fields::OldResourceMap, QStringLiteral("resources"));
+    const QString table = QStringLiteral("TBkndRsc");
+    const FixedTable fixed(readTableStream(table, QStringLiteral("FixedMeta")),
+                           readTableStream(table, QStringLiteral("FixedData")), map.recordSize(), table, m_fileName);
+    const VarData var(readTableStream(table, QStringLiteral("VarMeta")),
+                      readTableStream(table, QStringLiteral("Var2Data")), m_format.version == 9, table, m_fileName);
+    const qint64 uidOffset = map.fixedOffset(fields::ResourceUid);
+    const int nameKey = map.varKey(fields::ResourceName);
+    QSet<int> seen;
+    int nextId = 0;
+    for (const FixedTable::Item &item : fixed.items()) {
+        quint32 uid = 0;
+        if (item.deleted() || item.null() || !item.record.read(uidOffset, &uid) || uid > quint32(INT_MAX)
+            || seen.contains(int(uid)))
+            continue;
+        seen.insert(int(uid));
+        Resource resource;
+        resource.uid = int(uid);
+        resource.id = nextId++;
+        resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
+        project.appendResource(resource);
+    }
+}
+
+void MppDocument::readAssignments(const PropsBlock &props, Project &project)
+{
+    const FieldMap map = readMap(props, fields::AssignmentMap, fields::OldAssignmentMap, QStringLiteral("assignments"));
+    const QString table = QStringLiteral("TBkndAssn");
+    const FixedTable fixed(readTableStream(table, QStringLiteral("FixedMeta")),
+                           readTableStream(table, QStringLiteral("FixedData")), map.recordSize(), table, m_fileName);
+    const qint64 taskOffset = map.fixedOffset(fields::AssignmentTaskUid);
+    const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
+    for (const FixedTable::Item &item : fixed.items()) {
+        qint32 taskUid = 0;
+        qint32 resourceUid = 0;
+        if (item.deleted() || item.null() || !item.record.read(taskOffset, &taskUid)
+            || !item.record.read(resourceOffset, &resourceUid) || resourceUid == NoResource)
+            continue;
+        const int row = m_rowOfUid.value(taskUid, -1);
+        if (row < 0 || project.task(row).blank || !project.resourceByUid(resourceUid))
+            continue;
+        project.taskAt(row).assignments.append(Assignment{resourceUid, 1.0});
+    }
+}
+
+void MppDocument::readLinks(Project &project)
+{
+    // Links have no field map: 20-byte records of link, predecessor and
+    // successor UIDs, the type, and the lag with its unit, whose places
+    // changed with the 2013 writer of MPP14.
+    const QString table = QStringLiteral("TBkndCons");
+    const FixedTable fixed(readTableStream(table, QStringLiteral("FixedMeta")),
+                           readTableStream(table, QStringLiteral("FixedData")), 20, table, m_fileName);
+    const bool lagFirst = m_format.version == 14 && m_format.writerMajor >= 15;
+    const qint64 lagOffset = lagFirst ? 14 : 16;
+    const qint64 unitOffset = lagFirst ? 18 : 14;
+    for (const FixedTable::Item &item : fixed.items()) {
+        qint32 predecessorUid = 0;
+        qint32 successorUid = 0;
+        quint16 type = 0;
+        qint32 lag = 0;
+        quint16 unit = 0;
+        if (item.deleted() || !item.record.read(4, &predecessorUid) || !item.record.read(8, &successorUid)
+            || !item.record.read(12, &type) || !item.record.read(lagOffset, &lag)
+            || !item.record.read(unitOffset, &unit))
+            continue;
+        const int successorRow = m_rowOfUid.value(successorUid, -1);
+        const int predecessorRow = m_rowOfUid.value(predecessorUid, -1);
+        if (successorRow < 0 || predecessorRow < 0 || successorRow == predecessorRow
+            || project.task(successorRow).blank || project.task(predecessorRow).blank)
+            continue;
+        TaskLink link;
+        link.predecessorUid = predecessorUid;
+        link.type = type <= 3 ? LinkType(type) : LinkType::FinishToStart;
+        link.lag = lag / 10.0;
+        link.lagUnit = values::unitFromCode(unit, project.defaultDurationUnit());
+        project.taskAt(successorRow).predecessors.append(link);
+    }
+}
+
+} // namespace planhost::mpp

@@ -1,0 +1,36 @@
+#include "mppreader.h"
+
+#include "compoundfile.h"
+#include "mppdocument.h"
+#include "planfileerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace planhost::mpp {
+
+bool isMppFile(const QByteArray &head)
+{
+    return CompoundFile::hasSignature(head);
+}
+
+Project readMppFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw PlanFileError(PlanFileError::Kind::CannotOpen, path, QStringLiteral("it is a folder"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlanFileError(PlanFileError::Kind::CannotOpen, path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PlanFileError(PlanFileError::Kind::CannotOpen, path, file.errorString());
+    return readMpp(bytes, path);
+}
+
+Project readMpp(const QByteArray &bytes, const QString &fileNameForMessages)
+{
+    return MppDocument(bytes, fileNameForMessages).read();
+}
+
+} // namespace planhost::mpp

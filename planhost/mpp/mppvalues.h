@@ -1,0 +1,21 @@
+#pragma once
+
+#include "durationunit.h"
+
+#include <QDateTime>
+
+// How .mpp files encode dates and duration units.
+namespace planhost::mpp::values {
+
+// A date stored as a 16-bit time of day in 6-second units and a 16-bit day
+// count from 1983-12-31; an invalid QDateTime for "none" or nonsense.
+QDateTime dateFromWord(quint32 word);
+
+// The unit of a duration or lag unit code (low 5 bits; 21 or an unknown
+// code fall back to the project default).
+DurationUnit unitFromCode(quint16 code, DurationUnit projectDefault);
+
+// Whether a duration unit code carries the estimated mark.
+bool estimatedFromCode(quint16 code);
+
+} // namespace planhost::mpp::values
