@@ -25,6 +25,7 @@ void TextProgressBar::setBarText(const QString &text)
     QString format = text;
     format.replace(QLatin1Char('%'), QStringLiteral("%%"));
     setFormat(format);
+    emit barTextChanged(text);
 }
 
 } // namespace vantor

@@ -17,6 +17,9 @@ public:
     void setBarText(const QString &text);
     const QString &barText() const { return m_text; }
 
+signals:
+    void barTextChanged(const QString &text);
+
 private:
     double m_progress = 0;
     QString m_text;
