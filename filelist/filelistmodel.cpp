@@ -2,6 +2,8 @@
 
 #include "failure.h"
 
+#include <algorithm>
+
 namespace vantor {
 
 namespace {
@@ -95,6 +97,13 @@ QStringList FileListModel::texts() const
 
 void FileListModel::addColumn(const QString &header)
 {
+    // The entries' own column always exists, so entries can be selected
+    // before any header is set; the first header names it.
+    if (m_headers.isEmpty()) {
+        m_headers.append(header);
+        emit headerDataChanged(Qt::Horizontal, 0, 0);
+        return;
+    }
     beginInsertColumns({}, int(m_headers.size()), int(m_headers.size()));
     m_headers.append(header);
     endInsertColumns();
@@ -107,7 +116,7 @@ int FileListModel::rowCount(const QModelIndex &parent) const
 
 int FileListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_headers.size());
+    return parent.isValid() ? 0 : std::max(1, int(m_headers.size()));
 }
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const

@@ -38,8 +38,10 @@ public:
     int positionOf(FileEntryRef ref) const;
     QStringList texts() const;
 
-    // The report columns; the list shows nothing until one is added.
+    // Adds a report column with its header; the first one names the
+    // entries' own column.
     void addColumn(const QString &header);
+    int headerCount() const { return int(m_headers.size()); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

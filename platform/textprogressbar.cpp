@@ -21,10 +21,7 @@ void TextProgressBar::setProgress(double value)
 void TextProgressBar::setBarText(const QString &text)
 {
     m_text = text;
-    // The bar's format expands %p, %v and %m; a file name is shown as it is.
-    QString format = text;
-    format.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    setFormat(format);
+    update();
     emit barTextChanged(text);
 }
 

@@ -16,6 +16,8 @@ public:
     double progress() const { return m_progress; }
     void setBarText(const QString &text);
     const QString &barText() const { return m_text; }
+    // What the bar shows: its own text, as it is.
+    QString text() const override { return m_text; }
 
 signals:
     void barTextChanged(const QString &text);

@@ -85,6 +85,7 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Vantor"));
         QCOMPARE(applicationTitle(), QStringLiteral("Vantor"));
         QCOMPARE(form.ListView1->model()->columnCount(), 1);
+        QCOMPARE(form.ListView1->items().headerCount(), 1);
         QCOMPARE(form.ListView1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("MS Project File(s)"));
         QCOMPARE(form.ListView1->columnWidth(0), 6500 / 15);
         QVERIFY(form.ListView1->columnWidth(0) < form.ListView1->width());
