@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -84,7 +85,8 @@ QByteArray encode(const Message &message, const ObjectToHandle &toHandle)
             }
         }
     }
-    qToBigEndian(quint32(bytes.size() - 4), bytes.data());
+    const quint32 length = qToBigEndian(quint32(bytes.size() - 4));
+    std::memcpy(bytes.data(), &length, sizeof length);
     return bytes;
 }
 
@@ -130,7 +132,9 @@ bool FrameBuffer::takeBody(QByteArray &body)
     const qsizetype available = m_bytes.size() - m_offset;
     if (available < 4)
         return false;
-    const quint32 length = qFromBigEndian<quint32>(m_bytes.constData() + m_offset);
+    quint32 length = 0;
+    std::memcpy(&length, m_bytes.constData() + m_offset, sizeof length);
+    length = qFromBigEndian(length);
     if (length == 0 || length > MaxMessageSize)
         garbage("frame length");
     if (available < qsizetype(4 + length))

@@ -1,0 +1,188 @@
+#include "automationconnection.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace planhost {
+
+using namespace vantor::automation;
+using vantor::Failure;
+
+namespace {
+// A client that does not take its answer within this time is dropped.
+constexpr int SendTimeoutMs = 5000;
+} // namespace
+
+AutomationConnection::AutomationConnection(int socketFd, ObjectPtr application, QObject *parent)
+    : QObject(parent), m_fd(socketFd)
+{
+    m_handles.insert(wire::ApplicationHandle, std::move(application));
+    resume();
+}
+
+AutomationConnection::~AutomationConnection()
+{
+    delete m_notifier;
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void AutomationConnection::sendHello()
+{
+    wire::Message hello;
+    hello.kind = wire::Kind::Hello;
+    hello.positional = {qint64(wire::ProtocolVersion), qint64(QCoreApplication::applicationPid())};
+    if (!wire::sendAll(m_fd, wire::encode(hello, {}), SendTimeoutMs))
+        close();
+}
+
+void AutomationConnection::suspend()
+{
+    m_suspended = true;
+    delete m_notifier;
+    m_notifier = nullptr;
+}
+
+void AutomationConnection::resume()
+{
+    if (m_fd < 0)
+        return;
+    m_suspended = false;
+    if (!m_deferredAnswer.isEmpty()) {
+        const QByteArray deferred = std::exchange(m_deferredAnswer, {});
+        if (!wire::sendAll(m_fd, deferred, SendTimeoutMs)) {
+            close();
+            return;
+        }
+    }
+    if (!m_notifier) {
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &AutomationConnection::readAvailable);
+    }
+    // Requests that arrived while answers were held back.
+    if (!m_incoming.isEmpty())
+        QTimer::singleShot(0, this, &AutomationConnection::handleBuffered);
+}
+
+void AutomationConnection::readAvailable()
+{
+    if (m_fd < 0)
+        return;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t received = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (received > 0) {
+            m_incoming.append(chunk, received);
+            if (received < qsizetype(sizeof chunk))
+                break;
+            continue;
+        }
+        if (received < 0 && errno == EINTR)
+            continue;
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        // The client has gone (or the socket failed): answer what it sent, then close.
+        handleBuffered();
+        close();
+        return;
+    }
+    handleBuffered();
+}
+
+void AutomationConnection::handleBuffered()
+{
+    QByteArray body;
+    while (m_fd >= 0 && !m_suspended) {
+        wire::Message request;
+        try {
+            if (!m_incoming.takeBody(body))
+                return;
+            request = wire::decode(body, [this](quint32 handle) -> ObjectPtr {
+                const ObjectPtr object = m_handles.value(handle);
+                if (!object)
+                    throw Failure(errors::AutomationError, QStringLiteral("unknown handle"));
+                return object;
+            });
+        } catch (const Failure &) {
+            close();
+            return;
+        }
+        if (request.kind == wire::Kind::Release) {
+            if (request.handle != wire::ApplicationHandle)
+                m_handles.remove(request.handle);
+            continue;
+        }
+        if (request.kind < wire::Kind::Get || request.kind > wire::Kind::Default) {
+            close();
+            return;
+        }
+        s_current = this;
+        const QByteArray reply = answer(request);
+        s_current = nullptr;
+        if (m_deferCurrent) {
+            m_deferCurrent = false;
+            m_deferredAnswer = reply;
+            return;
+        }
+        if (!wire::sendAll(m_fd, reply, SendTimeoutMs)) {
+            close();
+            return;
+        }
+    }
+}
+
+QByteArray AutomationConnection::answer(const wire::Message &request)
+{
+    wire::Message reply;
+    reply.requestId = request.requestId;
+    try {
+        const ObjectPtr target = m_handles.value(request.handle);
+        if (!target)
+            throw Failure(errors::ObjectRequired, QStringLiteral("The object no longer exists"));
+        Value result;
+        switch (request.kind) {
+        case wire::Kind::Get: result = target->get(request.member); break;
+        case wire::Kind::Set:
+            if (request.positional.size() != 1 || !request.named.isEmpty())
+                throw Failure(errors::WrongArguments, QStringLiteral("An assignment takes one value"));
+            target->set(request.member, request.positional.first());
+            break;
+        case wire::Kind::Call: result = target->call(request.member, request.positional, request.named); break;
+        default: result = target->defaultValue(); break;
+        }
+        reply.kind = wire::Kind::Reply;
+        reply.positional = {result};
+    } catch (const Failure &failure) {
+        reply.kind = wire::Kind::Error;
+        reply.errorNumber = failure.number();
+        reply.description = failure.description();
+    } catch (const std::exception &error) {
+        reply.kind = wire::Kind::Error;
+        reply.errorNumber = errors::AutomationError;
+        reply.description = QString::fromLocal8Bit(error.what());
+    }
+    return wire::encode(reply, [this](const ObjectPtr &object) -> quint32 {
+        const quint32 handle = m_nextHandle++;
+        m_handles.insert(handle, object);
+        return handle;
+    });
+}
+
+void AutomationConnection::close()
+{
+    if (m_fd < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_fd);
+    m_fd = -1;
+    m_handles.clear();
+    emit closed();
+}
+
+} // namespace planhost

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "project.h"
+
+#include <QString>
+
+namespace planhost {
+
+// A project open in one planhost instance: its content, the file it came
+// from ("" for a new project) and whether it has changes not yet saved.
+struct OpenProject
+{
+    int id = 0; // stable while the project is open
+    Project project;
+    QString path;
+    QString displayName; // "Project1" for a new one, else the file's name
+    bool readOnly = false;
+    bool modified = false;
+};
+
+} // namespace planhost

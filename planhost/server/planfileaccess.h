@@ -1,0 +1,22 @@
+#pragma once
+
+#include "project.h"
+
+#include <QString>
+
+namespace planhost {
+
+// Reading and saving plan files, as the session needs them. The program
+// plugs in the format readers and the writer; tests may plug in their own.
+class PlanFileAccess
+{
+public:
+    virtual ~PlanFileAccess() = default;
+    // Reads a plan file; throws vantor::Failure naming the file and the reason.
+    virtual Project read(const QString &path) = 0;
+    // Saves a project to path, replacing the file only once the new one is
+    // complete; throws vantor::Failure when it cannot.
+    virtual void write(const Project &project, const QString &path) = 0;
+};
+
+} // namespace planhost

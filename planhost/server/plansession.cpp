@@ -1,0 +1,118 @@
+#include "plansession.h"
+
+#include "automation.h"
+
+#include <QFileInfo>
+
+namespace planhost {
+
+using vantor::Failure;
+namespace errors = vantor::automation::errors;
+
+PlanSession::PlanSession(PlanFileAccess &files, QObject *parent) : QObject(parent), m_files(files) {}
+
+PlanSession::~PlanSession() = default;
+
+OpenProject &PlanSession::adopt(std::unique_ptr<OpenProject> project)
+{
+    project->id = m_nextId++;
+    m_projects.push_back(std::move(project));
+    OpenProject &added = *m_projects.back();
+    m_activeId = added.id;
+    emit projectOpened(added.id);
+    emit activeChanged(added.id);
+    return added;
+}
+
+OpenProject &PlanSession::openFile(const QString &path, bool readOnly)
+{
+    auto opened = std::make_unique<OpenProject>();
+    opened->project = m_files.read(path);
+    opened->path = QFileInfo(path).absoluteFilePath();
+    opened->displayName = QFileInfo(path).fileName();
+    opened->readOnly = readOnly;
+    return adopt(std::move(opened));
+}
+
+OpenProject &PlanSession::addProject()
+{
+    auto added = std::make_unique<OpenProject>();
+    added->displayName = QStringLiteral("Project%1").arg(m_nextUntitled++);
+    added->project.setName(added->displayName);
+    return adopt(std::move(added));
+}
+
+void PlanSession::close(int id)
+{
+    const auto found = std::find_if(m_projects.begin(), m_projects.end(), [id](const auto &project) { return project->id == id; });
+    if (found == m_projects.end())
+        throw Failure(errors::MethodFailed, QStringLiteral("The project is not open"));
+    m_projects.erase(found);
+    emit projectClosed(id);
+    if (m_activeId == id) {
+        m_activeId = m_projects.empty() ? 0 : m_projects.back()->id;
+        emit activeChanged(m_activeId);
+    }
+}
+
+void PlanSession::save(int id, const QString &path)
+{
+    OpenProject &project = require(id);
+    const QString target = path.isEmpty() ? project.path : QFileInfo(path).absoluteFilePath();
+    if (target.isEmpty())
+        throw Failure(errors::MethodFailed, QStringLiteral("\"%1\" has no file yet: save it under a name").arg(project.displayName));
+    if (project.readOnly && target == project.path)
+        throw Failure(errors::MethodFailed, QStringLiteral("\"%1\" is open read-only: save it under another name").arg(project.path));
+    m_files.write(project.project, target);
+    project.path = target;
+    project.displayName = QFileInfo(target).fileName();
+    project.readOnly = false;
+    project.modified = false;
+    emit projectChanged(id);
+}
+
+OpenProject *PlanSession::find(int id)
+{
+    for (const auto &project : m_projects)
+        if (project->id == id)
+            return project.get();
+    return nullptr;
+}
+
+OpenProject &PlanSession::require(int id)
+{
+    if (OpenProject *project = find(id))
+        return *project;
+    throw Failure(errors::MethodFailed, QStringLiteral("The project has been closed"));
+}
+
+OpenProject *PlanSession::active()
+{
+    return find(m_activeId);
+}
+
+void PlanSession::setActive(int id)
+{
+    if (id != m_activeId && find(id)) {
+        m_activeId = id;
+        emit activeChanged(id);
+    }
+}
+
+void PlanSession::markModified(int id)
+{
+    if (OpenProject *project = find(id)) {
+        project->modified = true;
+        emit projectChanged(id);
+    }
+}
+
+void PlanSession::setVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    emit visibleChanged(visible);
+}
+
+} // namespace planhost

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "openproject.h"
+#include "planfileaccess.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+namespace planhost {
+
+// The open projects of one planhost instance, the active one among them, and
+// whether the instance is shown to the user. Automation objects and windows
+// both work on it; it tells them of every change.
+class PlanSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PlanSession(PlanFileAccess &files, QObject *parent = nullptr);
+    ~PlanSession() override;
+
+    // Opens a plan file as a new project, which becomes active. A read-only
+    // project is never written back to its file.
+    OpenProject &openFile(const QString &path, bool readOnly);
+    // Adds a new, empty project without a file, which becomes active.
+    OpenProject &addProject();
+    // Closes a project without saving it.
+    void close(int id);
+    // Saves a project to path ("" for its own file) and takes that file as
+    // its own. Fails for a read-only project's own file and for a project
+    // without a file.
+    void save(int id, const QString &path = {});
+
+    // The open project with this id, or nullptr.
+    OpenProject *find(int id);
+    // The open project with this id; throws when it has been closed.
+    OpenProject &require(int id);
+    // The active project, or nullptr when none is open.
+    OpenProject *active();
+    void setActive(int id);
+    const std::vector<std::unique_ptr<OpenProject>> &projects() const { return m_projects; }
+
+    // Records a change made to a project and tells the windows.
+    void markModified(int id);
+
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible);
+
+    // Asks the instance to end once the current call is answered.
+    void requestQuit() { emit quitRequested(); }
+
+signals:
+    void projectOpened(int id);
+    void projectClosed(int id);
+    void projectChanged(int id);
+    void activeChanged(int id);
+    void visibleChanged(bool visible);
+    void quitRequested();
+
+private:
+    OpenProject &adopt(std::unique_ptr<OpenProject> project);
+
+    PlanFileAccess &m_files;
+    std::vector<std::unique_ptr<OpenProject>> m_projects;
+    int m_activeId = 0;
+    int m_nextId = 1;
+    int m_nextUntitled = 1;
+    bool m_visible = false;
+};
+
+} // namespace planhost

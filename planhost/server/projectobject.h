@@ -1,0 +1,25 @@
+#pragma once
+
+#include "automation.h"
+#include "plansession.h"
+
+namespace planhost {
+
+// One open project: its Tasks, Name and FullName.
+class ProjectObject : public vantor::automation::Object
+{
+public:
+    ProjectObject(PlanSession &session, int projectId);
+
+    vantor::automation::Value get(const QString &member) override;
+    void set(const QString &member, const vantor::automation::Value &value) override;
+    vantor::automation::Value call(const QString &member, const QList<vantor::automation::Value> &positional,
+                                   const QList<vantor::automation::NamedArgument> &named) override;
+    vantor::automation::Value defaultValue() override;
+
+private:
+    PlanSession &m_session;
+    int m_projectId;
+};
+
+} // namespace planhost

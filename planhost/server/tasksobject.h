@@ -1,0 +1,26 @@
+#pragma once
+
+#include "automation.h"
+#include "plansession.h"
+
+namespace planhost {
+
+// The task slots of one open project: count, Item(position from 1) and
+// add(name), which appends a task.
+class TasksObject : public vantor::automation::Object
+{
+public:
+    TasksObject(PlanSession &session, int projectId);
+
+    vantor::automation::Value get(const QString &member) override;
+    void set(const QString &member, const vantor::automation::Value &value) override;
+    vantor::automation::Value call(const QString &member, const QList<vantor::automation::Value> &positional,
+                                   const QList<vantor::automation::NamedArgument> &named) override;
+    vantor::automation::Value defaultValue() override;
+
+private:
+    PlanSession &m_session;
+    int m_projectId;
+};
+
+} // namespace planhost

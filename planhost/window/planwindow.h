@@ -1,0 +1,49 @@
+#pragma once
+
+#include "plansession.h"
+#include "windowdialogs.h"
+
+#include <QMainWindow>
+
+class QTableView;
+
+namespace planhost {
+
+class TaskTableModel;
+
+// The window of one open project: its task table and the File menu (Open,
+// Save, Save As, Close). The title names the project and marks unsaved
+// changes; closing with unsaved changes asks first.
+class PlanWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialogs, QWidget *parent = nullptr);
+
+    int projectId() const { return m_projectId; }
+    QTableView *table() const { return m_table; }
+    TaskTableModel *model() const { return m_model; }
+
+    // The File menu's commands; each returns whether it completed.
+    void openFile();
+    bool save();
+    bool saveAs();
+
+    // Closes the project without asking, as when the instance quits.
+    void closeWithoutAsking();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void updateTitle();
+
+    PlanSession &m_session;
+    int m_projectId;
+    WindowDialogs &m_dialogs;
+    QTableView *m_table;
+    TaskTableModel *m_model;
+    bool m_closingWithoutAsking = false;
+};
+
+} // namespace planhost

@@ -1,0 +1,39 @@
+#include "qtwindowdialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace planhost {
+
+namespace {
+const QString Title = QStringLiteral("Planhost");
+const QString PlanFilter = QStringLiteral("Plan files (*.mpp *.xml *.mpx *.MPP *.XML *.MPX);;All files (*)");
+} // namespace
+
+SaveAnswer QtWindowDialogs::askSaveChanges(QWidget *parent, const QString &projectName)
+{
+    const auto answer = QMessageBox::question(parent, Title,
+                                              QStringLiteral("Do you want to save the changes to \"%1\"?").arg(projectName),
+                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return SaveAnswer::Save;
+    return answer == QMessageBox::Discard ? SaveAnswer::Discard : SaveAnswer::Cancel;
+}
+
+QString QtWindowDialogs::askOpenPath(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(), PlanFilter);
+}
+
+QString QtWindowDialogs::askSavePath(QWidget *parent, const QString &suggestedPath)
+{
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), suggestedPath,
+                                        QStringLiteral("Plan XML (*.xml);;All files (*)"));
+}
+
+void QtWindowDialogs::showError(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, Title, text);
+}
+
+} // namespace planhost

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "windowdialogs.h"
+
+namespace planhost {
+
+// The window's questions as Qt's message boxes and file dialogs.
+class QtWindowDialogs : public WindowDialogs
+{
+public:
+    SaveAnswer askSaveChanges(QWidget *parent, const QString &projectName) override;
+    QString askOpenPath(QWidget *parent) override;
+    QString askSavePath(QWidget *parent, const QString &suggestedPath) override;
+    void showError(QWidget *parent, const QString &text) override;
+};
+
+} // namespace planhost

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "windowdialogs.h"
+
+#include <QQueue>
+#include <QStringList>
+
+namespace planhost {
+
+// The window's questions answered from a script, for tests. Every question
+// is recorded; one without a queued answer is cancelled.
+class ScriptedWindowDialogs : public WindowDialogs
+{
+public:
+    SaveAnswer askSaveChanges(QWidget *, const QString &projectName) override
+    {
+        saveQuestions.append(projectName);
+        return saveAnswers.isEmpty() ? SaveAnswer::Cancel : saveAnswers.dequeue();
+    }
+    QString askOpenPath(QWidget *) override { return openPaths.isEmpty() ? QString() : openPaths.dequeue(); }
+    QString askSavePath(QWidget *, const QString &suggestedPath) override
+    {
+        suggestedSavePaths.append(suggestedPath);
+        return savePaths.isEmpty() ? QString() : savePaths.dequeue();
+    }
+    void showError(QWidget *, const QString &text) override { errors.append(text); }
+
+    QQueue<SaveAnswer> saveAnswers;
+    QQueue<QString> openPaths;
+    QQueue<QString> savePaths;
+    QStringList saveQuestions;
+    QStringList suggestedSavePaths;
+    QStringList errors;
+};
+
+} // namespace planhost

@@ -1,0 +1,91 @@
+#include "tasktablemodel.h"
+
+#include <QFont>
+
+namespace planhost {
+
+namespace {
+QString dateText(const QDateTime &moment)
+{
+    return moment.isValid() ? QLocale::c().toString(moment, QStringLiteral("ddd yyyy-MM-dd")) : QString();
+}
+} // namespace
+
+TaskTableModel::TaskTableModel(PlanSession &session, int projectId, QObject *parent)
+    : QAbstractTableModel(parent), m_session(session), m_projectId(projectId)
+{
+    connect(&session, &PlanSession::projectChanged, this, [this](int id) {
+        if (id == m_projectId) {
+            beginResetModel();
+            endResetModel();
+        }
+    });
+}
+
+const OpenProject *TaskTableModel::project() const
+{
+    return m_session.find(m_projectId);
+}
+
+int TaskTableModel::rowCount(const QModelIndex &parent) const
+{
+    const OpenProject *open = project();
+    return parent.isValid() || !open ? 0 : open->project.taskCount();
+}
+
+int TaskTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString TaskTableModel::cellText(int row, int column) const
+{
+    const OpenProject *open = project();
+    if (!open || row < 0 || row >= open->project.taskCount())
+        return {};
+    const Task &task = open->project.task(row);
+    if (column == Id)
+        return QString::number(task.id);
+    if (task.blank)
+        return {};
+    switch (column) {
+    case Name: return QString(4 * qMax(0, task.outlineLevel - 1), QLatin1Char(' ')) + task.name;
+    case Duration: return open->project.durationText(row);
+    case Start: return dateText(task.start);
+    case Finish: return dateText(task.finish);
+    case Predecessors: return open->project.predecessorsText(row);
+    case ResourceNames: return open->project.resourceNamesText(row);
+    case PercentComplete: return QStringLiteral("%1%").arg(task.percentComplete);
+    default: return {};
+    }
+}
+
+QVariant TaskTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return cellText(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole && (index.column() == Id || index.column() == PercentComplete))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::FontRole && index.column() == Name) {
+        const OpenProject *open = project();
+        if (open && index.row() < open->project.taskCount() && open->project.task(index.row()).summary) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+    }
+    return {};
+}
+
+QVariant TaskTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const titles[ColumnCount] = {"ID", "Task Name", "Duration", "Start", "Finish",
+                                                    "Predecessors", "Resource Names", "% Complete"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
+}
+
+} // namespace planhost

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace planhost {
+
+// The answers to "save the changes?" before a window closes.
+enum class SaveAnswer { Save, Discard, Cancel };
+
+// Every modal question the plan window asks goes through here, so tests
+// answer them without a person.
+class WindowDialogs
+{
+public:
+    virtual ~WindowDialogs() = default;
+    // Asks whether to save the changes to a project before closing it.
+    virtual SaveAnswer askSaveChanges(QWidget *parent, const QString &projectName) = 0;
+    // Asks for a plan file to open; "" when cancelled.
+    virtual QString askOpenPath(QWidget *parent) = 0;
+    // Asks where to save a project, starting from a suggested path; "" when cancelled.
+    virtual QString askSavePath(QWidget *parent, const QString &suggestedPath) = 0;
+    // Shows a failure.
+    virtual void showError(QWidget *parent, const QString &text) = 0;
+};
+
+} // namespace planhost
