@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <vector>
 
 namespace planhost::mpp {
 
@@ -107,9 +108,10 @@ void CompoundFile::readAllocationTable()
 QList<quint32> CompoundFile::chain(quint32 start, const QList<quint32> &table, qint64 needed,
                                    const QString &what) const
 {
-    // needed < 0: follow to the end of the chain. A chain can never be longer
-    // than its table, so a longer walk is a circle.
+    // needed < 0: follow to the end of the chain. A sector met twice means
+    // the chain runs in a circle.
     QList<quint32> sectors;
+    std::vector<bool> visited(table.size(), false);
     quint32 sector = start;
     while (needed < 0 || sectors.size() < needed) {
         if (sector == EndOfChain && needed < 0)
@@ -117,8 +119,10 @@ QList<quint32> CompoundFile::chain(quint32 start, const QList<quint32> &table, q
         if (sector >= quint32(table.size()))
             fail(QStringLiteral("the sector chain of %1 is broken").arg(what),
                  QStringLiteral("sector %1").arg(sector));
-        if (sectors.size() >= table.size())
-            fail(QStringLiteral("the sector chain of %1 runs in a circle").arg(what));
+        if (visited[sector])
+            fail(QStringLiteral("the sector chain of %1 runs in a circle").arg(what),
+                 QStringLiteral("sector %1").arg(sector));
+        visited[sector] = true;
         sectors.append(sector);
         sector = table.at(sector);
     }

@@ -103,6 +103,20 @@ QByteArray MppDocument::readTableStream(const QString &table, const QString &str
     return content;
 }
 
+FixedTable MppDocument::readFixedTable(const QString &table, qint64 recordSize) const
+{
+    const QByteArray meta = readTableStream(table, QStringLiteral("FixedMeta"));
+    const QByteArray data = readTableStream(table, QStringLiteral("FixedData"));
+    return FixedTable(meta, data, recordSize, table, m_fileName);
+}
+
+VarData MppDocument::readVarData(const QString &table) const
+{
+    const QByteArray meta = readTableStream(table, QStringLiteral("VarMeta"));
+    const QByteArray data = readTableStream(table, QStringLiteral("Var2Data"));
+    return VarData(meta, data, m_format.version == 9, table, m_fileName);
+}
+
 FieldMap MppDocument::readMap(const PropsBlock &props, quint32 key, quint32 oldKey, const QString &what) const
 {
     const quint32 present = props.contains(key) ? key : oldKey;
@@ -181,10 +195,8 @@ void MppDocument::readTasks(const PropsBlock &props, Project &project)
 {
     const FieldMap map = readMap(props, fields::TaskMap, fields::OldTaskMap, QStringLiteral("tasks"));
     const QString table = QStringLiteral("TBkndTask");
-    const FixedTable fixed(readTableStream(table, QStringLiteral("FixedMeta")),
-                           readTableStream(table, QStringLiteral("FixedData")), map.recordSize(), table, m_fileName);
-    const VarData var(readTableStream(table, QStringLiteral("VarMeta")),
-                      readTableStream(table, QStringLiteral("Var2Data")), m_format.version == 9, table, m_fileName);
+    const FixedTable fixed = readFixedTable(table, map.recordSize());
+    const VarData var = readVarData(table);
 
     const qint64 uidOffset = map.fixedOffset(fields::TaskUid);
     const qint64 idOffset = map.fixedOffset(fields::TaskId);
@@ -261,10 +273,8 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
 {
     const FieldMap map = readMap(props, fields::ResourceMap, fields::OldResourceMap, QStringLiteral("resources"));
     const QString table = QStringLiteral("TBkndRsc");
-    const FixedTable fixed(readTableStream(table, QStringLiteral("FixedMeta")),
-                           readTableStream(table, QStringLiteral("FixedData")), map.recordSize(), table, m_fileName);
-    const VarData var(readTableStream(table, QStringLiteral("VarMeta")),
-                      readTableStream(table, QStringLiteral("Var2Data")), m_format.version == 9, table, m_fileName);
+    const FixedTable fixed = readFixedTable(table, map.recordSize());
+    const VarData var = readVarData(table);
     const qint64 uidOffset = map.fixedOffset(fields::ResourceUid);
     const int nameKey = map.varKey(fields::ResourceName);
     QSet<int> seen;
@@ -287,8 +297,7 @@ void MppDocument::readAssignments(const PropsBlock &props, Project &project)
 {
     const FieldMap map = readMap(props, fields::AssignmentMap, fields::OldAssignmentMap, QStringLiteral("assignments"));
     const QString table = QStringLiteral("TBkndAssn");
-    const FixedTable fixed(readTableStream(table, QStringLiteral("FixedMeta")),
-                           readTableStream(table, QStringLiteral("FixedData")), map.recordSize(), table, m_fileName);
+    const FixedTable fixed = readFixedTable(table, map.recordSize());
     const qint64 taskOffset = map.fixedOffset(fields::AssignmentTaskUid);
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
     for (const FixedTable::Item &item : fixed.items()) {
@@ -310,8 +319,7 @@ void MppDocument::readLinks(Project &project)
     // successor UIDs, the type, and the lag with its unit, whose places
     // changed with the 2013 writer of MPP14.
     const QString table = QStringLiteral("TBkndCons");
-    const FixedTable fixed(readTableStream(table, QStringLiteral("FixedMeta")),
-                           readTableStream(table, QStringLiteral("FixedData")), 20, table, m_fileName);
+    const FixedTable fixed = readFixedTable(table, 20);
     const bool lagFirst = m_format.version == 14 && m_format.writerMajor >= 15;
     const qint64 lagOffset = lagFirst ? 14 : 16;
     const qint64 unitOffset = lagFirst ? 18 : 14;

@@ -2,6 +2,8 @@
 
 #include "compoundfile.h"
 #include "fieldmap.h"
+#include "fixedtable.h"
+#include "vardata.h"
 #include "project.h"
 #include "propsblock.h"
 
@@ -11,9 +13,6 @@
 #include <optional>
 
 namespace planhost::mpp {
-
-class FixedTable;
-class VarData;
 
 // One read of a .mpp file: checks the container and the format, undoes the
 // MPP9 scrambling, and turns the task, resource, assignment and link tables
@@ -39,6 +38,8 @@ private:
     [[noreturn]] void damaged(const QString &reason, const QString &place = {}) const;
     QStringList tablePath(const QString &table, const QString &stream) const;
     QByteArray readTableStream(const QString &table, const QString &stream) const;
+    FixedTable readFixedTable(const QString &table, qint64 recordSize) const;
+    VarData readVarData(const QString &table) const;
     FieldMap readMap(const PropsBlock &props, quint32 key, quint32 oldKey, const QString &what) const;
     void readTasks(const PropsBlock &props, Project &project);
     void readResources(const PropsBlock &props, Project &project);

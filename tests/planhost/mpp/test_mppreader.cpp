@@ -1,0 +1,275 @@
+// The binary plan reader against the real samples and their XML twins, its
+// refusals, and its behaviour on damaged files.
+#include "compoundfile.h"
+#include "mppdocument.h"
+#include "mppfixtures.h"
+#include "mppreader.h"
+#include "planfileerror.h"
+#include "testsupport.h"
+#include "twinplan.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QtEndian>
+#include <functional>
+
+using namespace planhost;
+using namespace vantor::test;
+
+namespace {
+
+using Mutation = std::function<void(QByteArray &)>;
+
+QByteArray word(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint32>(value, bytes.data());
+    return bytes;
+}
+
+QString samplePath(const QString &relative)
+{
+    return mppSampleDir() + QLatin1Char('/') + relative;
+}
+
+mpp::MppDocument::Format formatOf(const QByteArray &bytes)
+{
+    const mpp::CompoundFile file(bytes, QStringLiteral("sample"));
+    return mpp::MppDocument::formatFromCompObj(file.readStream({QStringLiteral("\x01" "CompObj")})).value();
+}
+
+// The known differences between a binary file and its twin.
+Allowances allowancesFor(const MppSample &sample, const mpp::MppDocument::Format &format)
+{
+    Allowances allowances;
+    allowances.constraints = sample.folder == QLatin1String("task-links") && format.version == 14;
+    allowances.manualConstraints = format.version < 14 && format.writerMajor >= 14;
+    return allowances;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Mutation)
+Q_DECLARE_METATYPE(PlanFileError::Kind)
+
+class TestMppReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void agreesWithTwin_data()
+    {
+        QTest::addColumn<MppSample>("sample");
+        const QList<MppSample> samples = mppSamples();
+        if (samples.isEmpty())
+            QSKIP("the binary samples (../shared/mpp) are not beside the project");
+        for (const MppSample &sample : samples)
+            QTest::newRow(qPrintable(sample.label)) << sample;
+    }
+
+    void agreesWithTwin()
+    {
+        QFETCH(MppSample, sample);
+        const QByteArray bytes = fileBytes(sample.mppPath);
+        const Project read = mpp::readMppFile(sample.mppPath);
+        const TwinPlan twin = readTwin(sample.twinPath);
+        const QStringList differences = compareWithTwin(read, twin, allowancesFor(sample, formatOf(bytes)), sample.label);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
+    void recognisesTheContainer()
+    {
+        QVERIFY(mpp::isMppFile(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
+        QVERIFY(!mpp::isMppFile(QByteArray("<?xml version")));
+        QVERIFY(!mpp::isMppFile(QByteArray("MPX,Microsoft Project for Windows,4.0,ANSI")));
+        QVERIFY(!mpp::isMppFile(QByteArray()));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<Mutation>("mutation");
+        QTest::addColumn<PlanFileError::Kind>("kind");
+        QTest::addColumn<QString>("reason");
+        if (mppSampleDir().isEmpty())
+            QSKIP("the binary samples (../shared/mpp) are not beside the project");
+        using Kind = PlanFileError::Kind;
+        const QString mpp9 = QStringLiteral("fixtures/mpp9nulltasks.mpp");
+        const QString mpp12 = QStringLiteral("fixtures/mpp12relations.mpp");
+        const QString mpp14 = QStringLiteral("task-links/task-links-project2013-mpp14.mpp");
+        const QStringList compObj{QStringLiteral("\x01" "CompObj")};
+
+        QTest::newRow("MPP8") << mpp9 << Mutation([=](QByteArray &b) {
+            const QByteArray content = mpp::CompoundFile(b, {}).readStream(compObj);
+            patchStream(b, compObj, content.indexOf("MSProject.MPP9"), "MSProject.MPP8");
+        }) << Kind::CannotOpen << QStringLiteral("saved by a version too old to read; save it again in a newer version or as XML");
+        QTest::newRow("first binary format") << mpp9 << Mutation([=](QByteArray &b) {
+            const QByteArray content = mpp::CompoundFile(b, {}).readStream(compObj);
+            patchStream(b, compObj, content.indexOf("MSProject.MPP9"), "MSProject.Proj");
+        }) << Kind::CannotOpen << QStringLiteral("too old");
+        QTest::newRow("password MPP12") << mpp12 << Mutation([](QByteArray &b) {
+            changeStream(b, {QStringLiteral("   112"), QStringLiteral("Props")}, [](char c) { return char(c ^ 0x5A); });
+        }) << Kind::CannotOpen << QStringLiteral("protected by a password");
+        QTest::newRow("password MPP14") << mpp14 << Mutation([](QByteArray &b) {
+            changeStream(b, {QStringLiteral("   114"), QStringLiteral("Props")}, [](char c) { return char(c ^ 0x5A); });
+        }) << Kind::CannotOpen << QStringLiteral("protected by a password");
+        QTest::newRow("task table missing") << mpp12 << Mutation([](QByteArray &b) {
+            const QByteArray name = QByteArray("T\0B\0k\0n\0d\0T\0a\0s\0k\0", 18);
+            b.replace(b.indexOf(name), name.size(), QByteArray("T\0B\0k\0n\0d\0T\0a\0s\0q\0", 18));
+        }) << Kind::Damaged << QStringLiteral("the table TBkndTask/");
+        QTest::newRow("settings cut short") << mpp9 << Mutation([](QByteArray &b) {
+            patchStream(b, {QStringLiteral("   19"), QStringLiteral("Props")}, 12, QByteArray("\xFF\xFF", 2));
+        }) << Kind::Damaged << QStringLiteral("settings are cut short");
+        QTest::newRow("absurd record count") << mpp14 << Mutation([](QByteArray &b) {
+            patchStream(b, {QStringLiteral("   114"), QStringLiteral("TBkndTask"), QStringLiteral("FixedMeta")}, 8, word(0x00FFFFFF));
+        }) << Kind::Damaged << QStringLiteral("more than its record list holds");
+        QTest::newRow("record outside the data") << mpp12 << Mutation([](QByteArray &b) {
+            const QStringList path{QStringLiteral("   112"), QStringLiteral("TBkndTask"), QStringLiteral("FixedMeta")};
+            const QByteArray meta = mpp::CompoundFile(b, {}).readStream(path);
+            const qint64 itemSize = (meta.size() - 16) / qFromLittleEndian<quint32>(meta.constData() + 8);
+            patchStream(b, path, 16 + 4 * itemSize + 4, word(0x7FFFFFFF));
+        }) << Kind::Damaged << QStringLiteral("lies outside the data");
+        QTest::newRow("text outside the variable data") << mpp9 << Mutation([](QByteArray &b) {
+            patchStream(b, {QStringLiteral("   19"), QStringLiteral("TBkndTask"), QStringLiteral("VarMeta")}, 24 + 4, word(0x7FFFFFF0));
+        }) << Kind::Damaged << QStringLiteral("lies outside the data");
+        QTest::newRow("absurd text count") << mpp14 << Mutation([](QByteArray &b) {
+            patchStream(b, {QStringLiteral("   114"), QStringLiteral("TBkndRsc"), QStringLiteral("VarMeta")}, 8, word(0x10000000));
+        }) << Kind::Damaged << QStringLiteral("more than its value list holds");
+        QTest::newRow("truncated file") << mpp14 << Mutation([](QByteArray &b) { b.truncate(b.size() / 2); })
+                                        << Kind::Damaged << QString();
+        QTest::newRow("plain text") << mpp9 << Mutation([](QByteArray &b) { b = "<?xml version=\"1.0\"?>"; })
+                                    << Kind::NotAPlanFile << QString();
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, base);
+        QFETCH(Mutation, mutation);
+        QFETCH(PlanFileError::Kind, kind);
+        QFETCH(QString, reason);
+        QByteArray bytes = fileBytes(samplePath(base));
+        QVERIFY(!bytes.isEmpty());
+        mutation(bytes);
+        const QString name = QStringLiteral("colleague-plan.mpp");
+        try {
+            mpp::readMpp(bytes, name);
+            QFAIL("the file was read");
+        } catch (const PlanFileError &error) {
+            QVERIFY2(error.kind() == kind, qPrintable(error.description()));
+            QVERIFY2(error.description().contains(name), qPrintable(error.description()));
+            QVERIFY2(error.description().contains(reason), qPrintable(error.description()));
+        }
+    }
+
+    void missingFileCannotBeOpened()
+    {
+        TempTree tree;
+        const QString path = tree.path(QStringLiteral("absent.mpp"));
+        try {
+            mpp::readMppFile(path);
+            QFAIL("a missing file was read");
+        } catch (const PlanFileError &error) {
+            QCOMPARE(error.kind(), PlanFileError::Kind::CannotOpen);
+            QVERIFY(error.description().contains(path));
+        }
+    }
+
+    void scrambledMpp9ReadsLikeClear()
+    {
+        if (mppSampleDir().isEmpty())
+            QSKIP("the binary samples (../shared/mpp) are not beside the project");
+        const QByteArray clear = fileBytes(samplePath(QStringLiteral("fixtures/mpp9relations.mpp")));
+        QByteArray scrambled = clear;
+        const auto scramble = [](char c) { return char(c ^ 0xA5); };
+        changeStream(scrambled, {QStringLiteral("   19"), QStringLiteral("Props")}, scramble);
+        const mpp::CompoundFile file(clear, {});
+        for (const QString &table : file.childNames({QStringLiteral("   19")}))
+            if (file.hasStream({QStringLiteral("   19"), table, QStringLiteral("FixedData")}))
+                changeStream(scrambled, {QStringLiteral("   19"), table, QStringLiteral("FixedData")}, scramble);
+        QVERIFY(scrambled != clear);
+        const Project expected = mpp::readMpp(clear, QStringLiteral("clear.mpp"));
+        QVERIFY(expected.taskCount() > 0);
+        QCOMPARE(mpp::readMpp(scrambled, QStringLiteral("scrambled.mpp")), expected);
+    }
+
+    // Random damage and every truncation: each read ends with a plan or
+    // with PlanFileError, never a crash, a hang or a read outside the bytes.
+    void damagedSamplesNeverEscape_data()
+    {
+        QTest::addColumn<QString>("base");
+        if (mppSampleDir().isEmpty())
+            QSKIP("the binary samples (../shared/mpp) are not beside the project");
+        for (const char *base : {"fixtures/mpp9nulltasks.mpp", "fixtures/mpp12relations.mpp",
+                                 "fixtures/mpp14duration.mpp", "task-links/task-links-project2013-mpp14.mpp"})
+            QTest::newRow(base) << QString::fromLatin1(base);
+    }
+
+    void damagedSamplesNeverEscape()
+    {
+        QFETCH(QString, base);
+        const QByteArray pristine = fileBytes(samplePath(base));
+        QVERIFY(!pristine.isEmpty());
+        int refused = 0;
+        const auto attempt = [&](const QByteArray &bytes) {
+            try {
+                mpp::readMpp(bytes, base);
+            } catch (const PlanFileError &) {
+                ++refused;
+            }
+        };
+        for (qsizetype size = 0; size < pristine.size(); size += 512)
+            attempt(pristine.left(size));
+        QRandomGenerator random(quint32(qHash(base)));
+        for (int round = 0; round < 400; ++round) {
+            QByteArray bytes = pristine;
+            const int changes = 1 + random.bounded(8);
+            for (int i = 0; i < changes; ++i)
+                bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+            attempt(bytes);
+        }
+        QVERIFY(refused >= pristine.size() / 512); // every truncation at least
+    }
+
+    void saveAsListsTwinTasks_data()
+    {
+        QTest::addColumn<MppSample>("sample");
+        const QList<MppSample> samples = mppSamples();
+        if (samples.isEmpty())
+            QSKIP("the binary samples (../shared/mpp) are not beside the project");
+        for (const MppSample &sample : samples)
+            if (sample.folder == QLatin1String("fixtures") || sample.folder == QLatin1String("task-links"))
+                QTest::newRow(qPrintable(sample.label)) << sample;
+    }
+
+    void saveAsListsTwinTasks()
+    {
+        QFETCH(MppSample, sample);
+        const QString program = programDir() + QStringLiteral("/planhost");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("planhost is not built in this build folder");
+        TempTree tree;
+        const QString out = tree.path(QStringLiteral("converted.xml"));
+        QProcess process;
+        process.start(program, {QStringLiteral("--save-as"), out, sample.mppPath});
+        QVERIFY(process.waitForFinished(30000));
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                 qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
+        const TwinPlan saved = readTwin(out);
+        const TwinPlan twin = readTwin(sample.twinPath);
+        QCOMPARE(saved.project.taskCount(), twin.project.taskCount());
+        for (int row = 0; row < twin.project.taskCount(); ++row) {
+            const Task &got = saved.project.task(row);
+            const Task &want = twin.project.task(row);
+            const QString where = QStringLiteral("%1 row %2 (task UID %3)").arg(sample.label).arg(row + 1).arg(want.uid);
+            QVERIFY2(got.uid == want.uid && got.blank == want.blank, qPrintable(where + QStringLiteral(": UID or blank row")));
+            QVERIFY2(got.name == want.name, qPrintable(where + QStringLiteral(": name")));
+            QVERIFY2(got.blank || got.outlineLevel == want.outlineLevel, qPrintable(where + QStringLiteral(": outline level")));
+            QVERIFY2(got.predecessors == want.predecessors, qPrintable(where + QStringLiteral(": links")));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMppReader)
+#include "test_mppreader.moc"
