@@ -1,0 +1,895 @@
+#include "mpxreader.h"
+
+#include "planfileerror.h"
+
+#include <QHash>
+#include <QStringDecoder>
+#include <cmath>
+#include <optional>
+
+namespace planhost {
+
+namespace {
+
+using Kind = PlanFileError::Kind;
+
+// Task field numbers of record 61.
+namespace taskfield {
+constexpr int Name = 1;
+constexpr int OutlineLevel = 3;
+constexpr int Duration = 40;
+constexpr int PercentComplete = 44;
+constexpr int Start = 50;
+constexpr int Finish = 51;
+constexpr int ConstraintDate = 68;
+constexpr int Predecessors = 70;
+constexpr int Milestone = 81;
+constexpr int Id = 90;
+constexpr int ConstraintType = 91;
+constexpr int UniqueId = 98;
+constexpr int Summary = 120;
+} // namespace taskfield
+
+// Resource field numbers of record 41.
+namespace resourcefield {
+constexpr int Name = 1;
+constexpr int Id = 40;
+constexpr int UniqueId = 49;
+} // namespace resourcefield
+
+// The words of the exporting machine's locale, English and German together:
+// no word of one means something else in the other.
+const QHash<QString, bool> &booleanWords()
+{
+    static const QHash<QString, bool> words{
+        {QStringLiteral("yes"), true}, {QStringLiteral("no"), false},
+        {QStringLiteral("ja"), true},  {QStringLiteral("nein"), false},
+        {QStringLiteral("true"), true}, {QStringLiteral("false"), false},
+        {QStringLiteral("1"), true},   {QStringLiteral("0"), false},
+    };
+    return words;
+}
+
+bool isNotAvailable(const QString &text)
+{
+    return text.isEmpty() || text.compare(QLatin1String("NA"), Qt::CaseInsensitive) == 0
+           || text.compare(QLatin1String("NV"), Qt::CaseInsensitive) == 0;
+}
+
+const QHash<QString, DurationUnit> &unitWords()
+{
+    static const QHash<QString, DurationUnit> words = [] {
+        QHash<QString, DurationUnit> map;
+        const struct
+        {
+            DurationUnit working;
+            DurationUnit elapsed;
+            QStringList words;
+        } units[] = {
+            {DurationUnit::Minutes, DurationUnit::ElapsedMinutes, {"m", "min", "mins"}},
+            {DurationUnit::Hours, DurationUnit::ElapsedHours, {"h", "hr", "hrs", "std"}},
+            {DurationUnit::Days, DurationUnit::ElapsedDays, {"d", "day", "days", "t", "tg", "tage"}},
+            {DurationUnit::Weeks, DurationUnit::ElapsedWeeks, {"w", "wk", "wks", "wo"}},
+            {DurationUnit::Months, DurationUnit::ElapsedMonths, {"mo", "mon", "mons", "mt"}},
+            {DurationUnit::Percent, DurationUnit::ElapsedPercent, {"%"}},
+        };
+        for (const auto &unit : units) {
+            for (const QString &word : unit.words) {
+                map.insert(word, unit.working);
+                // English marks elapsed units with "e", German with "f".
+                map.insert(QLatin1Char('e') + word, unit.elapsed);
+                map.insert(QLatin1Char('f') + word, unit.elapsed);
+            }
+        }
+        return map;
+    }();
+    return words;
+}
+
+const QHash<QString, LinkType> &linkTypeWords()
+{
+    static const QHash<QString, LinkType> words{
+        {QStringLiteral("fs"), LinkType::FinishToStart},  {QStringLiteral("ss"), LinkType::StartToStart},
+        {QStringLiteral("ff"), LinkType::FinishToFinish}, {QStringLiteral("sf"), LinkType::StartToFinish},
+        {QStringLiteral("ea"), LinkType::FinishToStart},  {QStringLiteral("aa"), LinkType::StartToStart},
+        {QStringLiteral("ee"), LinkType::FinishToFinish}, {QStringLiteral("ae"), LinkType::StartToFinish},
+    };
+    return words;
+}
+
+const QHash<QString, ConstraintType> &constraintWords()
+{
+    static const QHash<QString, ConstraintType> words = [] {
+        QHash<QString, ConstraintType> map;
+        for (int code = 0; code <= 7; ++code) {
+            map.insert(constraintTypeText(ConstraintType(code)).toLower(), ConstraintType(code));
+            map.insert(QString::number(code), ConstraintType(code));
+        }
+        const std::pair<const char *, ConstraintType> german[] = {
+            {"so früh wie möglich", ConstraintType::AsSoonAsPossible},
+            {"so spät wie möglich", ConstraintType::AsLateAsPossible},
+            {"muss anfangen am", ConstraintType::MustStartOn},
+            {"muss enden am", ConstraintType::MustFinishOn},
+            {"anfang nicht früher als", ConstraintType::StartNoEarlierThan},
+            {"anfang nicht später als", ConstraintType::StartNoLaterThan},
+            {"ende nicht früher als", ConstraintType::FinishNoEarlierThan},
+            {"ende nicht später als", ConstraintType::FinishNoLaterThan},
+        };
+        for (const auto &[word, type] : german)
+            map.insert(QString::fromUtf8(word), type);
+        return map;
+    }();
+    return words;
+}
+
+const QHash<QString, int> &monthWords()
+{
+    static const QHash<QString, int> words = [] {
+        QHash<QString, int> map;
+        const char *english[] = {"january", "february", "march", "april", "may", "june", "july",
+                                 "august", "september", "october", "november", "december"};
+        const char *german[] = {"januar", "februar", "märz", "april", "mai", "juni", "juli",
+                                "august", "september", "oktober", "november", "dezember"};
+        for (int month = 1; month <= 12; ++month) {
+            const QString en = QString::fromLatin1(english[month - 1]);
+            const QString de = QString::fromUtf8(german[month - 1]);
+            map.insert(en, month);
+            map.insert(en.left(3), month);
+            map.insert(de, month);
+            map.insert(de.left(3), month);
+        }
+        map.insert(QStringLiteral("mrz"), 3);
+        map.insert(QStringLiteral("jän"), 1);
+        return map;
+    }();
+    return words;
+}
+
+// A predecessor as the file names it, by task ID.
+struct PendingLink
+{
+    int taskId = 0;
+    TaskLink link;
+};
+
+// The state of one read; nothing outlives the call.
+class Reading
+{
+public:
+    Reading(const QByteArray &content, const QString &fileName)
+        : m_content(content), m_fileName(fileName)
+    {
+    }
+
+    Project run();
+
+private:
+    [[noreturn]] void fail(Kind kind, const QString &reason) const
+    {
+        throw PlanFileError(kind, m_fileName, reason,
+                            m_lineNumber > 0 ? QStringLiteral("line %1").arg(m_lineNumber) : QString());
+    }
+    [[noreturn]] void damaged(const QString &reason) const { fail(Kind::Damaged, reason); }
+    [[noreturn]] void badField(const QString &field, const QString &value, const char *expected) const
+    {
+        damaged(QStringLiteral("the %1 \"%2\" is not %3").arg(field, value.left(40), QString::fromLatin1(expected)));
+    }
+
+    void readSignature(const QByteArray &firstLine);
+    QStringList splitFields(const QString &line) const;
+    void readRecord(const QStringList &fields);
+
+    std::optional<double> number(QString text) const;
+    int whole(const QString &text, const QString &field) const;
+    bool boolean(const QString &text, const QString &field) const;
+    DurationValue duration(const QString &text, const QString &field) const;
+    QDateTime dateTime(const QString &text, const QString &field, QTime defaultTime) const;
+    QList<PendingLink> predecessors(const QString &text) const;
+
+    void readCurrencySettings(const QStringList &fields);
+    void readDefaultSettings(const QStringList &fields);
+    void readDateSettings(const QStringList &fields);
+    void readProjectHeader(const QStringList &fields);
+    void readResource(const QStringList &fields);
+    void readTask(const QStringList &fields);
+    void readAssignment(const QStringList &fields);
+    void resolveLinks();
+
+    const QByteArray &m_content;
+    QString m_fileName;
+    int m_lineNumber = 0;
+
+    QChar m_separator = u',';
+    QChar m_decimal = u'.';
+    QChar m_thousands = u',';
+    int m_dateOrder = 0; // 0 MDY, 1 DMY, 2 YMD
+    QString m_dateSeparator = QStringLiteral("/");
+    QString m_timeSeparator = QStringLiteral(":");
+    QString m_amText = QStringLiteral("AM");
+    QString m_pmText = QStringLiteral("PM");
+    QTime m_defaultStartTime{8, 0};
+    QTime m_defaultFinishTime{17, 0};
+    DurationUnit m_defaultUnit = DurationUnit::Days;
+    WorkTime m_workTime;
+    QString m_currentCalendar;
+    QString m_projectCalendar;
+    QHash<QString, QTime> m_calendarDayEnd;
+
+    QList<int> m_taskColumns;
+    QList<int> m_resourceColumns;
+    bool m_haveTaskColumns = false;
+    bool m_haveResourceColumns = false;
+    QHash<int, int> m_resourceUidById;
+    QHash<int, int> m_rowByUid;
+    QHash<int, int> m_uidById;
+    QList<std::pair<int, QList<PendingLink>>> m_pendingLinks;
+    int m_lastTaskRow = -1;
+    Project m_project;
+};
+
+void Reading::readSignature(const QByteArray &firstLine)
+{
+    // "MPX,Microsoft Project for Windows,4.0,ANSI": the fourth byte is the
+    // list separator of the exporting machine.
+    m_separator = QLatin1Char(firstLine[3]);
+    const QList<QByteArray> parts = firstLine.split(firstLine[3]);
+    if (parts.size() >= 3 && parts[2].contains(','))
+        m_decimal = u',';
+    m_thousands = m_decimal == u',' ? u'.' : u',';
+}
+
+QStringList Reading::splitFields(const QString &line) const
+{
+    QStringList fields;
+    QString field;
+    qsizetype at = 0;
+    const qsizetype size = line.size();
+    while (true) {
+        field.clear();
+        if (at < size && line[at] == u'"') {
+            ++at;
+            bool closed = false;
+            while (at < size) {
+                if (line[at] == u'"') {
+                    if (at + 1 < size && line[at + 1] == u'"') {
+                        field += u'"';
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    closed = true;
+                    break;
+                }
+                field += line[at++];
+            }
+            if (!closed)
+                damaged(QStringLiteral("a quoted field is not closed"));
+            // Text after the closing quote up to the separator belongs to it.
+            while (at < size && line[at] != m_separator)
+                field += line[at++];
+        } else {
+            const qsizetype end = line.indexOf(m_separator, at);
+            field = line.mid(at, end < 0 ? -1 : end - at);
+            at = end < 0 ? size : end;
+        }
+        fields << field;
+        if (at >= size)
+            break;
+        ++at; // the separator
+    }
+    return fields;
+}
+
+std::optional<double> Reading::number(QString text) const
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (m_thousands != m_decimal)
+        text.remove(m_thousands);
+    text.replace(m_decimal, u'.');
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+int Reading::whole(const QString &text, const QString &field) const
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        badField(field, text, "a whole number");
+    return value;
+}
+
+bool Reading::boolean(const QString &text, const QString &field) const
+{
+    const auto found = booleanWords().constFind(text.trimmed().toLower());
+    if (found == booleanWords().constEnd())
+        badField(field, text, "Yes or No");
+    return *found;
+}
+
+DurationValue Reading::duration(const QString &text, const QString &field) const
+{
+    QString rest = text.trimmed();
+    DurationValue value;
+    if (rest.endsWith(u'?')) {
+        value.estimated = true;
+        rest.chop(1);
+    }
+    qsizetype numberEnd = 0;
+    while (numberEnd < rest.size()
+           && (rest[numberEnd].isDigit() || rest[numberEnd] == m_decimal || rest[numberEnd] == m_thousands
+               || (numberEnd == 0 && rest[numberEnd] == u'-')))
+        ++numberEnd;
+    const std::optional<double> amount = number(rest.left(numberEnd));
+    QString word = rest.mid(numberEnd).trimmed().toLower();
+    if (word.endsWith(u'.'))
+        word.chop(1);
+    value.unit = m_defaultUnit;
+    if (!word.isEmpty()) {
+        const auto found = unitWords().constFind(word);
+        if (found == unitWords().constEnd())
+            badField(field, text, "a duration");
+        value.unit = *found;
+    }
+    if (!amount)
+        badField(field, text, "a duration");
+    const double size = m_workTime.minutesPerUnit(value.unit);
+    value.minutes = size > 0 ? *amount * size : *amount;
+    return value;
+}
+
+QDateTime Reading::dateTime(const QString &text, const QString &field, QTime defaultTime) const
+{
+    const QString trimmedText = text.trimmed();
+    if (isNotAvailable(trimmedText))
+        return {};
+    QStringList tokens = trimmedText.split(u' ', Qt::SkipEmptyParts);
+    QTime time = defaultTime;
+    bool afternoon = false;
+    bool morning = false;
+    QStringList dateTokens;
+    for (const QString &token : tokens) {
+        if ((!m_pmText.isEmpty() && token.compare(m_pmText, Qt::CaseInsensitive) == 0)
+            || token.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0) {
+            afternoon = true;
+        } else if ((!m_amText.isEmpty() && token.compare(m_amText, Qt::CaseInsensitive) == 0)
+                   || token.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0) {
+            morning = true;
+        } else if (token.contains(m_timeSeparator) && token.front().isDigit()) {
+            const QStringList parts = token.split(m_timeSeparator);
+            bool hourOk = false, minuteOk = false;
+            const int hour = parts.value(0).toInt(&hourOk);
+            QString minuteText = parts.value(1);
+            // A 12-hour form may glue the AM/PM text to the minutes.
+            qsizetype digits = 0;
+            while (digits < minuteText.size() && minuteText[digits].isDigit())
+                ++digits;
+            const QString suffix = minuteText.mid(digits);
+            if (!suffix.isEmpty()) {
+                if (suffix.compare(m_pmText, Qt::CaseInsensitive) == 0 || suffix.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0)
+                    afternoon = true;
+                else if (suffix.compare(m_amText, Qt::CaseInsensitive) == 0 || suffix.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0)
+                    morning = true;
+                else
+                    badField(field, text, "a date");
+                minuteText = minuteText.left(digits);
+            }
+            const int minute = minuteText.toInt(&minuteOk);
+            time = QTime(hour, minute);
+            if (!hourOk || !minuteOk || !time.isValid())
+                badField(field, text, "a date");
+        } else {
+            dateTokens << token;
+        }
+    }
+    if (afternoon && time.hour() < 12)
+        time = time.addSecs(12 * 3600);
+    else if (morning && time.hour() == 12)
+        time = time.addSecs(-12 * 3600);
+
+    int day = 0, month = 0, year = -1;
+    bool ok = true;
+    auto fullYear = [](int value, int digits) {
+        // Two-digit years: the desktop application's dates run from 1984.
+        if (digits <= 2)
+            return value >= 84 ? 1900 + value : 2000 + value;
+        return value;
+    };
+    // A leading weekday ("Tue", "Di") carries nothing the date does not.
+    if (dateTokens.size() > 1 && !dateTokens.front().front().isDigit()
+        && !monthWords().contains(dateTokens.front().toLower().remove(u'.')))
+        dateTokens.removeFirst();
+    if (dateTokens.size() == 1 && dateTokens.front().contains(m_dateSeparator)) {
+        const QStringList parts = dateTokens.front().split(m_dateSeparator);
+        if (parts.size() != 3)
+            badField(field, text, "a date");
+        int values[3];
+        for (int i = 0; i < 3; ++i) {
+            bool partOk = false;
+            values[i] = parts[i].toInt(&partOk);
+            ok = ok && partOk;
+        }
+        if (m_dateOrder == 1) {
+            day = values[0], month = values[1], year = fullYear(values[2], int(parts[2].size()));
+        } else if (m_dateOrder == 2) {
+            year = fullYear(values[0], int(parts[0].size())), month = values[1], day = values[2];
+        } else {
+            month = values[0], day = values[1], year = fullYear(values[2], int(parts[2].size()));
+        }
+    } else if (dateTokens.size() == 3) {
+        // "14 November 2005", "14. Nov 05", "November 14 2005".
+        QString first = dateTokens[0], second = dateTokens[1];
+        first.remove(u'.').remove(u',');
+        second.remove(u'.').remove(u',');
+        const bool monthFirst = !first.front().isDigit();
+        const QString dayText = monthFirst ? second : first;
+        const QString monthText = (monthFirst ? first : second).toLower();
+        bool dayOk = false, yearOk = false;
+        day = dayText.toInt(&dayOk);
+        month = monthWords().value(monthText, 0);
+        year = fullYear(dateTokens[2].toInt(&yearOk), int(dateTokens[2].size()));
+        ok = dayOk && yearOk && month > 0;
+    } else {
+        ok = false;
+    }
+    const QDate date(year, month, day);
+    if (!ok || !date.isValid())
+        badField(field, text, "a date");
+    return QDateTime(date, time);
+}
+
+QList<PendingLink> Reading::predecessors(const QString &text) const
+{
+    QList<PendingLink> links;
+    if (text.trimmed().isEmpty())
+        return links;
+    for (const QString &rawPart : text.split(m_separator)) {
+        const QString part = rawPart.trimmed();
+        qsizetype digits = 0;
+        while (digits < part.size() && part[digits].isDigit())
+            ++digits;
+        if (digits == 0 || digits > 9)
+            badField(QStringLiteral("predecessor"), part, "a task number with a link");
+        PendingLink pending;
+        pending.taskId = part.left(digits).toInt();
+        pending.link.lagUnit = m_defaultUnit;
+        const QString rest = part.mid(digits).trimmed();
+        qsizetype sign = rest.indexOf(u'+');
+        if (sign < 0)
+            sign = rest.indexOf(u'-');
+        const QString typeWord = (sign < 0 ? rest : rest.left(sign)).trimmed().toLower();
+        if (!typeWord.isEmpty()) {
+            const auto found = linkTypeWords().constFind(typeWord);
+            if (found == linkTypeWords().constEnd())
+                badField(QStringLiteral("predecessor"), part, "a task number with a link");
+            pending.link.type = *found;
+        }
+        if (sign >= 0) {
+            const DurationValue lag = duration(rest.mid(sign + 1), QStringLiteral("predecessor lag"));
+            pending.link.lag = rest[sign] == u'-' ? -lag.minutes : lag.minutes;
+            pending.link.lagUnit = lag.unit;
+        }
+        links << pending;
+    }
+    return links;
+}
+
+void Reading::readCurrencySettings(const QStringList &fields)
+{
+    // Currency symbol, its position, digits, thousands mark, decimal mark.
+    if (fields.size() > 5 && fields[5].size() == 1)
+        m_decimal = fields[5][0];
+    if (fields.size() > 4 && fields[4].size() == 1)
+        m_thousands = fields[4][0];
+}
+
+void Reading::readDefaultSettings(const QStringList &fields)
+{
+    // Duration unit, fixed-duration default, work unit, hours per day and week.
+    if (fields.size() > 1 && !fields[1].trimmed().isEmpty()) {
+        const int unit = whole(fields[1], QStringLiteral("default duration unit"));
+        static const DurationUnit units[] = {DurationUnit::Minutes, DurationUnit::Hours, DurationUnit::Days,
+                                             DurationUnit::Weeks};
+        if (unit < 0 || unit > 3)
+            badField(QStringLiteral("default duration unit"), fields[1], "0 to 3");
+        m_defaultUnit = units[unit];
+    }
+    if (fields.size() > 4 && !fields[4].trimmed().isEmpty()) {
+        const std::optional<double> hours = number(fields[4]);
+        if (!hours || *hours <= 0 || *hours > 24)
+            badField(QStringLiteral("hours per day"), fields[4], "a number of hours from 0 to 24");
+        m_workTime.minutesPerDay = int(std::lround(*hours * 60));
+    }
+    if (fields.size() > 5 && !fields[5].trimmed().isEmpty()) {
+        const std::optional<double> hours = number(fields[5]);
+        if (!hours || *hours <= 0 || *hours > 168)
+            badField(QStringLiteral("hours per week"), fields[5], "a number of hours from 0 to 168");
+        m_workTime.minutesPerWeek = int(std::lround(*hours * 60));
+    }
+    m_project.setWorkTime(m_workTime);
+    m_project.setDefaultDurationUnit(m_defaultUnit);
+}
+
+void Reading::readDateSettings(const QStringList &fields)
+{
+    // Date order, time format, default time, date and time separators, AM and
+    // PM texts, date format.
+    if (fields.size() > 1 && !fields[1].trimmed().isEmpty()) {
+        m_dateOrder = whole(fields[1], QStringLiteral("date order"));
+        if (m_dateOrder < 0 || m_dateOrder > 2)
+            badField(QStringLiteral("date order"), fields[1], "0, 1 or 2");
+    }
+    if (fields.size() > 3 && !fields[3].trimmed().isEmpty()) {
+        const int minutes = whole(fields[3], QStringLiteral("default start time"));
+        if (minutes < 0 || minutes >= 24 * 60)
+            badField(QStringLiteral("default start time"), fields[3], "minutes after midnight");
+        m_defaultStartTime = QTime(minutes / 60, minutes % 60);
+    }
+    if (fields.size() > 4 && !fields[4].isEmpty())
+        m_dateSeparator = fields[4];
+    if (fields.size() > 5 && !fields[5].isEmpty())
+        m_timeSeparator = fields[5];
+    if (fields.size() > 6 && !fields[6].isEmpty())
+        m_amText = fields[6];
+    if (fields.size() > 7 && !fields[7].isEmpty())
+        m_pmText = fields[7];
+}
+
+void Reading::readProjectHeader(const QStringList &fields)
+{
+    // Title, company, manager, calendar, start, finish, ...
+    m_project.setTitle(fields.value(1));
+    m_projectCalendar = fields.value(4);
+    const auto dayEnd = m_calendarDayEnd.constFind(m_projectCalendar);
+    if (dayEnd != m_calendarDayEnd.constEnd())
+        m_defaultFinishTime = *dayEnd;
+    m_project.setStart(dateTime(fields.value(5), QStringLiteral("project start"), m_defaultStartTime));
+}
+
+void Reading::readResource(const QStringList &fields)
+{
+    if (!m_haveResourceColumns)
+        damaged(QStringLiteral("a resource (record 50) comes before its field numbers (record 41)"));
+    Resource resource;
+    bool haveId = false, haveUid = false;
+    for (int column = 0; column < m_resourceColumns.size() && column + 1 < fields.size(); ++column) {
+        const QString &value = fields[column + 1];
+        switch (m_resourceColumns[column]) {
+        case resourcefield::Name:
+            resource.name = value;
+            break;
+        case resourcefield::Id:
+            if (!value.trimmed().isEmpty()) {
+                resource.id = whole(value, QStringLiteral("resource ID"));
+                haveId = true;
+            }
+            break;
+        case resourcefield::UniqueId:
+            if (!value.trimmed().isEmpty()) {
+                resource.uid = whole(value, QStringLiteral("resource unique ID"));
+                haveUid = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!haveId)
+        resource.id = int(m_resourceUidById.size()) + 1;
+    if (!haveUid)
+        resource.uid = resource.id;
+    if (m_project.resourceByUid(resource.uid))
+        damaged(QStringLiteral("two resources have the unique ID %1").arg(resource.uid));
+    m_resourceUidById.insert(resource.id, resource.uid);
+    if (!resource.name.isEmpty())
+        m_project.appendResource(resource);
+}
+
+void Reading::readTask(const QStringList &fields)
+{
+    if (!m_haveTaskColumns)
+        damaged(QStringLiteral("a task (record 70) comes before its field numbers (record 61)"));
+    Task task;
+    bool haveId = false, haveUid = false, haveData = false, haveLevel = false;
+    QString constraintDateText;
+    QList<PendingLink> links;
+    for (int column = 0; column < m_taskColumns.size() && column + 1 < fields.size(); ++column) {
+        const QString &value = fields[column + 1];
+        if (value.trimmed().isEmpty())
+            continue;
+        switch (m_taskColumns[column]) {
+        case taskfield::Name:
+            task.name = value;
+            break;
+        case taskfield::OutlineLevel:
+            task.outlineLevel = whole(value, QStringLiteral("outline level"));
+            if (task.outlineLevel < 0 || task.outlineLevel > 1000)
+                badField(QStringLiteral("outline level"), value, "an outline level");
+            haveLevel = true;
+            break;
+        case taskfield::Duration:
+            if (isNotAvailable(value.trimmed()))
+                break;
+            task.duration = duration(value, QStringLiteral("duration"));
+            haveData = true;
+            break;
+        case taskfield::PercentComplete: {
+            QString percent = value.trimmed();
+            if (percent.endsWith(u'%'))
+                percent.chop(1);
+            const std::optional<double> amount = number(percent);
+            if (!amount || *amount < 0 || *amount > 100)
+                badField(QStringLiteral("% complete"), value, "a percentage from 0 to 100");
+            task.percentComplete = int(std::lround(*amount));
+            break;
+        }
+        case taskfield::Start:
+            task.start = dateTime(value, QStringLiteral("start"), m_defaultStartTime);
+            haveData = haveData || task.start.isValid();
+            break;
+        case taskfield::Finish:
+            task.finish = dateTime(value, QStringLiteral("finish"), m_defaultFinishTime);
+            haveData = haveData || task.finish.isValid();
+            break;
+        case taskfield::ConstraintDate:
+            constraintDateText = value;
+            break;
+        case taskfield::Predecessors:
+            links = predecessors(value);
+            break;
+        case taskfield::Milestone:
+            task.milestone = boolean(value, QStringLiteral("milestone flag"));
+            break;
+        case taskfield::Id:
+            task.id = whole(value, QStringLiteral("ID"));
+            haveId = true;
+            break;
+        case taskfield::ConstraintType: {
+            const auto found = constraintWords().constFind(value.trimmed().toLower());
+            if (found == constraintWords().constEnd())
+                badField(QStringLiteral("constraint type"), value, "a constraint type");
+            task.constraintType = *found;
+            break;
+        }
+        case taskfield::UniqueId:
+            task.uid = whole(value, QStringLiteral("unique ID"));
+            haveUid = true;
+            break;
+        case taskfield::Summary:
+            task.summary = boolean(value, QStringLiteral("summary flag"));
+            break;
+        default:
+            break;
+        }
+    }
+    // The constraint date takes the time of day its kind of constraint uses.
+    const bool finishConstraint = task.constraintType == ConstraintType::MustFinishOn
+                                  || task.constraintType == ConstraintType::FinishNoEarlierThan
+                                  || task.constraintType == ConstraintType::FinishNoLaterThan;
+    task.constraintDate = dateTime(constraintDateText, QStringLiteral("constraint date"),
+                                   finishConstraint ? m_defaultFinishTime : m_defaultStartTime);
+
+    if (haveId && task.id == 0) {
+        // The project summary row.
+        if (m_project.title().isEmpty())
+            m_project.setTitle(task.name);
+        m_lastTaskRow = -1;
+        return;
+    }
+    if (!haveId)
+        task.id = m_project.taskCount() + 1;
+    if (!haveUid)
+        task.uid = task.id;
+    if (m_rowByUid.contains(task.uid))
+        damaged(QStringLiteral("two tasks have the unique ID %1").arg(task.uid));
+    if (task.name.isEmpty() && !haveData) {
+        Task slot;
+        slot.id = task.id;
+        slot.uid = task.uid;
+        slot.blank = true;
+        slot.outlineLevel = 0;
+        task = slot;
+    } else {
+        if (!haveLevel)
+            task.outlineLevel = 1;
+        if (task.outlineLevel < 1)
+            badField(QStringLiteral("outline level"), QString::number(task.outlineLevel), "1 or more");
+        m_uidById.insert(task.id, task.uid);
+        if (!links.isEmpty())
+            m_pendingLinks.append({m_project.taskCount(), links});
+    }
+    m_lastTaskRow = m_project.taskCount();
+    m_rowByUid.insert(task.uid, m_lastTaskRow);
+    m_project.appendTask(task);
+}
+
+void Reading::readAssignment(const QStringList &fields)
+{
+    // Resource ID, units, work ..., and the resource's unique ID as field 13.
+    if (m_lastTaskRow < 0)
+        damaged(QStringLiteral("an assignment (record 75) follows no task"));
+    if (m_project.task(m_lastTaskRow).blank)
+        return;
+    int resourceUid = -1;
+    if (fields.size() > 13 && !fields[13].trimmed().isEmpty())
+        resourceUid = whole(fields[13], QStringLiteral("resource unique ID"));
+    else if (fields.size() > 1 && !fields[1].trimmed().isEmpty())
+        resourceUid = m_resourceUidById.value(whole(fields[1], QStringLiteral("resource ID")), -1);
+    double units = 1.0;
+    if (fields.size() > 2 && !fields[2].trimmed().isEmpty()) {
+        QString text = fields[2].trimmed();
+        const bool percent = text.endsWith(u'%');
+        if (percent)
+            text.chop(1);
+        const std::optional<double> amount = number(text);
+        if (!amount || *amount < 0)
+            badField(QStringLiteral("assignment units"), fields[2], "a number");
+        units = percent ? *amount / 100 : *amount;
+    }
+    if (!m_project.resourceByUid(resourceUid))
+        return;
+    m_project.taskAt(m_lastTaskRow).assignments << Assignment{resourceUid, units};
+}
+
+void Reading::resolveLinks()
+{
+    // Predecessor texts name task IDs; links hold unique IDs. IDs that name
+    // no task of the file cannot be linked and are dropped.
+    for (const auto &[row, pending] : std::as_const(m_pendingLinks)) {
+        QList<TaskLink> links;
+        for (const PendingLink &entry : pending) {
+            const auto uid = m_uidById.constFind(entry.taskId);
+            if (uid == m_uidById.constEnd())
+                continue;
+            TaskLink link = entry.link;
+            link.predecessorUid = *uid;
+            links << link;
+        }
+        m_project.taskAt(row).predecessors = links;
+    }
+}
+
+void Reading::readRecord(const QStringList &fields)
+{
+    bool ok = false;
+    const int record = fields.front().trimmed().toInt(&ok);
+    if (!ok)
+        damaged(QStringLiteral("\"%1\" is not a record number").arg(fields.front().left(20)));
+    switch (record) {
+    case 10:
+        readCurrencySettings(fields);
+        break;
+    case 11:
+        readDefaultSettings(fields);
+        break;
+    case 12:
+        readDateSettings(fields);
+        break;
+    case 20:
+        m_currentCalendar = fields.value(1);
+        break;
+    case 25: {
+        // Working hours of one day: the last "to" time ends the working day.
+        for (int i = fields.size() - 1; i >= 3; --i) {
+            const QTime to = QTime::fromString(fields[i].trimmed(), QStringLiteral("HH") + m_timeSeparator + QStringLiteral("mm"));
+            if (to.isValid()) {
+                QTime &end = m_calendarDayEnd[m_currentCalendar];
+                const QTime dayEnd = to == QTime(0, 0) ? QTime(23, 59) : to;
+                if (!end.isValid() || dayEnd > end)
+                    end = dayEnd;
+                break;
+            }
+        }
+        break;
+    }
+    case 30:
+        readProjectHeader(fields);
+        break;
+    case 41:
+    case 61: {
+        QList<int> columns;
+        for (int i = 1; i < fields.size(); ++i) {
+            if (fields[i].trimmed().isEmpty())
+                continue;
+            columns << whole(fields[i], QStringLiteral("field number"));
+        }
+        if (record == 41) {
+            m_resourceColumns = columns;
+            m_haveResourceColumns = true;
+        } else {
+            m_taskColumns = columns;
+            m_haveTaskColumns = true;
+        }
+        break;
+    }
+    case 50:
+        readResource(fields);
+        break;
+    case 70:
+        readTask(fields);
+        break;
+    case 75:
+        readAssignment(fields);
+        break;
+    default:
+        break; // comments, notes, calendars, recurrence and the like
+    }
+}
+
+Project Reading::run()
+{
+    const qsizetype firstEnd = m_content.indexOf('\n');
+    QByteArray firstLine = m_content.left(firstEnd < 0 ? m_content.size() : firstEnd);
+    if (firstLine.endsWith('\r'))
+        firstLine.chop(1);
+    readSignature(firstLine);
+
+    const QList<QByteArray> signature = firstLine.split(firstLine[3]);
+    const QByteArray codePage = signature.size() > 3 ? signature[3].trimmed().toUpper() : QByteArray("ANSI");
+    const char *encoding = nullptr;
+    if (codePage == "ANSI" || codePage.isEmpty())
+        encoding = "windows-1252";
+    else if (codePage == "850")
+        encoding = "IBM850";
+    else if (codePage == "437")
+        encoding = "IBM437";
+    else if (codePage == "MAC")
+        encoding = "macintosh";
+    m_lineNumber = 1;
+    if (!encoding)
+        damaged(QStringLiteral("the code page \"%1\" is none of ANSI, 850, 437 and MAC")
+                    .arg(QString::fromLatin1(codePage.left(20))));
+    QStringDecoder decoder(encoding);
+    if (!decoder.isValid())
+        damaged(QStringLiteral("the code page \"%1\" cannot be decoded here").arg(QString::fromLatin1(codePage)));
+    const QString text = decoder(m_content);
+
+    qsizetype lineStart = text.indexOf(u'\n');
+    m_lineNumber = 1;
+    while (lineStart >= 0 && lineStart < text.size()) {
+        ++lineStart;
+        ++m_lineNumber;
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        QString line = text.mid(lineStart, lineEnd - lineStart);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.contains(QChar(0)))
+            damaged(QStringLiteral("the line holds NUL bytes, which MPX text never has"));
+        if (!line.trimmed().isEmpty())
+            readRecord(splitFields(line));
+        lineStart = lineEnd;
+    }
+    m_lineNumber = 0;
+    resolveLinks();
+    m_project.setWorkTime(m_workTime);
+    m_project.setDefaultDurationUnit(m_defaultUnit);
+    // MPX has no estimated marker, so the file says nothing about new tasks.
+    m_project.setNewTasksEstimated(false);
+    return m_project;
+}
+
+} // namespace
+
+bool MpxReader::looksLikeMpx(const QByteArray &head)
+{
+    if (!head.startsWith("MPX") || head.size() < 4)
+        return false;
+    const char separator = head[3];
+    return separator != '\r' && separator != '\n' && !std::isalnum(uchar(separator)) && separator != ' '
+           && separator != '"';
+}
+
+Project MpxReader::read(const QByteArray &content, const QString &fileName)
+{
+    Reading reading(content, fileName);
+    return reading.run();
+}
+
+} // namespace planhost

@@ -1,0 +1,165 @@
+#include "mspdiformat.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace planhost {
+
+std::optional<DurationUnit> MspdiFormat::unitOfCode(int code)
+{
+    if (code >= 35 && code <= 44)
+        code -= 32;
+    else if (code == 51 || code == 52)
+        code -= 32;
+    if (isDurationUnitCode(code))
+        return DurationUnit(code);
+    return std::nullopt;
+}
+
+bool MspdiFormat::isEstimatedCode(int code)
+{
+    return (code >= 35 && code <= 44) || code == 51 || code == 52 || code == 53;
+}
+
+int MspdiFormat::codeOf(DurationUnit unit, bool estimated)
+{
+    const int code = int(unit);
+    return estimated ? code + 32 : code;
+}
+
+namespace {
+
+// Reads a non-negative decimal number at the front of text.
+bool takeNumber(std::string_view &text, double *value)
+{
+    std::size_t end = 0;
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.'))
+        ++end;
+    if (end == 0)
+        return false;
+    const auto result = std::from_chars(text.data(), text.data() + end, *value);
+    if (result.ec != std::errc() || result.ptr != text.data() + end)
+        return false;
+    text.remove_prefix(end);
+    return true;
+}
+
+bool takeDigits(std::string_view text, std::size_t at, std::size_t count, int *value)
+{
+    if (at + count > text.size())
+        return false;
+    int result = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        result = result * 10 + (text[i] - '0');
+    }
+    *value = result;
+    return true;
+}
+
+} // namespace
+
+std::optional<double> MspdiFormat::parseDuration(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.front() != 'P')
+        return std::nullopt;
+    text.remove_prefix(1);
+    double minutes = 0;
+    bool inTime = false;
+    bool any = false;
+    while (!text.empty()) {
+        if (text.front() == 'T') {
+            if (inTime)
+                return std::nullopt;
+            inTime = true;
+            text.remove_prefix(1);
+            continue;
+        }
+        double amount = 0;
+        if (!takeNumber(text, &amount) || text.empty())
+            return std::nullopt;
+        const char designator = text.front();
+        text.remove_prefix(1);
+        any = true;
+        if (!inTime) {
+            switch (designator) {
+            case 'Y': minutes += amount * 365 * 24 * 60; break;
+            case 'M': minutes += amount * 30 * 24 * 60; break;
+            case 'W': minutes += amount * 7 * 24 * 60; break;
+            case 'D': minutes += amount * 24 * 60; break;
+            default: return std::nullopt;
+            }
+        } else {
+            switch (designator) {
+            case 'H': minutes += amount * 60; break;
+            case 'M': minutes += amount; break;
+            case 'S': minutes += amount / 60; break;
+            default: return std::nullopt;
+            }
+        }
+    }
+    if (!any || !std::isfinite(minutes))
+        return std::nullopt;
+    return negative ? -minutes : minutes;
+}
+
+QByteArray MspdiFormat::formatDuration(double minutes)
+{
+    const bool negative = minutes < 0;
+    const long long totalSeconds = std::llround(std::abs(minutes) * 60);
+    const long long hours = totalSeconds / 3600;
+    const long long restMinutes = (totalSeconds % 3600) / 60;
+    const long long seconds = totalSeconds % 60;
+    QByteArray text = negative ? "-PT" : "PT";
+    text += QByteArray::number(hours) + 'H' + QByteArray::number(restMinutes) + 'M'
+            + QByteArray::number(seconds) + 'S';
+    return text;
+}
+
+std::optional<QDateTime> MspdiFormat::parseDateTime(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!takeDigits(text, 0, 4, &year) || text.size() < 10 || text[4] != '-' || text[7] != '-'
+        || !takeDigits(text, 5, 2, &month) || !takeDigits(text, 8, 2, &day))
+        return std::nullopt;
+    if (text.size() > 10) {
+        if (text[10] != 'T' || text.size() < 16 || text[13] != ':' || !takeDigits(text, 11, 2, &hour)
+            || !takeDigits(text, 14, 2, &minute))
+            return std::nullopt;
+        if (text.size() > 16) {
+            if (text[16] != ':' || !takeDigits(text, 17, 2, &second))
+                return std::nullopt;
+            for (std::size_t i = 19; i < text.size(); ++i) {
+                const char c = text[i];
+                if (!(c == '.' && i == 19) && !(c >= '0' && c <= '9' && i > 19))
+                    return std::nullopt;
+            }
+        }
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+QByteArray MspdiFormat::formatDateTime(const QDateTime &dateTime)
+{
+    return dateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+}
+
+} // namespace planhost

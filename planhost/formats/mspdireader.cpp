@@ -1,0 +1,549 @@
+#include "mspdireader.h"
+
+#include "mspdiformat.h"
+#include "planfileerror.h"
+#include "textposition.h"
+#include "utf8check.h"
+
+#include <QHash>
+#include <charconv>
+#include <cstring>
+#include <pugixml.hpp>
+#include <string_view>
+
+namespace planhost {
+
+namespace {
+
+using Kind = PlanFileError::Kind;
+
+std::string_view trimmed(const char *text)
+{
+    std::string_view view(text);
+    while (!view.empty() && (view.front() == ' ' || view.front() == '\t' || view.front() == '\n' || view.front() == '\r'))
+        view.remove_prefix(1);
+    while (!view.empty() && (view.back() == ' ' || view.back() == '\t' || view.back() == '\n' || view.back() == '\r'))
+        view.remove_suffix(1);
+    return view;
+}
+
+bool is(const pugi::xml_node &node, const char *name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+QString parseErrorText(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_bad_doctype:
+        return QStringLiteral("a malformed document type declaration");
+    case pugi::status_bad_pcdata:
+    case pugi::status_bad_cdata:
+        return QStringLiteral("malformed text");
+    case pugi::status_bad_start_element:
+    case pugi::status_unrecognized_tag:
+        return QStringLiteral("a malformed element tag");
+    case pugi::status_bad_attribute:
+        return QStringLiteral("a malformed attribute");
+    case pugi::status_bad_end_element:
+    case pugi::status_end_element_mismatch:
+        return QStringLiteral("an element that is not closed properly");
+    case pugi::status_bad_comment:
+        return QStringLiteral("a malformed comment");
+    case pugi::status_bad_pi:
+        return QStringLiteral("a malformed declaration");
+    case pugi::status_no_document_element:
+        return QStringLiteral("no element at all");
+    case pugi::status_out_of_memory:
+        return QStringLiteral("not enough memory to read it");
+    default:
+        return QStringLiteral("broken XML");
+    }
+}
+
+// The state of one read; nothing outlives the call.
+class Reading
+{
+public:
+    Reading(const QByteArray &content, const QString &fileName)
+        : m_content(content), m_fileName(fileName)
+    {
+    }
+
+    Project run();
+
+private:
+    [[noreturn]] void fail(Kind kind, qsizetype offset, const QString &reason) const
+    {
+        throw PlanFileError(kind, m_fileName, reason,
+                            offset < 0 ? QString() : TextPosition::describe(m_content, offset));
+    }
+    [[noreturn]] void damaged(const pugi::xml_node &node, const QString &reason) const
+    {
+        fail(Kind::Damaged, node.offset_debug(), reason);
+    }
+
+    void checkPrologue();
+    void parse();
+    QString text(const pugi::xml_node &node) const;
+    int integer(const pugi::xml_node &node, const QString &owner) const;
+    double real(const pugi::xml_node &node, const QString &owner) const;
+    bool boolean(const pugi::xml_node &node, const QString &owner) const;
+    double duration(const pugi::xml_node &node, const QString &owner) const;
+    QDateTime dateTime(const pugi::xml_node &node, const QString &owner) const;
+    [[noreturn]] void badValue(const pugi::xml_node &node, const QString &owner, const char *expected) const;
+
+    void readHeader(const pugi::xml_node &root);
+    void readTask(const pugi::xml_node &node);
+    TaskLink readLink(const pugi::xml_node &node, const QString &owner) const;
+    void readResource(const pugi::xml_node &node);
+    void readAssignment(const pugi::xml_node &node);
+
+    const QByteArray &m_content;
+    QString m_fileName;
+    pugi::xml_document m_document;
+    Project m_project;
+    QHash<int, int> m_rowByUid;
+    QHash<int, int> m_resourceByUid;
+};
+
+void Reading::checkPrologue()
+{
+    if (m_content.startsWith("\xFE\xFF") || m_content.startsWith("\xFF\xFE"))
+        fail(Kind::NotAPlanFile, -1, QStringLiteral("it is encoded in UTF-16; plan files are UTF-8"));
+    const qsizetype bad = Utf8Check::firstInvalid(m_content);
+    if (bad >= 0)
+        fail(Kind::Damaged, bad,
+             QStringLiteral("byte 0x%1 is not valid UTF-8 (plan files are UTF-8)")
+                 .arg(uchar(m_content[bad]), 2, 16, QLatin1Char('0')));
+}
+
+void Reading::parse()
+{
+    // Entities are decoded by text() so that an unknown one is an error rather
+    // than silently kept; DOCTYPE nodes are parsed only to be refused.
+    const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_doctype
+                             | pugi::parse_declaration;
+    const pugi::xml_parse_result result
+        = m_document.load_buffer(m_content.constData(), size_t(m_content.size()), options, pugi::encoding_utf8);
+
+    for (const pugi::xml_node &node : m_document.children()) {
+        if (node.type() == pugi::node_doctype)
+            fail(Kind::NotAPlanFile, node.offset_debug(),
+                 QStringLiteral("it has a document type declaration (DOCTYPE), which plan files never "
+                                "have; nothing in it is expanded or fetched"));
+        if (node.type() == pugi::node_declaration) {
+            const QString encoding = QString::fromUtf8(node.attribute("encoding").value()).toLower();
+            if (!encoding.isEmpty() && encoding != QLatin1String("utf-8") && encoding != QLatin1String("utf8"))
+                fail(Kind::NotAPlanFile, node.offset_debug(),
+                     QStringLiteral("it declares the encoding \"%1\"; plan files are UTF-8").arg(encoding));
+        }
+    }
+
+    const pugi::xml_node root = m_document.document_element();
+    const bool planRoot = root && is(root, "Project");
+    if (!result) {
+        const qsizetype offset = result.offset;
+        QString reason = parseErrorText(result.status);
+        if (offset >= m_content.size() - 1)
+            reason = QStringLiteral("the file ends in the middle of the document (cut short?)");
+        fail(planRoot ? Kind::Damaged : Kind::NotAPlanFile, offset,
+             planRoot ? reason : QStringLiteral("it is not well-formed XML: %1").arg(reason));
+    }
+    if (!planRoot)
+        fail(Kind::NotAPlanFile, root.offset_debug(),
+             QStringLiteral("it is an XML document whose root element is <%1>, not <Project>")
+                 .arg(QString::fromUtf8(root.name())));
+}
+
+QString Reading::text(const pugi::xml_node &node) const
+{
+    const char *raw = node.child_value();
+    if (!std::strchr(raw, '&'))
+        return QString::fromUtf8(raw);
+    QByteArray decoded;
+    for (const char *at = raw; *at;) {
+        if (*at != '&') {
+            decoded += *at++;
+            continue;
+        }
+        const char *end = std::strchr(at, ';');
+        const std::string_view entity(at + 1, end ? size_t(end - at - 1) : 0);
+        if (!end || entity.empty() || entity.size() > 10)
+            damaged(node, QStringLiteral("a stray \"&\" in <%1>").arg(QString::fromUtf8(node.name())));
+        if (entity == "amp") {
+            decoded += '&';
+        } else if (entity == "lt") {
+            decoded += '<';
+        } else if (entity == "gt") {
+            decoded += '>';
+        } else if (entity == "quot") {
+            decoded += '"';
+        } else if (entity == "apos") {
+            decoded += '\'';
+        } else if (entity.front() == '#') {
+            const bool hex = entity.size() > 1 && (entity[1] == 'x' || entity[1] == 'X');
+            const std::string_view digits = entity.substr(hex ? 2 : 1);
+            unsigned code = 0;
+            const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            const bool allowed = code == 0x9 || code == 0xA || code == 0xD
+                                 || (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD)
+                                 || (code >= 0x10000 && code <= 0x10FFFF);
+            if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || !allowed)
+                damaged(node, QStringLiteral("a bad character reference \"&%1;\"")
+                                  .arg(QString::fromUtf8(entity.data(), qsizetype(entity.size()))));
+            const char32_t character = code;
+            decoded += QString::fromUcs4(&character, 1).toUtf8();
+        } else {
+            damaged(node, QStringLiteral("the entity reference \"&%1;\", which plan files never use; it is not expanded")
+                              .arg(QString::fromUtf8(entity.data(), qsizetype(entity.size()))));
+        }
+        at = end + 1;
+    }
+    return QString::fromUtf8(decoded);
+}
+
+void Reading::badValue(const pugi::xml_node &node, const QString &owner, const char *expected) const
+{
+    damaged(node, QStringLiteral("<%1> of %2 is \"%3\", not %4")
+                      .arg(QString::fromUtf8(node.name()), owner,
+                           QString::fromUtf8(node.child_value()).left(40), QString::fromLatin1(expected)));
+}
+
+int Reading::integer(const pugi::xml_node &node, const QString &owner) const
+{
+    const std::string_view value = trimmed(node.child_value());
+    int result = 0;
+    const auto parsed = std::from_chars(value.data(), value.data() + value.size(), result);
+    if (value.empty() || parsed.ec != std::errc() || parsed.ptr != value.data() + value.size())
+        badValue(node, owner, "a whole number");
+    return result;
+}
+
+double Reading::real(const pugi::xml_node &node, const QString &owner) const
+{
+    const std::string_view value = trimmed(node.child_value());
+    double result = 0;
+    const auto parsed = std::from_chars(value.data(), value.data() + value.size(), result);
+    if (value.empty() || parsed.ec != std::errc() || parsed.ptr != value.data() + value.size()
+        || !std::isfinite(result))
+        badValue(node, owner, "a number");
+    return result;
+}
+
+bool Reading::boolean(const pugi::xml_node &node, const QString &owner) const
+{
+    const std::string_view value = trimmed(node.child_value());
+    if (value == "1" || value == "true")
+        return true;
+    if (value == "0" || value == "false")
+        return false;
+    badValue(node, owner, "0 or 1");
+}
+
+double Reading::duration(const pugi::xml_node &node, const QString &owner) const
+{
+    const std::optional<double> minutes = MspdiFormat::parseDuration(node.child_value());
+    if (!minutes)
+        badValue(node, owner, "a duration such as PT8H0M0S");
+    return *minutes;
+}
+
+QDateTime Reading::dateTime(const pugi::xml_node &node, const QString &owner) const
+{
+    if (trimmed(node.child_value()).empty())
+        return {};
+    const std::optional<QDateTime> value = MspdiFormat::parseDateTime(node.child_value());
+    if (!value)
+        badValue(node, owner, "a date such as 2014-10-17T08:00:00");
+    return *value;
+}
+
+void Reading::readHeader(const pugi::xml_node &root)
+{
+    const QString owner = QStringLiteral("the project");
+    WorkTime workTime;
+    for (const pugi::xml_node &child : root.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (is(child, "Name")) {
+            m_project.setName(text(child));
+        } else if (is(child, "Title")) {
+            m_project.setTitle(text(child));
+        } else if (is(child, "StartDate")) {
+            m_project.setStart(dateTime(child, owner));
+        } else if (is(child, "MinutesPerDay")) {
+            workTime.minutesPerDay = integer(child, owner);
+            if (workTime.minutesPerDay <= 0 || workTime.minutesPerDay > 24 * 60)
+                badValue(child, owner, "a number of minutes from 1 to 1440");
+        } else if (is(child, "MinutesPerWeek")) {
+            workTime.minutesPerWeek = integer(child, owner);
+            if (workTime.minutesPerWeek <= 0 || workTime.minutesPerWeek > 7 * 24 * 60)
+                badValue(child, owner, "a number of minutes from 1 to 10080");
+        } else if (is(child, "DaysPerMonth")) {
+            workTime.daysPerMonth = integer(child, owner);
+            if (workTime.daysPerMonth <= 0 || workTime.daysPerMonth > 31)
+                badValue(child, owner, "a number of days from 1 to 31");
+        } else if (is(child, "DurationFormat")) {
+            if (const auto unit = MspdiFormat::unitOfCode(integer(child, owner)))
+                m_project.setDefaultDurationUnit(*unit);
+        } else if (is(child, "NewTasksEstimated")) {
+            m_project.setNewTasksEstimated(boolean(child, owner));
+        }
+    }
+    m_project.setWorkTime(workTime);
+}
+
+TaskLink Reading::readLink(const pugi::xml_node &node, const QString &owner) const
+{
+    TaskLink link;
+    bool haveUid = false;
+    int lagTenths = 0;
+    for (const pugi::xml_node &child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (is(child, "PredecessorUID")) {
+            link.predecessorUid = integer(child, owner);
+            haveUid = true;
+        } else if (is(child, "Type")) {
+            const int type = integer(child, owner);
+            if (type < 0 || type > 3)
+                badValue(child, owner, "a link type from 0 to 3");
+            link.type = LinkType(type);
+        } else if (is(child, "LinkLag")) {
+            lagTenths = integer(child, owner);
+        } else if (is(child, "LagFormat")) {
+            if (const auto unit = MspdiFormat::unitOfCode(integer(child, owner)))
+                link.lagUnit = *unit;
+        }
+    }
+    if (!haveUid)
+        damaged(node, QStringLiteral("a link of %1 names no predecessor").arg(owner));
+    // Lags are kept in tenths of a minute (tenths of a percent for percent lags).
+    link.lag = lagTenths / 10.0;
+    return link;
+}
+
+void Reading::readTask(const pugi::xml_node &node)
+{
+    Task task;
+    bool haveUid = false;
+    bool haveId = false;
+    bool haveEstimated = false;
+    int durationCode = -1;
+    for (const pugi::xml_node &child : node.children()) {
+        if (child.type() == pugi::node_element && is(child, "UID")) {
+            task.uid = integer(child, QStringLiteral("a task"));
+            haveUid = true;
+            break;
+        }
+    }
+    if (!haveUid)
+        damaged(node, QStringLiteral("a task has no <UID>"));
+    const QString owner = QStringLiteral("task UID %1").arg(task.uid);
+
+    for (const pugi::xml_node &child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char *name = child.name();
+        switch (name[0]) {
+        case 'C':
+            if (is(child, "ConstraintType")) {
+                const int type = integer(child, owner);
+                if (!isConstraintTypeCode(type))
+                    badValue(child, owner, "a constraint type from 0 to 7");
+                task.constraintType = ConstraintType(type);
+            } else if (is(child, "ConstraintDate")) {
+                task.constraintDate = dateTime(child, owner);
+            }
+            break;
+        case 'D':
+            if (is(child, "Duration"))
+                task.duration.minutes = duration(child, owner);
+            else if (is(child, "DurationFormat"))
+                durationCode = integer(child, owner);
+            break;
+        case 'E':
+            if (is(child, "Estimated")) {
+                task.duration.estimated = boolean(child, owner);
+                haveEstimated = true;
+            }
+            break;
+        case 'F':
+            if (is(child, "Finish"))
+                task.finish = dateTime(child, owner);
+            break;
+        case 'I':
+            if (is(child, "ID")) {
+                task.id = integer(child, owner);
+                haveId = true;
+            } else if (is(child, "IsNull")) {
+                task.blank = boolean(child, owner);
+            }
+            break;
+        case 'M':
+            if (is(child, "Milestone"))
+                task.milestone = boolean(child, owner);
+            break;
+        case 'N':
+            if (is(child, "Name"))
+                task.name = text(child);
+            break;
+        case 'O':
+            if (is(child, "OutlineLevel")) {
+                task.outlineLevel = integer(child, owner);
+                if (task.outlineLevel < 0 || task.outlineLevel > 1000)
+                    badValue(child, owner, "an outline level");
+            }
+            break;
+        case 'P':
+            if (is(child, "PercentComplete")) {
+                task.percentComplete = integer(child, owner);
+                if (task.percentComplete < 0 || task.percentComplete > 100)
+                    badValue(child, owner, "a percentage from 0 to 100");
+            } else if (is(child, "PredecessorLink")) {
+                task.predecessors << readLink(child, owner);
+            }
+            break;
+        case 'S':
+            if (is(child, "Start"))
+                task.start = dateTime(child, owner);
+            else if (is(child, "Summary"))
+                task.summary = boolean(child, owner);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The project summary row is the project itself, not a task.
+    if (task.uid == 0) {
+        if (m_project.title().isEmpty())
+            m_project.setTitle(task.name);
+        return;
+    }
+    if (m_rowByUid.contains(task.uid))
+        damaged(node, QStringLiteral("two tasks have UID %1").arg(task.uid));
+    if (!haveId)
+        task.id = m_project.taskCount() + 1;
+    if (task.blank) {
+        Task slot;
+        slot.uid = task.uid;
+        slot.id = task.id;
+        slot.blank = true;
+        slot.outlineLevel = 0;
+        task = slot;
+    } else {
+        const std::optional<DurationUnit> unit = MspdiFormat::unitOfCode(durationCode);
+        task.duration.unit = unit ? *unit : m_project.defaultDurationUnit();
+        if (!haveEstimated)
+            task.duration.estimated = MspdiFormat::isEstimatedCode(durationCode);
+        if (task.outlineLevel < 1)
+            badValue(node.child("OutlineLevel"), owner, "an outline level of 1 or more");
+    }
+    m_rowByUid.insert(task.uid, m_project.taskCount());
+    m_project.appendTask(task);
+}
+
+void Reading::readResource(const pugi::xml_node &node)
+{
+    Resource resource;
+    bool haveUid = false;
+    bool blank = false;
+    for (const pugi::xml_node &child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (is(child, "UID")) {
+            resource.uid = integer(child, QStringLiteral("a resource"));
+            haveUid = true;
+        } else if (is(child, "ID")) {
+            resource.id = integer(child, QStringLiteral("a resource"));
+        } else if (is(child, "Name")) {
+            resource.name = text(child);
+        } else if (is(child, "IsNull")) {
+            blank = boolean(child, QStringLiteral("a resource"));
+        }
+    }
+    if (!haveUid)
+        damaged(node, QStringLiteral("a resource has no <UID>"));
+    if (m_resourceByUid.contains(resource.uid))
+        damaged(node, QStringLiteral("two resources have UID %1").arg(resource.uid));
+    m_resourceByUid.insert(resource.uid, int(m_project.resources().size()));
+    // The built-in unnamed resource and blank resource rows name nobody.
+    if (blank || resource.name.isEmpty())
+        return;
+    m_project.appendResource(resource);
+}
+
+void Reading::readAssignment(const pugi::xml_node &node)
+{
+    const QString owner = QStringLiteral("an assignment");
+    int taskUid = -1;
+    int resourceUid = -65535;
+    double units = 1.0;
+    for (const pugi::xml_node &child : node.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (is(child, "TaskUID"))
+            taskUid = integer(child, owner);
+        else if (is(child, "ResourceUID"))
+            resourceUid = integer(child, owner);
+        else if (is(child, "Units"))
+            units = real(child, owner);
+    }
+    const int row = m_rowByUid.value(taskUid, -1);
+    // Unassigned tasks carry an assignment to resource -65535: not a name.
+    if (row < 0 || !m_project.resourceByUid(resourceUid) || m_project.task(row).blank)
+        return;
+    m_project.taskAt(row).assignments << Assignment{resourceUid, units};
+}
+
+Project Reading::run()
+{
+    checkPrologue();
+    parse();
+    const pugi::xml_node root = m_document.document_element();
+    readHeader(root);
+    for (const pugi::xml_node &section : root.children()) {
+        if (section.type() != pugi::node_element)
+            continue;
+        if (is(section, "Tasks")) {
+            for (const pugi::xml_node &node : section.children("Task"))
+                readTask(node);
+        } else if (is(section, "Resources")) {
+            for (const pugi::xml_node &node : section.children("Resource"))
+                readResource(node);
+        }
+    }
+    if (const pugi::xml_node assignments = root.child("Assignments")) {
+        for (const pugi::xml_node &node : assignments.children("Assignment"))
+            readAssignment(node);
+    }
+    // Links to rows that are not tasks (blank rows, the summary row, missing
+    // UIDs) cannot be shown as predecessor text: drop them.
+    for (int row = 0; row < m_project.taskCount(); ++row) {
+        m_project.taskAt(row).predecessors.removeIf([this](const TaskLink &link) {
+            const int predecessorRow = m_rowByUid.value(link.predecessorUid, -1);
+            return predecessorRow < 0 || m_project.task(predecessorRow).blank;
+        });
+    }
+    return m_project;
+}
+
+} // namespace
+
+bool MspdiReader::looksLikeXml(const QByteArray &head)
+{
+    qsizetype at = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n'))
+        ++at;
+    return at < head.size() && head[at] == '<';
+}
+
+Project MspdiReader::read(const QByteArray &content, const QString &fileName)
+{
+    Reading reading(content, fileName);
+    return reading.run();
+}
+
+} // namespace planhost

@@ -1,0 +1,288 @@
+#include "mspdiwriter.h"
+
+#include "failure.h"
+#include "mspdiformat.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <pugixml.hpp>
+
+namespace planhost {
+
+namespace {
+
+// The error number of a file that cannot be written.
+constexpr int PathFileAccessError = 75;
+
+// XML 1.0 cannot carry control characters, lone surrogates or U+FFFE/FFFF;
+// a name holding one would make the saved file unreadable, so they are left out.
+QByteArray xmlText(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            clean += c;
+            clean += text[++i];
+            continue;
+        }
+        const char16_t code = c.unicode();
+        const bool allowed = code == 0x9 || code == 0xA || code == 0xD
+                             || (code >= 0x20 && code < 0xD800) || (code > 0xDFFF && code < 0xFFFE);
+        if (allowed)
+            clean += c;
+    }
+    return clean.toUtf8();
+}
+
+class DocumentBuilder
+{
+public:
+    explicit DocumentBuilder(const Project &project) : m_project(project) {}
+    QByteArray build();
+
+private:
+    static void add(pugi::xml_node parent, const char *name, const QByteArray &value)
+    {
+        parent.append_child(name).text().set(value.constData());
+    }
+    static void add(pugi::xml_node parent, const char *name, long long value)
+    {
+        parent.append_child(name).text().set(value);
+    }
+    static void addDate(pugi::xml_node parent, const char *name, const QDateTime &value)
+    {
+        if (value.isValid())
+            add(parent, name, MspdiFormat::formatDateTime(value));
+    }
+
+    void header(pugi::xml_node root);
+    void calendar(pugi::xml_node root);
+    void tasks(pugi::xml_node root);
+    void task(pugi::xml_node parent, const Task &task, const QByteArray &outlineNumber);
+    void resources(pugi::xml_node root);
+    void assignments(pugi::xml_node root);
+
+    const Project &m_project;
+    QDateTime m_start;
+    QDateTime m_finish;
+};
+
+void DocumentBuilder::header(pugi::xml_node root)
+{
+    for (const Task &task : m_project.tasks()) {
+        if (task.blank)
+            continue;
+        if (task.start.isValid() && (!m_start.isValid() || task.start < m_start))
+            m_start = task.start;
+        if (task.finish.isValid() && (!m_finish.isValid() || task.finish > m_finish))
+            m_finish = task.finish;
+    }
+    if (m_project.start().isValid())
+        m_start = m_project.start();
+    if (m_finish.isValid() && m_start.isValid() && m_finish < m_start)
+        m_finish = m_start;
+
+    add(root, "SaveVersion", 14);
+    add(root, "Name", xmlText(m_project.name()));
+    if (!m_project.title().isEmpty())
+        add(root, "Title", xmlText(m_project.title()));
+    add(root, "ScheduleFromStart", 1);
+    addDate(root, "StartDate", m_start);
+    addDate(root, "FinishDate", m_finish);
+    add(root, "CurrencyCode", QByteArrayLiteral("USD"));
+    add(root, "CalendarUID", 1);
+    add(root, "DefaultStartTime", QByteArrayLiteral("08:00:00"));
+    add(root, "DefaultFinishTime", QByteArrayLiteral("17:00:00"));
+    add(root, "MinutesPerDay", m_project.workTime().minutesPerDay);
+    add(root, "MinutesPerWeek", m_project.workTime().minutesPerWeek);
+    add(root, "DaysPerMonth", m_project.workTime().daysPerMonth);
+    add(root, "DurationFormat", int(m_project.defaultDurationUnit()));
+    add(root, "NewTasksEstimated", m_project.newTasksEstimated() ? 1 : 0);
+}
+
+void DocumentBuilder::calendar(pugi::xml_node root)
+{
+    pugi::xml_node calendar = root.append_child("Calendars").append_child("Calendar");
+    add(calendar, "UID", 1);
+    add(calendar, "Name", QByteArrayLiteral("Standard"));
+    add(calendar, "IsBaseCalendar", 1);
+    add(calendar, "BaseCalendarUID", -1);
+    pugi::xml_node weekDays = calendar.append_child("WeekDays");
+    for (int day = 1; day <= 7; ++day) {
+        pugi::xml_node weekDay = weekDays.append_child("WeekDay");
+        const bool working = day >= 2 && day <= 6;
+        add(weekDay, "DayType", day);
+        add(weekDay, "DayWorking", working ? 1 : 0);
+        if (!working)
+            continue;
+        pugi::xml_node times = weekDay.append_child("WorkingTimes");
+        for (const auto &[from, to] : {std::pair{"08:00:00", "12:00:00"}, std::pair{"13:00:00", "17:00:00"}}) {
+            pugi::xml_node time = times.append_child("WorkingTime");
+            add(time, "FromTime", QByteArray(from));
+            add(time, "ToTime", QByteArray(to));
+        }
+    }
+}
+
+void DocumentBuilder::task(pugi::xml_node parent, const Task &task, const QByteArray &outlineNumber)
+{
+    pugi::xml_node node = parent.append_child("Task");
+    add(node, "UID", task.uid);
+    add(node, "ID", task.id);
+    if (task.blank) {
+        add(node, "IsNull", 1);
+        return;
+    }
+    add(node, "Name", xmlText(task.name));
+    add(node, "IsNull", 0);
+    add(node, "OutlineNumber", outlineNumber);
+    add(node, "OutlineLevel", task.outlineLevel);
+    addDate(node, "Start", task.start);
+    addDate(node, "Finish", task.finish);
+    add(node, "Duration", MspdiFormat::formatDuration(task.duration.minutes));
+    add(node, "DurationFormat", MspdiFormat::codeOf(task.duration.unit, task.duration.estimated));
+    add(node, "Estimated", task.duration.estimated ? 1 : 0);
+    add(node, "Milestone", task.milestone ? 1 : 0);
+    add(node, "Summary", task.summary ? 1 : 0);
+    add(node, "PercentComplete", task.percentComplete);
+    add(node, "ConstraintType", int(task.constraintType));
+    if (constraintNeedsDate(task.constraintType))
+        addDate(node, "ConstraintDate", task.constraintDate);
+    for (const TaskLink &link : task.predecessors) {
+        pugi::xml_node linkNode = node.append_child("PredecessorLink");
+        add(linkNode, "PredecessorUID", link.predecessorUid);
+        add(linkNode, "Type", int(link.type));
+        add(linkNode, "CrossProject", 0);
+        add(linkNode, "LinkLag", std::llround(link.lag * 10));
+        add(linkNode, "LagFormat", int(link.lagUnit));
+    }
+}
+
+void DocumentBuilder::tasks(pugi::xml_node root)
+{
+    pugi::xml_node tasks = root.append_child("Tasks");
+
+    // The project summary row: the project itself as row 0.
+    pugi::xml_node summary = tasks.append_child("Task");
+    add(summary, "UID", 0);
+    add(summary, "ID", 0);
+    if (!m_project.title().isEmpty())
+        add(summary, "Name", xmlText(m_project.title()));
+    add(summary, "IsNull", 0);
+    add(summary, "OutlineNumber", QByteArrayLiteral("0"));
+    add(summary, "OutlineLevel", 0);
+    addDate(summary, "Start", m_start);
+    addDate(summary, "Finish", m_finish);
+    add(summary, "Summary", 1);
+
+    QList<int> counters;
+    for (const Task &entry : m_project.tasks()) {
+        QByteArray outlineNumber;
+        if (!entry.blank) {
+            const int level = std::max(1, entry.outlineLevel);
+            counters.resize(level, 0);
+            ++counters[level - 1];
+            for (int i = 0; i < level; ++i)
+                outlineNumber += (i ? "." : "") + QByteArray::number(counters[i] ? counters[i] : 1);
+        }
+        task(tasks, entry, outlineNumber);
+    }
+}
+
+void DocumentBuilder::resources(pugi::xml_node root)
+{
+    pugi::xml_node resources = root.append_child("Resources");
+    pugi::xml_node unnamed = resources.append_child("Resource");
+    add(unnamed, "UID", 0);
+    add(unnamed, "ID", 0);
+    add(unnamed, "Type", 1);
+    add(unnamed, "IsNull", 0);
+    for (const Resource &resource : m_project.resources()) {
+        if (resource.uid == 0)
+            continue;
+        pugi::xml_node node = resources.append_child("Resource");
+        add(node, "UID", resource.uid);
+        add(node, "ID", resource.id);
+        add(node, "Name", xmlText(resource.name));
+        add(node, "Type", 1);
+        add(node, "IsNull", 0);
+    }
+}
+
+void DocumentBuilder::assignments(pugi::xml_node root)
+{
+    pugi::xml_node assignments = root.append_child("Assignments");
+    int uid = 0;
+    for (const Task &task : m_project.tasks()) {
+        if (task.blank)
+            continue;
+        for (const Assignment &assignment : task.assignments) {
+            pugi::xml_node node = assignments.append_child("Assignment");
+            add(node, "UID", ++uid);
+            add(node, "TaskUID", task.uid);
+            add(node, "ResourceUID", assignment.resourceUid);
+            node.append_child("Units").text().set(assignment.units);
+        }
+    }
+}
+
+class ByteArrayWriter : public pugi::xml_writer
+{
+public:
+    explicit ByteArrayWriter(QByteArray *target) : m_target(target) {}
+    void write(const void *data, size_t size) override
+    {
+        m_target->append(static_cast<const char *>(data), qsizetype(size));
+    }
+
+private:
+    QByteArray *m_target;
+};
+
+QByteArray DocumentBuilder::build()
+{
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "yes";
+    pugi::xml_node root = document.append_child("Project");
+    root.append_attribute("xmlns") = "http://schemas.microsoft.com/project";
+    header(root);
+    calendar(root);
+    tasks(root);
+    resources(root);
+    assignments(root);
+
+    QByteArray xml;
+    ByteArrayWriter writer(&xml);
+    document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    return xml;
+}
+
+} // namespace
+
+QByteArray MspdiWriter::toXml(const Project &project)
+{
+    DocumentBuilder builder(project);
+    return builder.build();
+}
+
+void MspdiWriter::save(const Project &project, const QString &path)
+{
+    // The project's name is the file name it is saved under.
+    Project named = project;
+    named.setName(QFileInfo(path).fileName());
+    const QByteArray xml = toXml(named);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw vantor::Failure(PathFileAccessError,
+                              QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
+    if (file.write(xml) != xml.size() || !file.commit())
+        throw vantor::Failure(PathFileAccessError,
+                              QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
+}
+
+} // namespace planhost

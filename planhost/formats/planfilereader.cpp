@@ -1,0 +1,96 @@
+#include "planfilereader.h"
+
+#include "mpxreader.h"
+#include "mspdireader.h"
+#include "planfileerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef PLANHOST_HAVE_MPP
+#include "mppreader.h"
+#endif
+
+namespace planhost {
+
+namespace {
+
+using Kind = PlanFileError::Kind;
+
+const QByteArray oleSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+bool isMpp(const QByteArray &head)
+{
+#ifdef PLANHOST_HAVE_MPP
+    return mpp::isMppFile(head);
+#else
+    return head.startsWith(oleSignature);
+#endif
+}
+
+} // namespace
+
+PlanFileReader::Format PlanFileReader::detect(const QByteArray &head)
+{
+    if (MpxReader::looksLikeMpx(head))
+        return Format::Mpx;
+    if (isMpp(head))
+        return Format::Mpp;
+    if (MspdiReader::looksLikeXml(head))
+        return Format::Mspdi;
+    return Format::Unknown;
+}
+
+Project PlanFileReader::read(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw PlanFileError(Kind::CannotOpen, path, QStringLiteral("there is no such file"));
+    if (info.isDir())
+        throw PlanFileError(Kind::CannotOpen, path, QStringLiteral("it is a folder"));
+    if (!info.isFile())
+        throw PlanFileError(Kind::CannotOpen, path, QStringLiteral("it is not a regular file"));
+    if (info.size() > MaxFileSize)
+        throw PlanFileError(Kind::NotAPlanFile, path,
+                            QStringLiteral("it is %1 MB, more than any plan file (at most %2 MB)")
+                                .arg(info.size() / (1024 * 1024))
+                                .arg(MaxFileSize / (1024 * 1024)));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlanFileError(Kind::CannotOpen, path, file.errorString());
+    const QByteArray head = file.peek(512);
+    if (head.isEmpty() && file.size() == 0)
+        throw PlanFileError(Kind::NotAPlanFile, path, QStringLiteral("the file is empty"));
+
+    const Format format = detect(head);
+    if (format == Format::Unknown)
+        throw PlanFileError(Kind::NotAPlanFile, path,
+                            QStringLiteral("its content is neither Project XML (MSPDI), MPX nor a binary plan"));
+    if (format == Format::Mpp) {
+        file.close();
+#ifdef PLANHOST_HAVE_MPP
+        return mpp::readMppFile(path);
+#else
+        throw PlanFileError(Kind::NotAPlanFile, path,
+                            QStringLiteral("it is a binary plan file (.mpp), which this build cannot read"));
+#endif
+    }
+
+    // Read at most one byte more than the limit: a file growing while it is
+    // read cannot make us hold more than that.
+    const QByteArray content = file.read(MaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw PlanFileError(Kind::CannotOpen, path, file.errorString());
+    if (content.size() > MaxFileSize)
+        throw PlanFileError(Kind::NotAPlanFile, path, QStringLiteral("it is larger than any plan file"));
+    file.close();
+    return format == Format::Mpx ? MpxReader::read(content, path) : MspdiReader::read(content, path);
+}
+
+Project readPlanFile(const QString &path)
+{
+    return PlanFileReader::read(path);
+}
+
+} // namespace planhost
