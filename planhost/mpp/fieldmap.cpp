@@ -14,48 +14,59 @@ constexpr quint16 MetaFlagOther = 0x0B;
 constexpr int FirstFlagBit = 64; // after the item's flags and offset words
 } // namespace
 
-FieldMap::FieldMap(const QByteArray &map, bool oneByteVarKeys) : m_oneByteVarKeys(oneByteVarKeys)
+FieldMap::FieldMap(const QByteArray &map, bool oneByteVarKeys)
+    : m_map(map), m_count(map.size() / EntrySize), m_oneByteVarKeys(oneByteVarKeys)
 {
-    const ByteView view(map);
-    const qint64 count = map.size() / EntrySize;
-    for (qint64 i = 0; i < count; ++i) {
-        const qint64 at = i * EntrySize;
-        Field field;
-        field.index = int(i);
-        field.fixedOffset = view.value<quint16>(at + 4);
-        field.varKeyByte = view.value<quint8>(at + 6);
-        field.category = view.value<quint16>(at + 20);
-        field.size = view.value<quint16>(at + 22);
-        const int number = view.value<quint32>(at + 12) & 0xFFFF;
-        // The first entry for a number wins; later ones are other views of it.
-        if (!m_fields.contains(number))
-            m_fields.insert(number, field);
+    for (qint64 i = 0; i < m_count; ++i) {
+        const Field field = entry(i);
         if (field.inFixedRecord())
             m_recordSize = std::max<qint64>(m_recordSize, qint64(field.fixedOffset) + field.size);
     }
 }
 
+FieldMap::Field FieldMap::entry(qint64 index) const
+{
+    const ByteView view(m_map);
+    const qint64 at = index * EntrySize;
+    Field field;
+    field.index = int(index);
+    field.fixedOffset = view.value<quint16>(at + 4);
+    field.varKeyByte = view.value<quint8>(at + 6);
+    field.category = view.value<quint16>(at + 20);
+    field.size = view.value<quint16>(at + 22);
+    return field;
+}
+
+FieldMap::Field FieldMap::field(int fieldNumber) const
+{
+    const ByteView view(m_map);
+    for (qint64 i = 0; i < m_count; ++i)
+        if (int(view.value<quint32>(i * EntrySize + 12) & 0xFFFF) == fieldNumber)
+            return entry(i);
+    return {};
+}
+
 qint64 FieldMap::fixedOffset(int fieldNumber) const
 {
-    const auto it = m_fields.constFind(fieldNumber);
-    return it != m_fields.constEnd() && it->inFixedRecord() ? it->fixedOffset : -1;
+    const Field found = field(fieldNumber);
+    return found.index >= 0 && found.inFixedRecord() ? found.fixedOffset : -1;
 }
 
 qint64 FieldMap::metaBit(int fieldNumber) const
 {
-    const auto it = m_fields.constFind(fieldNumber);
-    if (it == m_fields.constEnd() || it->inFixedRecord()
-        || (it->category != MetaFlag && it->category != MetaFlagOther))
+    const Field found = field(fieldNumber);
+    if (found.index < 0 || found.inFixedRecord()
+        || (found.category != MetaFlag && found.category != MetaFlagOther))
         return -1;
-    return FirstFlagBit + it->index;
+    return FirstFlagBit + found.index;
 }
 
 int FieldMap::varKey(int fieldNumber) const
 {
-    const auto it = m_fields.constFind(fieldNumber);
-    if (it == m_fields.constEnd() || it->inFixedRecord())
+    const Field found = field(fieldNumber);
+    if (found.index < 0 || found.inFixedRecord())
         return -1;
-    return m_oneByteVarKeys ? it->varKeyByte : fieldNumber;
+    return m_oneByteVarKeys ? found.varKeyByte : fieldNumber;
 }
 
 } // namespace planhost::mpp

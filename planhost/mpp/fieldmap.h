@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 
 namespace planhost::mpp {
 
@@ -27,9 +26,12 @@ public:
         bool inFixedRecord() const { return fixedOffset != 0xFFFF; }
     };
 
-    bool isEmpty() const { return m_fields.isEmpty(); }
-    bool contains(int fieldNumber) const { return m_fields.contains(fieldNumber); }
-    Field field(int fieldNumber) const { return m_fields.value(fieldNumber); }
+    bool isEmpty() const { return m_count == 0; }
+    bool contains(int fieldNumber) const { return field(fieldNumber).index >= 0; }
+    // The first entry for the number; index -1 when there is none. A reader
+    // looks up a dozen fields of a map of a thousand, so it scans rather
+    // than indexes.
+    Field field(int fieldNumber) const;
     // The bytes of a fixed record that the map describes; longer records
     // are clipped to this.
     qint64 recordSize() const { return m_recordSize; }
@@ -41,7 +43,10 @@ public:
     int varKey(int fieldNumber) const;
 
 private:
-    QHash<int, Field> m_fields;
+    Field entry(qint64 index) const;
+
+    QByteArray m_map;
+    qint64 m_count = 0;
     qint64 m_recordSize = 0;
     bool m_oneByteVarKeys = false;
 };
