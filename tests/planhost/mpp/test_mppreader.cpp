@@ -45,7 +45,7 @@ Allowances allowancesFor(const MppSample &sample, const mpp::MppDocument::Format
 {
     Allowances allowances;
     allowances.constraints = sample.folder == QLatin1String("task-links") && format.version == 14;
-    allowances.manualConstraints = format.version < 14 && format.writerMajor >= 14;
+    allowances.startConstraints = format.version < 14 && format.writerMajor >= 14;
     return allowances;
 }
 
@@ -74,7 +74,7 @@ private slots:
         QFETCH(MppSample, sample);
         const QByteArray bytes = fileBytes(sample.mppPath);
         const Project read = mpp::readMppFile(sample.mppPath);
-        const TwinPlan twin = readTwin(sample.twinPath);
+        const Project twin = readTwin(sample.twinPath);
         const QStringList differences = compareWithTwin(read, twin, allowancesFor(sample, formatOf(bytes)), sample.label);
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
     }
@@ -256,12 +256,12 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
                  qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
-        const TwinPlan saved = readTwin(out);
-        const TwinPlan twin = readTwin(sample.twinPath);
-        QCOMPARE(saved.project.taskCount(), twin.project.taskCount());
-        for (int row = 0; row < twin.project.taskCount(); ++row) {
-            const Task &got = saved.project.task(row);
-            const Task &want = twin.project.task(row);
+        const Project saved = readTwin(out);
+        const Project twin = readTwin(sample.twinPath);
+        QCOMPARE(saved.taskCount(), twin.taskCount());
+        for (int row = 0; row < twin.taskCount(); ++row) {
+            const Task &got = saved.task(row);
+            const Task &want = twin.task(row);
             const QString where = QStringLiteral("%1 row %2 (task UID %3)").arg(sample.label).arg(row + 1).arg(want.uid);
             QVERIFY2(got.uid == want.uid && got.blank == want.blank, qPrintable(where + QStringLiteral(": UID or blank row")));
             QVERIFY2(got.name == want.name, qPrintable(where + QStringLiteral(": name")));

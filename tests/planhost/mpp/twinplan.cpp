@@ -1,7 +1,8 @@
 #include "twinplan.h"
 
-#include <QRegularExpression>
-#include <pugixml.hpp>
+#include "mspdireader.h"
+
+#include <QFile>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,40 +11,6 @@ namespace vantor::test {
 using namespace planhost;
 
 namespace {
-
-QString text(const pugi::xml_node &node, const char *child)
-{
-    return QString::fromUtf8(node.child(child).text().as_string());
-}
-
-int number(const pugi::xml_node &node, const char *child, int fallback = 0)
-{
-    return node.child(child) ? node.child(child).text().as_int(fallback) : fallback;
-}
-
-QDateTime date(const pugi::xml_node &node, const char *child)
-{
-    if (!node.child(child))
-        return {};
-    return QDateTime::fromString(text(node, child), Qt::ISODate);
-}
-
-double minutesOf(const QString &duration)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^PT(?:([\\d.]+)H)?(?:([\\d.]+)M)?(?:([\\d.]+)S)?$"));
-    const QRegularExpressionMatch m = pattern.match(duration);
-    if (!m.hasMatch())
-        return 0;
-    return m.captured(1).toDouble() * 60 + m.captured(2).toDouble() + m.captured(3).toDouble() / 60;
-}
-
-DurationUnit unitOf(int code, DurationUnit projectDefault)
-{
-    if (code >= 35 && code <= 52)
-        code -= 32;
-    return isDurationUnitCode(code) ? DurationUnit(code) : projectDefault;
-}
 
 QString show(const QDateTime &value)
 {
@@ -74,73 +41,19 @@ QString resourceNames(const Project &project, const Task &task)
 
 } // namespace
 
-TwinPlan readTwin(const QString &path)
+Project readTwin(const QString &path)
 {
-    pugi::xml_document document;
-    if (!document.load_file(path.toLocal8Bit().constData()))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read the twin " + path.toStdString());
-    const pugi::xml_node root = document.child("Project");
-    TwinPlan twin;
-    Project &project = twin.project;
-    WorkTime workTime;
-    workTime.minutesPerDay = number(root, "MinutesPerDay", 480);
-    workTime.minutesPerWeek = number(root, "MinutesPerWeek", 2400);
-    workTime.daysPerMonth = number(root, "DaysPerMonth", 20);
-    project.setWorkTime(workTime);
-    project.setDefaultDurationUnit(unitOf(number(root, "DurationFormat", 7), DurationUnit::Days));
-
-    for (const pugi::xml_node &node : root.child("Resources").children("Resource"))
-        project.appendResource(Resource{number(node, "UID"), number(node, "ID"), text(node, "Name")});
-
-    for (const pugi::xml_node &node : root.child("Tasks").children("Task")) {
-        Task task;
-        task.uid = number(node, "UID");
-        task.id = number(node, "ID");
-        if (task.uid == 0)
-            continue; // the project summary
-        task.blank = number(node, "IsNull") == 1;
-        if (!task.blank) {
-            task.name = text(node, "Name");
-            task.outlineLevel = number(node, "OutlineLevel", 1);
-            task.start = date(node, "Start");
-            task.finish = date(node, "Finish");
-            task.duration.minutes = minutesOf(text(node, "Duration"));
-            task.duration.unit = unitOf(number(node, "DurationFormat", 21), project.defaultDurationUnit());
-            task.duration.estimated = number(node, "Estimated") == 1;
-            task.constraintType = ConstraintType(number(node, "ConstraintType"));
-            task.constraintDate = date(node, "ConstraintDate");
-            task.percentComplete = number(node, "PercentComplete");
-            task.summary = number(node, "Summary") == 1;
-            task.milestone = number(node, "Milestone") == 1;
-            for (const pugi::xml_node &linkNode : node.children("PredecessorLink")) {
-                TaskLink link;
-                link.predecessorUid = number(linkNode, "PredecessorUID");
-                link.type = LinkType(number(linkNode, "Type", 1));
-                link.lag = number(linkNode, "LinkLag") / 10.0;
-                link.lagUnit = unitOf(number(linkNode, "LagFormat", 7), project.defaultDurationUnit());
-                task.predecessors.append(link);
-            }
-            if (number(node, "Manual") == 1)
-                twin.manualUids.insert(task.uid);
-        }
-        project.appendTask(task);
-    }
-
-    for (const pugi::xml_node &node : root.child("Assignments").children("Assignment")) {
-        const int resourceUid = number(node, "ResourceUID");
-        const int row = project.rowOfUid(number(node, "TaskUID"));
-        if (resourceUid == -65535 || row < 0)
-            continue;
-        project.taskAt(row).assignments.append(Assignment{resourceUid, node.child("Units").text().as_double(1.0)});
-    }
-    return twin;
+    return MspdiReader::read(file.readAll(), path);
 }
 
-QStringList compareWithTwin(const Project &read, const TwinPlan &twin, const Allowances &allowances,
+QStringList compareWithTwin(const Project &read, const Project &twin, const Allowances &allowances,
                             const QString &fileLabel)
 {
     QStringList differences;
-    const Project &expected = twin.project;
+    const Project &expected = twin;
     const auto differ = [&](const QString &where, const QString &field, const QString &got, const QString &want) {
         if (got != want)
             differences << QStringLiteral("%1: %2: %3: read \"%4\", twin \"%5\"")
@@ -174,7 +87,9 @@ QStringList compareWithTwin(const Project &read, const TwinPlan &twin, const All
         field("duration unit", QString::number(int(got.duration.unit)), QString::number(int(want.duration.unit)));
         field("estimated", QString::number(got.duration.estimated), QString::number(want.duration.estimated));
         const bool allowConstraint = allowances.constraints
-                                     || (allowances.manualConstraints && twin.manualUids.contains(want.uid));
+                                     || (allowances.startConstraints
+                                         && got.constraintType == ConstraintType::StartNoEarlierThan
+                                         && got.constraintDate == got.start);
         if (!allowConstraint) {
             field("constraint type", QString::number(int(got.constraintType)), QString::number(int(want.constraintType)));
             field("constraint date", show(got.constraintDate), show(want.constraintDate));

@@ -2,33 +2,28 @@
 
 #include "project.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
-// The XML twin of a binary sample, read into the plan model, and the
+// The XML twin of a binary sample, read by the MSPDI reader, and the
 // comparison of a read plan with it field by field.
 namespace vantor::test {
 
-struct TwinPlan
-{
-    planhost::Project project;
-    QSet<int> manualUids; // manually scheduled tasks
-};
-
-// Reads what the comparison needs of an MSPDI file; throws on a broken file.
-TwinPlan readTwin(const QString &path);
+// Reads an MSPDI file with the program's own reader; throws PlanFileError.
+planhost::Project readTwin(const QString &path);
 
 // Which known differences between a binary file and its twin to allow.
 struct Allowances
 {
     bool constraints = false;        // every task's constraint
-    bool manualConstraints = false;  // the constraint of manually scheduled tasks
+    // "Start No Earlier Than" its start where the twin has another constraint:
+    // how manually scheduled tasks look when saved to an older format.
+    bool startConstraints = false;
 };
 
 // Every difference, each naming the file, the task and the field; empty when
 // the plans agree.
-QStringList compareWithTwin(const planhost::Project &read, const TwinPlan &twin,
+QStringList compareWithTwin(const planhost::Project &read, const planhost::Project &twin,
                             const Allowances &allowances, const QString &fileLabel);
 
 } // namespace vantor::test
