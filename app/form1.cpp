@@ -1,10 +1,16 @@
 #include "form1.h"
 
+#include "addfiles.h"
 #include "filelistview.h"
+#include "filesystem.h"
+#include "folderintake.h"
 #include "guard.h"
 #include "hostchecks.h"
 #include "joinrun.h"
 #include "picturebutton.h"
+#include "pointerposition.h"
+#include "settingsstore.h"
+#include "shelldrop.h"
 #include "textprogressbar.h"
 #include "utilities.h"
 
@@ -113,6 +119,12 @@ void Form1::createWidgets()
             [this](int keyCode, Qt::KeyboardModifiers) { ListView1_KeyDown(*ListView1, keyCode, *this); });
     connect(ListView1, &FileListView::itemDoubleClicked, this, [this] { ListView1_DblClick(*ListView1, *this); });
     connect(ListView1, &FileListView::mouseMoved, this, &Form1::ListView1_MouseMove);
+    connect(ListView1, &FileListView::itemClicked, this, &Form1::ListView1_ItemClick);
+    connect(ListView1, &FileListView::mouseDown, this, &Form1::ListView1_MouseDown);
+    connect(ListView1, &FileListView::mouseUp, this, &Form1::ListView1_MouseUp);
+    connect(ListView1, &FileListView::oleDragOver, this,
+            [this](const QMimeData *data, int *effect) { ListView1_OLEDragOver(data, *effect); });
+    connect(ListView1, &FileListView::oleDragDrop, this, &Form1::ListView1_OLEDragDrop);
 }
 
 std::array<QPushButton *, 7> Form1::pushButtons() const
@@ -203,10 +215,49 @@ void Form1::HoverPointer()
         setMousePointer(pointer::Custom);
 }
 
-void Form1::ListView1_MouseMove(Qt::MouseButtons, const QPoint &)
+void Form1::ListView1_MouseMove(Qt::MouseButtons, const QPoint &position)
 {
     if (!isBusy())
         setMousePointer(pointer::Default);
+    m_dragReorder.MouseMove(*ListView1, position, pointerPosition());
+}
+
+void Form1::ListView1_ItemClick()
+{
+    m_dragReorder.ItemClick(*ListView1, m_services.programFolder);
+}
+
+void Form1::ListView1_MouseDown()
+{
+    m_dragReorder.MouseDown();
+}
+
+void Form1::ListView1_MouseUp()
+{
+    m_dragReorder.MouseUp(*ListView1);
+}
+
+void Form1::ListView1_OLEDragOver(const QMimeData *data, int &effect)
+{
+    if (!CarriesShellFiles(data))
+        effect = 0;
+}
+
+void Form1::ListView1_OLEDragDrop(const QMimeData *data)
+{
+    // The paths are taken before the scan yields to other events.
+    AddDroppedPaths(*ListView1, DroppedPaths(data), fileSystem(), m_report);
+}
+
+FileSystem &Form1::fileSystem()
+{
+    return m_services.fileSystem ? *m_services.fileSystem : localFileSystem();
+}
+
+PointerPosition &Form1::pointerPosition()
+{
+    static QtPointerPosition screenPointer;
+    return m_services.pointerPosition ? *m_services.pointerPosition : screenPointer;
 }
 
 void Form1::mouseMoveEvent(QMouseEvent *event)
@@ -231,7 +282,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void Form1::PushButton1_Click() {}
+void Form1::PushButton1_Click()
+{
+    Guard guard(tags::AddFiles, m_report);
+    AddProjectFiles(*ListView1, m_commonDialog, *m_services.dialogs, guard);
+}
 
 void Form1::PushButton2_Click()
 {
@@ -245,7 +300,24 @@ void Form1::PushButton3_Click()
     MoveUp(*ListView1, *this, guard);
 }
 
-void Form1::PushButton4_Click() {}
+void Form1::PushButton4_Click()
+{
+    Guard guard(tags::AddFolder, m_report);
+    FolderIntake intake;
+    intake.dialogs = m_services.dialogs;
+    intake.fileSystem = &fileSystem();
+    intake.scanReporter = &m_report;
+    intake.owner = this;
+    intake.readSetting = [this](const QString &key, const QString &defaultValue) {
+        return m_services.settings->GetSetting(QLatin1String(SettingsApplication), QLatin1String(SettingsSection), key,
+                                               defaultValue);
+    };
+    intake.saveSetting = [this](const QString &key, const QString &value) {
+        m_services.settings->SaveSetting(QLatin1String(SettingsApplication), QLatin1String(SettingsSection), key, value);
+    };
+    intake.setMousePointer = [this](int code) { setMousePointer(code); };
+    AddAllProjectFilesInFolder(*ListView1, intake, guard);
+}
 
 void Form1::PushButton5_Click()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commondialog.h"
+#include "dragreorder.h"
 #include "errorreport.h"
 #include "listcommands.h"
 #include "services.h"
@@ -11,9 +13,13 @@
 #include <memory>
 #include <optional>
 
+class QMimeData;
+
 namespace vantor {
 
 class FileListView;
+class FileSystem;
+class PointerPosition;
 class JoinRun;
 class TextProgressBar;
 class PictureButton;
@@ -56,6 +62,14 @@ public:
     Services &services() { return m_services; }
     FailureReporter &reporter() { return m_report; }
     const QString &programFolder() const { return m_services.programFolder; }
+    // The open-file dialog control.
+    CommonDialog &CommonDialog1() { return m_commonDialog; }
+    // The drag state of the list.
+    DragReorder &dragState() { return m_dragReorder; }
+    // The file system and the pointer position of the services, or the real
+    // ones when the services name none.
+    FileSystem &fileSystem();
+    PointerPosition &pointerPosition();
 
     // The load step: runs once before the window is first shown.
     void Form_Load();
@@ -67,6 +81,11 @@ public:
     void Form_MouseMove();
     void HoverPointer();
     void ListView1_MouseMove(Qt::MouseButtons buttons, const QPoint &position);
+    void ListView1_ItemClick();
+    void ListView1_MouseDown();
+    void ListView1_MouseUp();
+    void ListView1_OLEDragOver(const QMimeData *data, int &effect);
+    void ListView1_OLEDragDrop(const QMimeData *data);
     void PushButton1_Click();
     void PushButton2_Click();
     void PushButton3_Click();
@@ -95,6 +114,8 @@ private:
     std::unique_ptr<JoinRun> m_join;
     int m_pointerCode = pointer::Default;
     std::optional<QCursor> m_customPointer;
+    CommonDialog m_commonDialog{m_services.dialogs};
+    DragReorder m_dragReorder;
 };
 
 // Converts twips (15 to a pixel) to pixels.

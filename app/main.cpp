@@ -1,5 +1,7 @@
 #include "automationclient.h"
+#include "filesystem.h"
 #include "form1.h"
+#include "pointerposition.h"
 #include "qtdialogs.h"
 #include "randomsource.h"
 #include "settingsstore.h"
@@ -42,6 +44,8 @@ int main(int argc, char *argv[])
     vantor::StandardRandomSource random;
     vantor::SettingsStore settings(vantor::SettingsStore::userFolder());
     vantor::automation::AutomationClient automation;
+    vantor::LocalFileSystem fileSystem;
+    vantor::QtPointerPosition pointerPosition;
 
     vantor::Services services;
     services.dialogs = &dialogs;
@@ -49,6 +53,8 @@ int main(int argc, char *argv[])
     services.random = &random;
     services.settings = &settings;
     services.automation = &automation;
+    services.fileSystem = &fileSystem;
+    services.pointerPosition = &pointerPosition;
     services.programFolder = QCoreApplication::applicationDirPath();
     services.terminate = [] { std::_Exit(0); };
 

@@ -9,6 +9,8 @@ class Dialogs;
 class Shell;
 class RandomSource;
 class SettingsStore;
+class FileSystem;
+class PointerPosition;
 namespace automation {
 class ObjectFactory;
 }
@@ -23,6 +25,11 @@ struct Services
     SettingsStore *settings = nullptr;
     // Reaches the plan application by class name.
     automation::ObjectFactory *automation = nullptr;
+    // The file system that the folder intake and the drop examine (the real
+    // one when none is given).
+    FileSystem *fileSystem = nullptr;
+    // The pointer's position on the screen (the real one when none is given).
+    PointerPosition *pointerPosition = nullptr;
     // The folder of the program's own files, without a trailing "/".
     QString programFolder;
     // Ends the process at once (closing the window, a failed installed check).

@@ -1,5 +1,7 @@
 #include "filelistview.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -140,6 +142,32 @@ void FileListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     emit itemDoubleClicked();
+}
+
+void FileListView::offerDrag(QDragMoveEvent *event)
+{
+    int effect = int(event->proposedAction());
+    emit oleDragOver(event->mimeData(), &effect);
+    if (effect == 0)
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    offerDrag(event);
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    offerDrag(event);
+}
+
+void FileListView::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    emit oleDragDrop(event->mimeData());
 }
 
 } // namespace vantor

@@ -3,6 +3,7 @@
 #include "filelistmodel.h"
 
 #include <QCursor>
+#include <QMimeData>
 #include <QTreeView>
 #include <optional>
 
@@ -44,6 +45,11 @@ signals:
     void mouseDown(Qt::MouseButton button, const QPoint &position);
     void mouseMoved(Qt::MouseButtons buttons, const QPoint &position);
     void mouseUp(Qt::MouseButton button, const QPoint &position);
+    // A drag from outside moves over the list; a handler sets *effect to 0
+    // to refuse it, or leaves the proposed action.
+    void oleDragOver(const QMimeData *data, int *effect);
+    // Something was dropped on the list.
+    void oleDragDrop(const QMimeData *data);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -51,9 +57,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void applyCursor();
+    void offerDrag(QDragMoveEvent *event);
 
     FileListModel m_model;
     int m_pointerCode = 0;

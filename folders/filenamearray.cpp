@@ -1,0 +1,44 @@
+#include "filenamearray.h"
+
+#include "failure.h"
+
+namespace vantor {
+
+FileNameArray::FileNameArray() : m_slots(1) {}
+
+void FileNameArray::prepare()
+{
+    m_slots.assign(InitialRoom, QString());
+    m_lowerBound = 1;
+    m_count = 0;
+    m_growths = 0;
+}
+
+const QString &FileNameArray::at(int position) const
+{
+    if (position < lowerBound() || position > upperBound())
+        throw Failure(9, QStringLiteral("Subscript out of range"));
+    return m_slots[size_t(position - m_lowerBound)];
+}
+
+void FileNameArray::append(const QString &name)
+{
+    ++m_count;
+    if (m_count > upperBound()) {
+        m_slots.resize(m_slots.size() + Growth);
+        ++m_growths;
+    }
+    m_slots[size_t(m_count - 1)] = name;
+}
+
+void FileNameArray::finish()
+{
+    if (m_count == 0) {
+        m_lowerBound = 0;
+        m_slots.assign(1, QString());
+    } else if (m_count < upperBound()) {
+        m_slots.resize(size_t(m_count));
+    }
+}
+
+} // namespace vantor
