@@ -85,7 +85,11 @@ Project PlanFileReader::read(const QString &path)
     if (content.size() > MaxFileSize)
         throw PlanFileError(Kind::NotAPlanFile, path, QStringLiteral("it is larger than any plan file"));
     file.close();
-    return format == Format::Mpx ? MpxReader::read(content, path) : MspdiReader::read(content, path);
+    Project project = format == Format::Mpx ? MpxReader::read(content, path) : MspdiReader::read(content, path);
+    // A project is named after its file; MPX files carry no name of their own.
+    if (project.name().isEmpty())
+        project.setName(info.fileName());
+    return project;
 }
 
 Project readPlanFile(const QString &path)
