@@ -1,12 +1,19 @@
 // planhost: the plan application. It opens plan files, holds projects and
-// saves them; `planhost --save-as OUT IN` converts one file headless.
+// saves them; `planhost --save-as OUT IN` converts one file headless,
+// `planhost FILE...` opens each file in a window, and `--automation-fd N`
+// serves automation over an inherited socket.
 #include "failure.h"
+#include "formatsfileaccess.h"
+#include "instancerunner.h"
 #include "mspdiwriter.h"
 #include "planfilereader.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -35,14 +42,44 @@ int runSaveAs(const QStringList &arguments)
     return 0;
 }
 
+// The automation mode's socket: an inherited descriptor that is a socket.
+int automationSocket(const char *text)
+{
+    char *end = nullptr;
+    const long fd = std::strtol(text, &end, 10);
+    struct stat info {};
+    if (*text == '\0' || *end != '\0' || fd < 3 || fd > 1024 || ::fstat(int(fd), &info) != 0 || !S_ISSOCK(info.st_mode))
+        return -1;
+    return int(fd);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Started for automation: hidden, served over the inherited socket.
+    if (argc == 3 && std::strcmp(argv[1], "--automation-fd") == 0) {
+        const int fd = automationSocket(argv[2]);
+        if (fd < 0) {
+            std::fprintf(stderr, "planhost: --automation-fd needs an inherited socket\n");
+            return 2;
+        }
+        planhost::FormatsFileAccess files;
+        return planhost::InstanceRunner::runForAutomation(argc, argv, fd, files);
+    }
+    // planhost FILE...: each file in a window.
+    if (argc >= 2 && std::strncmp(argv[1], "--", 2) != 0) {
+        QStringList paths;
+        for (int i = 1; i < argc; ++i)
+            paths.append(QFile::decodeName(argv[i]));
+        planhost::FormatsFileAccess files;
+        return planhost::InstanceRunner::runWithFiles(argc, argv, paths, files);
+    }
+
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     if (!arguments.isEmpty() && arguments.front() == QLatin1String("--save-as"))
         return runSaveAs(arguments);
-    printError(QStringLiteral("usage: planhost --save-as OUT IN"));
+    printError(QStringLiteral("usage: planhost --save-as OUT IN | planhost FILE..."));
     return 2;
 }

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <poll.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +15,9 @@
 namespace vantor::automation {
 
 namespace {
+
+// The longest a read blocks before the caller's window gets to repaint.
+constexpr int ReadSliceMs = 50;
 
 QSet<qint64> &startedProcesses()
 {
@@ -71,6 +74,9 @@ void collectEndedProcesses()
 AutomationLink::AutomationLink(int socketFd, qint64 processId, bool startedHere, int timeoutMs)
     : m_fd(socketFd), m_processId(processId), m_startedHere(startedHere), m_timeoutMs(timeoutMs)
 {
+    const int sliceMs = qBound(1, timeoutMs, ReadSliceMs);
+    timeval slice{sliceMs / 1000, (sliceMs % 1000) * 1000};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
 }
 
 AutomationLink::~AutomationLink()
@@ -119,23 +125,19 @@ wire::Message AutomationLink::receive(const QString &what)
         } catch (const Failure &failure) {
             fail(errors::AutomationError, failure.description());
         }
-        const qint64 remaining = deadline.remainingTime();
-        if (remaining == 0)
+        if (deadline.hasExpired())
             fail(errors::ServerUnavailable,
                  QStringLiteral("The plan application did not answer %1 within %2 ms").arg(what).arg(m_timeoutMs));
-        // Short slices, so the caller's window keeps repainting during a slow call.
-        pollfd wanted{m_fd, POLLIN, 0};
-        const int ready = ::poll(&wanted, 1, mayYield ? int(qMin<qint64>(remaining, 50)) : int(remaining));
-        if (ready < 0 && errno != EINTR)
-            fail(errors::ServerUnavailable, QStringLiteral("The link to the plan application failed"));
-        if (ready > 0) {
-            char chunk[65536];
-            const ssize_t received = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (received > 0)
-                m_incoming.append(chunk, received);
-            else if (received == 0 || (errno != EAGAIN && errno != EINTR))
-                fail(errors::ServerUnavailable,
-                     QStringLiteral("The plan application closed the link during %1 (it may have ended or crashed)").arg(what));
+        // A blocking read that gives up after a short slice (the socket's
+        // receive timeout), so the caller's window keeps repainting during a
+        // slow call while a quick answer costs no more than the read itself.
+        char chunk[65536];
+        const ssize_t received = ::recv(m_fd, chunk, sizeof chunk, 0);
+        if (received > 0) {
+            m_incoming.append(chunk, received);
+        } else if (received == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            fail(errors::ServerUnavailable,
+                 QStringLiteral("The plan application closed the link during %1 (it may have ended or crashed)").arg(what));
         } else if (mayYield) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }

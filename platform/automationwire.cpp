@@ -1,7 +1,5 @@
 #include "automationwire.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QtEndian>
 
 #include <cerrno>
@@ -20,44 +18,123 @@ enum class Tag : quint8 { Empty = 0, Boolean, Integer, Real, Text, DateTime, Obj
     throw Failure(errors::AutomationError, QStringLiteral("Automation link: malformed message (%1)").arg(QLatin1String(what)));
 }
 
-void writeValue(QDataStream &out, const Value &value, const ObjectToHandle &toHandle)
+// Appends fixed-size fields in little-endian order and texts as UTF-16
+// units: a hand-written layout, because a call's cost is mostly this and the
+// two system calls around it.
+class Writer
 {
-    out << quint8(value.type());
+public:
+    explicit Writer(QByteArray &bytes) : m_bytes(bytes) {}
+    template <typename T> void put(T value)
+    {
+        const T little = qToLittleEndian(value);
+        m_bytes.append(reinterpret_cast<const char *>(&little), sizeof little);
+    }
+    void put(double value)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        put(bits);
+    }
+    void put(const QString &text)
+    {
+        put(quint32(text.size()));
+        for (const QChar unit : text)
+            put(quint16(unit.unicode()));
+    }
+
+private:
+    QByteArray &m_bytes;
+};
+
+// Reads what Writer wrote; any read past the end is garbage.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &bytes) : m_at(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+    template <typename T> T take()
+    {
+        T value;
+        need(sizeof value);
+        std::memcpy(&value, m_at, sizeof value);
+        m_at += sizeof value;
+        return qFromLittleEndian(value);
+    }
+    double takeReal()
+    {
+        const quint64 bits = take<quint64>();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    QString takeText()
+    {
+        const quint32 units = take<quint32>();
+        need(size_t(units) * 2);
+        QString text(qsizetype(units), Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        for (quint32 i = 0; i < units; ++i)
+            out[i] = qFromLittleEndian<quint16>(m_at + 2 * i);
+        m_at += size_t(units) * 2;
+        return text;
+    }
+    quint32 takeCount()
+    {
+        const quint32 count = take<quint32>();
+        // Every value takes at least one byte, so a larger count is a lie.
+        if (count > quint32(m_end - m_at))
+            garbage("count");
+        return count;
+    }
+    bool atEnd() const { return m_at == m_end; }
+
+private:
+    void need(size_t size) const
+    {
+        if (size > size_t(m_end - m_at))
+            garbage("truncated");
+    }
+
+    const char *m_at;
+    const char *m_end;
+};
+
+void writeValue(Writer &out, const Value &value, const ObjectToHandle &toHandle)
+{
+    out.put(quint8(value.type()));
     switch (value.type()) {
     case Value::Type::Empty: break;
-    case Value::Type::Boolean: out << std::get<bool>(value.storage()); break;
-    case Value::Type::Integer: out << std::get<qint64>(value.storage()); break;
-    case Value::Type::Real: out << std::get<double>(value.storage()); break;
-    case Value::Type::Text: out << std::get<QString>(value.storage()); break;
+    case Value::Type::Boolean: out.put(quint8(std::get<bool>(value.storage()) ? 1 : 0)); break;
+    case Value::Type::Integer: out.put(std::get<qint64>(value.storage())); break;
+    case Value::Type::Real: out.put(std::get<double>(value.storage())); break;
+    case Value::Type::Text: out.put(std::get<QString>(value.storage())); break;
     case Value::Type::DateTime: {
         // Plan dates are wall-clock times: sent as their fields, never shifted by zones.
         const QDateTime &moment = std::get<QDateTime>(value.storage());
-        out << qint64(moment.date().toJulianDay()) << qint32(moment.time().msecsSinceStartOfDay());
+        out.put(qint64(moment.date().toJulianDay()));
+        out.put(qint32(moment.time().msecsSinceStartOfDay()));
         break;
     }
-    case Value::Type::Object: out << toHandle(std::get<ObjectPtr>(value.storage())); break;
+    case Value::Type::Object: out.put(toHandle(std::get<ObjectPtr>(value.storage()))); break;
     }
 }
 
-Value readValue(QDataStream &in, const HandleToObject &toObject)
+Value readValue(Reader &in, const HandleToObject &toObject)
 {
-    quint8 tag = 0;
-    in >> tag;
-    switch (Tag(tag)) {
+    switch (Tag(in.take<quint8>())) {
     case Tag::Empty: return Value();
-    case Tag::Boolean: { bool flag = false; in >> flag; return flag; }
-    case Tag::Integer: { qint64 number = 0; in >> number; return number; }
-    case Tag::Real: { double number = 0; in >> number; return number; }
-    case Tag::Text: { QString text; in >> text; return text; }
+    case Tag::Boolean: return in.take<quint8>() != 0;
+    case Tag::Integer: return in.take<qint64>();
+    case Tag::Real: return in.takeReal();
+    case Tag::Text: return in.takeText();
     case Tag::DateTime: {
-        qint64 day = 0;
-        qint32 milliseconds = 0;
-        in >> day >> milliseconds;
+        const qint64 day = in.take<qint64>();
+        const qint32 milliseconds = in.take<qint32>();
         if (milliseconds < 0 || milliseconds >= 86400000)
             garbage("time of day");
         return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(milliseconds));
     }
-    case Tag::Object: { quint32 handle = 0; in >> handle; if (in.status() != QDataStream::Ok) garbage("truncated"); return toObject(handle); }
+    case Tag::Object: return toObject(in.take<quint32>());
     }
     garbage("value tag");
 }
@@ -66,23 +143,28 @@ Value readValue(QDataStream &in, const HandleToObject &toObject)
 
 QByteArray encode(const Message &message, const ObjectToHandle &toHandle)
 {
-    QByteArray bytes(4, '\0');
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
-        out.setVersion(QDataStream::Qt_6_4);
-        out << quint8(message.kind) << message.requestId << message.handle;
-        switch (message.kind) {
-        case Kind::Error: out << message.errorNumber << message.description; break;
-        case Kind::Release: break;
-        default:
-            out << message.member << quint32(message.positional.size());
-            for (const Value &value : message.positional)
-                writeValue(out, value, toHandle);
-            out << quint32(message.named.size());
-            for (const NamedArgument &argument : message.named) {
-                out << argument.name;
-                writeValue(out, argument.value, toHandle);
-            }
+    QByteArray bytes;
+    bytes.reserve(64 + 2 * message.member.size());
+    bytes.resize(4);
+    Writer out(bytes);
+    out.put(quint8(message.kind));
+    out.put(message.requestId);
+    out.put(message.handle);
+    switch (message.kind) {
+    case Kind::Error:
+        out.put(message.errorNumber);
+        out.put(message.description);
+        break;
+    case Kind::Release: break;
+    default:
+        out.put(message.member);
+        out.put(quint32(message.positional.size()));
+        for (const Value &value : message.positional)
+            writeValue(out, value, toHandle);
+        out.put(quint32(message.named.size()));
+        for (const NamedArgument &argument : message.named) {
+            out.put(argument.name);
+            writeValue(out, argument.value, toHandle);
         }
     }
     const quint32 length = qToBigEndian(quint32(bytes.size() - 4));
@@ -92,37 +174,33 @@ QByteArray encode(const Message &message, const ObjectToHandle &toHandle)
 
 Message decode(const QByteArray &body, const HandleToObject &toObject)
 {
-    QDataStream in(body);
-    in.setVersion(QDataStream::Qt_6_4);
+    Reader in(body);
     Message message;
-    quint8 kind = 0;
-    in >> kind >> message.requestId >> message.handle;
+    const quint8 kind = in.take<quint8>();
     if (kind < quint8(Kind::Hello) || kind > quint8(Kind::Error))
         garbage("message kind");
     message.kind = Kind(kind);
+    message.requestId = in.take<quint32>();
+    message.handle = in.take<quint32>();
     switch (message.kind) {
-    case Kind::Error: in >> message.errorNumber >> message.description; break;
+    case Kind::Error:
+        message.errorNumber = in.take<qint32>();
+        message.description = in.takeText();
+        break;
     case Kind::Release: break;
     default: {
-        quint32 count = 0;
-        in >> message.member >> count;
-        // Every value takes at least one byte, so a larger count is a lie.
-        if (count > quint32(body.size()))
-            garbage("argument count");
-        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i)
+        message.member = in.takeText();
+        for (quint32 count = in.takeCount(); count > 0; --count)
             message.positional.append(readValue(in, toObject));
-        in >> count;
-        if (count > quint32(body.size()))
-            garbage("argument count");
-        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        for (quint32 count = in.takeCount(); count > 0; --count) {
             NamedArgument argument;
-            in >> argument.name;
+            argument.name = in.takeText();
             argument.value = readValue(in, toObject);
             message.named.append(argument);
         }
     }
     }
-    if (in.status() != QDataStream::Ok || !in.atEnd())
+    if (!in.atEnd())
         garbage("length");
     return message;
 }

@@ -7,8 +7,9 @@
 
 // The message format of the automation link between a client and planhost:
 // each message is a 4-byte big-endian length followed by that many bytes of
-// a QDataStream body. Object references travel as handles that the serving
-// side hands out; handle 1 is the application object of the link.
+// body: little-endian fields and UTF-16 texts. Object references travel as
+// handles that the serving side hands out; handle 1 is the application object
+// of the link.
 namespace vantor::automation::wire {
 
 constexpr quint32 ProtocolVersion = 1;

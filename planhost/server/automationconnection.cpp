@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace planhost {
@@ -69,29 +70,57 @@ void AutomationConnection::resume()
         QTimer::singleShot(0, this, &AutomationConnection::handleBuffered);
 }
 
-void AutomationConnection::readAvailable()
+void AutomationConnection::setHoldMs(int milliseconds)
 {
-    if (m_fd < 0)
-        return;
+    m_holdMs = qMax(0, milliseconds);
+    if (m_fd >= 0 && m_holdMs > 0) {
+        timeval hold{m_holdMs / 1000, (m_holdMs % 1000) * 1000};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &hold, sizeof hold);
+    }
+}
+
+// Reads what has arrived: Data, Nothing (nothing waiting, or the hold ran
+// out), or Gone when the client has gone or the socket failed.
+AutomationConnection::Received AutomationConnection::receiveInto(int flags)
+{
     char chunk[65536];
+    Received result = Received::Nothing;
     for (;;) {
-        const ssize_t received = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        const ssize_t received = ::recv(m_fd, chunk, sizeof chunk, flags);
         if (received > 0) {
             m_incoming.append(chunk, received);
+            result = Received::Data;
             if (received < qsizetype(sizeof chunk))
-                break;
+                return result;
+            flags = MSG_DONTWAIT;
             continue;
         }
         if (received < 0 && errno == EINTR)
             continue;
         if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        // The client has gone (or the socket failed): answer what it sent, then close.
-        handleBuffered();
-        close();
-        return;
+            return result;
+        return Received::Gone;
     }
-    handleBuffered();
+}
+
+void AutomationConnection::readAvailable()
+{
+    if (m_fd < 0)
+        return;
+    Received received = receiveInto(MSG_DONTWAIT);
+    for (;;) {
+        handleBuffered();
+        if (received == Received::Gone) {
+            // The client has gone (or the socket failed) after what it sent.
+            close();
+            return;
+        }
+        if (m_holdMs == 0 || m_fd < 0 || m_suspended || !m_deferredAnswer.isEmpty())
+            return;
+        received = receiveInto(0);
+        if (received == Received::Nothing)
+            return; // the hold ran out: back to the event loop
+    }
 }
 
 void AutomationConnection::handleBuffered()

@@ -32,6 +32,13 @@ public:
     // Holds back the answer to the request being handled until resume().
     void deferCurrentAnswer() { m_deferCurrent = true; }
 
+    // While a hidden instance has nothing else to do, it waits up to this
+    // long for the client's next request after each answer before it goes
+    // back to the event loop, so back-to-back calls cost only the two
+    // system calls of a read and a write. 0 (for a visible instance, whose
+    // window needs the loop) turns it off.
+    void setHoldMs(int milliseconds);
+
     bool isClosed() const { return m_fd < 0; }
 
     // The connection whose request is being answered right now, or nullptr.
@@ -42,6 +49,8 @@ signals:
 
 private:
     void readAvailable();
+    enum class Received { Data, Nothing, Gone };
+    Received receiveInto(int flags);
     void handleBuffered();
     QByteArray answer(const vantor::automation::wire::Message &request);
     void close();
@@ -54,6 +63,7 @@ private:
     bool m_deferCurrent = false;
     QByteArray m_deferredAnswer;
     bool m_suspended = false;
+    int m_holdMs = 0;
     static inline AutomationConnection *s_current = nullptr;
 };
 

@@ -67,6 +67,7 @@ void AutomationServer::addClient(int socketFd)
 {
     auto *connection = new AutomationConnection(socketFd, m_application, this);
     m_connections.append(connection);
+    connection->setHoldMs(m_holdMs);
     connect(connection, &AutomationConnection::closed, this, [this, connection] { forget(connection); });
     connection->sendHello();
 }
@@ -190,6 +191,18 @@ void AutomationServer::deferCurrentAnswer()
 {
     if (AutomationConnection *connection = AutomationConnection::current())
         connection->deferCurrentAnswer();
+}
+
+} // namespace planhost
+
+namespace planhost {
+
+void AutomationServer::setHoldMs(int milliseconds)
+{
+    m_holdMs = milliseconds;
+    for (const auto &connection : m_connections)
+        if (connection)
+            connection->setHoldMs(milliseconds);
 }
 
 } // namespace planhost

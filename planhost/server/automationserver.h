@@ -40,6 +40,9 @@ public:
     void resume();
     // Holds back the answer to the request being handled until resume().
     void deferCurrentAnswer();
+    // How long each connection waits for its client's next request before
+    // going back to the event loop (see AutomationConnection::setHoldMs).
+    void setHoldMs(int milliseconds);
 
 signals:
     // The last connected client has gone.
@@ -54,6 +57,7 @@ private:
     int m_listenFd = -1;
     QSocketNotifier *m_listenNotifier = nullptr;
     QString m_listenPath;
+    int m_holdMs = 0;
     quint64 m_listenInode = 0;
 };
 

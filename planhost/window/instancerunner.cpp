@@ -19,6 +19,9 @@ namespace {
 
 // The core event loop ends with this when the instance is to be shown.
 constexpr int ShowWindows = 1000;
+// A hidden instance has no window to keep alive, so it waits this long for
+// the next request after each answer before going back to its event loop.
+constexpr int HiddenHoldMs = 250;
 
 // The life of a visible instance: its windows, the running-instance endpoint
 // while it is shown, and its end once it is neither shown nor used.
@@ -66,14 +69,19 @@ int InstanceRunner::runForAutomation(int &argc, char **argv, int socketFd, PlanF
         // Hidden: a core application only, so the display is not touched.
         QCoreApplication core(argc, argv);
         QObject context;
+        server.setHoldMs(HiddenHoldMs);
         server.addClient(socketFd);
         QObject::connect(&server, &AutomationServer::lastClientGone, &context, [&session] {
             if (!session.isVisible())
                 QCoreApplication::exit(Quit);
         });
-        QObject::connect(&session, &PlanSession::quitRequested, &context, [] { QCoreApplication::exit(Quit); });
+        QObject::connect(&session, &PlanSession::quitRequested, &context, [&server] {
+            server.setHoldMs(0);
+            QCoreApplication::exit(Quit);
+        });
         QObject::connect(&session, &PlanSession::visibleChanged, &context, [&server](bool visible) {
             if (visible) {
+                server.setHoldMs(0);
                 // Answered once the windows are up.
                 server.deferCurrentAnswer();
                 QCoreApplication::exit(ShowWindows);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "planfileaccess.h"
+
+namespace planhost {
+
+// Plan files through the format readers (recognised by content) and the
+// MSPDI writer, which saves atomically.
+class FormatsFileAccess : public PlanFileAccess
+{
+public:
+    Project read(const QString &path) override;
+    void write(const Project &project, const QString &path) override;
+};
+
+} // namespace planhost
