@@ -80,7 +80,13 @@ private:
     }
     [[noreturn]] void damaged(const pugi::xml_node &node, const QString &reason) const
     {
-        fail(Kind::Damaged, node.offset_debug(), reason);
+        fail(Kind::Damaged, offsetOf(node), reason);
+    }
+    // Where a node starts: its "<", not its name.
+    qsizetype offsetOf(const pugi::xml_node &node) const
+    {
+        const qsizetype offset = node.offset_debug();
+        return offset > 0 && m_content.at(offset - 1) == '<' ? offset - 1 : offset;
     }
 
     void checkPrologue();
@@ -129,13 +135,13 @@ void Reading::parse()
 
     for (const pugi::xml_node &node : m_document.children()) {
         if (node.type() == pugi::node_doctype)
-            fail(Kind::NotAPlanFile, node.offset_debug(),
+            fail(Kind::NotAPlanFile, offsetOf(node),
                  QStringLiteral("it has a document type declaration (DOCTYPE), which plan files never "
                                 "have; nothing in it is expanded or fetched"));
         if (node.type() == pugi::node_declaration) {
             const QString encoding = QString::fromUtf8(node.attribute("encoding").value()).toLower();
             if (!encoding.isEmpty() && encoding != QLatin1String("utf-8") && encoding != QLatin1String("utf8"))
-                fail(Kind::NotAPlanFile, node.offset_debug(),
+                fail(Kind::NotAPlanFile, offsetOf(node),
                      QStringLiteral("it declares the encoding \"%1\"; plan files are UTF-8").arg(encoding));
         }
     }
@@ -151,7 +157,7 @@ void Reading::parse()
              planRoot ? reason : QStringLiteral("it is not well-formed XML: %1").arg(reason));
     }
     if (!planRoot)
-        fail(Kind::NotAPlanFile, root.offset_debug(),
+        fail(Kind::NotAPlanFile, offsetOf(root),
              QStringLiteral("it is an XML document whose root element is <%1>, not <Project>")
                  .arg(QString::fromUtf8(root.name())));
 }

@@ -28,6 +28,15 @@ bool isMpp(const QByteArray &head)
 #endif
 }
 
+// Text in a wide encoding: a byte order mark, or "<" or "M" with zero bytes
+// beside it.
+bool isWideText(const QByteArray &head)
+{
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return true;
+    return head.size() >= 4 && (head[0] == 0 || head[1] == 0) && (head[0] == '<' || head[1] == '<' || head[0] == 'M' || head[1] == 'M');
+}
+
 } // namespace
 
 PlanFileReader::Format PlanFileReader::detect(const QByteArray &head)
@@ -64,6 +73,9 @@ Project PlanFileReader::read(const QString &path)
         throw PlanFileError(Kind::NotAPlanFile, path, QStringLiteral("the file is empty"));
 
     const Format format = detect(head);
+    if (format == Format::Unknown && isWideText(head))
+        throw PlanFileError(Kind::NotAPlanFile, path,
+                            QStringLiteral("it is text in UTF-16 or UTF-32; plan files are UTF-8 or single-byte text"));
     if (format == Format::Unknown)
         throw PlanFileError(Kind::NotAPlanFile, path,
                             QStringLiteral("its content is neither Project XML (MSPDI), MPX nor a binary plan"));

@@ -68,4 +68,40 @@ inline QStringList differences(const QString &label, const planhost::Project &ex
     return found;
 }
 
+// One value of a task as text, by a short field name (see the cases below).
+inline QString fieldText(const planhost::Project &project, int row, const QString &field)
+{
+    using namespace planhost;
+    const Task &task = project.task(row);
+    const auto abbreviated = DurationText::Style::Abbreviated;
+    if (field == QLatin1String("uid"))
+        return QString::number(task.uid);
+    if (field == QLatin1String("blank"))
+        return task.blank ? QStringLiteral("yes") : QStringLiteral("no");
+    if (field == QLatin1String("duration"))
+        return project.durationText(row, abbreviated);
+    if (field == QLatin1String("duration long"))
+        return project.durationText(row);
+    if (field == QLatin1String("predecessors"))
+        return project.predecessorsText(row, abbreviated);
+    if (field == QLatin1String("resources"))
+        return project.resourceNamesText(row);
+    if (field == QLatin1String("start"))
+        return task.start.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (field == QLatin1String("constraint"))
+        return constraintTypeText(task.constraintType) + u' '
+               + task.constraintDate.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (field == QLatin1String("percent"))
+        return QString::number(task.percentComplete);
+    if (field == QLatin1String("level"))
+        return QString::number(task.outlineLevel);
+    if (field == QLatin1String("name"))
+        return task.name;
+    if (field == QLatin1String("finish"))
+        return task.finish.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (field == QLatin1String("flags"))
+        return QStringLiteral("summary %1 milestone %2 estimated %3").arg(task.summary).arg(task.milestone).arg(task.estimated());
+    return QStringLiteral("unknown field ") + field;
+}
+
 } // namespace plancompare

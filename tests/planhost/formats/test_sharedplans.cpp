@@ -80,34 +80,6 @@ double xmlMinutes(const QString &duration)
                             : -1;
 }
 
-QString fieldText(const Project &project, int row, const QString &field)
-{
-    const Task &task = project.task(row);
-    const auto abbreviated = DurationText::Style::Abbreviated;
-    if (field == QLatin1String("uid"))
-        return QString::number(task.uid);
-    if (field == QLatin1String("blank"))
-        return task.blank ? QStringLiteral("yes") : QStringLiteral("no");
-    if (field == QLatin1String("duration"))
-        return project.durationText(row, abbreviated);
-    if (field == QLatin1String("duration long"))
-        return project.durationText(row);
-    if (field == QLatin1String("predecessors"))
-        return project.predecessorsText(row, abbreviated);
-    if (field == QLatin1String("resources"))
-        return project.resourceNamesText(row);
-    if (field == QLatin1String("start"))
-        return task.start.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (field == QLatin1String("constraint"))
-        return constraintTypeText(task.constraintType) + u' '
-               + task.constraintDate.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (field == QLatin1String("percent"))
-        return QString::number(task.percentComplete);
-    if (field == QLatin1String("level"))
-        return QString::number(task.outlineLevel);
-    return QStringLiteral("unknown field ") + field;
-}
-
 } // namespace
 
 class TestSharedPlans : public QObject
@@ -280,7 +252,7 @@ void TestSharedPlans::textForms()
     const Project project = readPlanFile(plansDir() + u'/' + file);
     const int row = project.rowOfId(id);
     QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1 has no task ID %2").arg(file).arg(id)));
-    QCOMPARE(fieldText(project, row, field), text);
+    QCOMPARE(plancompare::fieldText(project, row, field), text);
 }
 
 void TestSharedPlans::mpxAgreesWithMspdi_data()
