@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "addfiles.h"
+#include "cursorfile.h"
 #include "filelistview.h"
 #include "filesystem.h"
 #include "folderintake.h"
@@ -9,8 +10,10 @@
 #include "joinrun.h"
 #include "picturebutton.h"
 #include "pointerposition.h"
+#include "samples.h"
 #include "settingsstore.h"
 #include "shelldrop.h"
+#include "skin.h"
 #include "textprogressbar.h"
 #include "utilities.h"
 
@@ -180,12 +183,24 @@ void Form1::centreOnScreen()
 void Form1::Form_Load()
 {
     Guard guard(tags::FormLoad, m_report);
+    const QString &folder = m_services.programFolder;
+    guard.step(102, [&] { ApplySkin(*this, m_services.skin, folder); });
+    const QString handPointer = folder + QStringLiteral("/HAND-M.CUR");
+    if (guard.test(104, [&] { return FileExists(handPointer); }))
+        guard.step(106, [&] { setCustomPointer(loadCursorFile(handPointer)); });
     guard.step(108, [&] { VisitWebSiteAtRandom(*m_services.random, *m_services.shell); });
-    guard.step(126, [&] {
-        setWindowTitle(QString::fromLatin1(ProductTitle));
-        setWindowIcon(QIcon(m_services.programFolder + QStringLiteral("/vantor.png")));
-        SetAppTitle();
-    });
+    // The sample record is taken while it is empty; those steps report as 108.
+    const auto snapshotIsEmpty = [&] {
+        return m_services.settings
+            ->GetSetting(QLatin1String(SettingsApplication), QLatin1String(SettingsSection),
+                         QLatin1String(SnapshotKey), QString())
+            .isEmpty();
+    };
+    if (guard.test(108, snapshotIsEmpty))
+        guard.step(108, [&] { TakeSampleSnapshot(folder, fileSystem(), *m_services.settings); });
+    guard.step(126, [&] { setWindowTitle(QString::fromLatin1(ProductTitle)); });
+    guard.step(126, [&] { setWindowIcon(QIcon(folder + QStringLiteral("/vantor.png"))); });
+    guard.step(126, [&] { SetAppTitle(); });
     guard.step(128, [&] { ListView1->items().addColumn(QStringLiteral("MS Project File(s)")); });
     guard.step(130, [&] { ListView1->setColumnWidth(0, twips(6500)); });
     guard.step(132, [&] { CheckProjectInstalled(*m_services.automation, *m_services.dialogs, m_services.terminate); });
@@ -331,6 +346,12 @@ void Form1::PushButton10_Click()
     ClearList(*ListView1, *this, guard);
 }
 
-void Form1::PushButton11_Click() {}
+void Form1::PushButton11_Click()
+{
+    Guard guard(tags::LoadSamples, m_report);
+    guard.step(100, [&] {
+        LoadSamples(*ListView1, m_services.programFolder, *m_services.settings, *m_services.dialogs, *m_services.shell);
+    });
+}
 
 } // namespace vantor

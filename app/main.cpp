@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "pointerposition.h"
 #include "qtdialogs.h"
+#include "qtskinengine.h"
 #include "randomsource.h"
 #include "settingsstore.h"
 #include "shell.h"
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     vantor::StandardRandomSource random;
     vantor::SettingsStore settings(vantor::SettingsStore::userFolder());
     vantor::automation::AutomationClient automation;
+    vantor::QtSkinEngine skin;
     vantor::LocalFileSystem fileSystem;
     vantor::QtPointerPosition pointerPosition;
 
@@ -52,6 +54,7 @@ int main(int argc, char *argv[])
     services.shell = &shell;
     services.random = &random;
     services.settings = &settings;
+    services.skin = &skin;
     services.automation = &automation;
     services.fileSystem = &fileSystem;
     services.pointerPosition = &pointerPosition;

@@ -9,6 +9,7 @@ class Dialogs;
 class Shell;
 class RandomSource;
 class SettingsStore;
+class SkinEngine;
 class FileSystem;
 class PointerPosition;
 namespace automation {
@@ -23,6 +24,8 @@ struct Services
     Shell *shell = nullptr;
     RandomSource *random = nullptr;
     SettingsStore *settings = nullptr;
+    // The skin engine of the main window.
+    SkinEngine *skin = nullptr;
     // Reaches the plan application by class name.
     automation::ObjectFactory *automation = nullptr;
     // The file system that the folder intake and the drop examine (the real
