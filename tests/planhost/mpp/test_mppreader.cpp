@@ -194,6 +194,52 @@ private slots:
         QCOMPARE(mpp::readMpp(scrambled, QStringLiteral("scrambled.mpp")), expected);
     }
 
+    // Deleted records and duplicate unique IDs occur in real files; made here
+    // from a clean sample by setting a delete flag or copying a UID.
+    void deletedTaskIsSkipped()
+    {
+        if (mppSampleDir().isEmpty())
+            QSKIP("the binary samples (../shared/mpp) are not beside the project");
+        QByteArray bytes = fileBytes(samplePath(QStringLiteral("fixtures/mpp12relations.mpp")));
+        const Project clear = mpp::readMpp(bytes, QStringLiteral("clear.mpp"));
+        const QStringList metaPath{QStringLiteral("   112"), QStringLiteral("TBkndTask"), QStringLiteral("FixedMeta")};
+        const QByteArray meta = mpp::CompoundFile(bytes, {}).readStream(metaPath);
+        const qint64 itemSize = (meta.size() - 16) / qFromLittleEndian<quint32>(meta.constData() + 8);
+        // Item 5: three placeholders, the project summary, then the task of row 1.
+        const qint64 item = 16 + 4 * itemSize;
+        const quint32 flags = qFromLittleEndian<quint32>(meta.constData() + item) | 0x02;
+        patchStream(bytes, metaPath, item, word(flags));
+        const Project read = mpp::readMpp(bytes, QStringLiteral("deleted.mpp"));
+        QCOMPARE(read.taskCount(), clear.taskCount() - 1);
+        const int deletedUid = clear.task(0).uid;
+        QCOMPARE(read.rowOfUid(deletedUid), -1);
+        for (const Task &task : read.tasks())
+            for (const TaskLink &link : task.predecessors)
+                QVERIFY(link.predecessorUid != deletedUid);
+    }
+
+    void duplicateUidLaterWins()
+    {
+        if (mppSampleDir().isEmpty())
+            QSKIP("the binary samples (../shared/mpp) are not beside the project");
+        QByteArray bytes = fileBytes(samplePath(QStringLiteral("fixtures/mpp12relations.mpp")));
+        const Project clear = mpp::readMpp(bytes, QStringLiteral("clear.mpp"));
+        QVERIFY(clear.taskCount() >= 3);
+        const QStringList storage{QStringLiteral("   112"), QStringLiteral("TBkndTask")};
+        const mpp::CompoundFile file(bytes, {});
+        const QByteArray meta = file.readStream(storage + QStringList{QStringLiteral("FixedMeta")});
+        const qint64 itemSize = (meta.size() - 16) / qFromLittleEndian<quint32>(meta.constData() + 8);
+        // Give row 1's record (item 5) the unique ID of row 2; UIDs lead the records of this writer.
+        const quint32 recordOffset = qFromLittleEndian<quint32>(meta.constData() + 16 + 4 * itemSize + 4);
+        patchStream(bytes, storage + QStringList{QStringLiteral("FixedData")}, recordOffset, word(quint32(clear.task(1).uid)));
+        const Project read = mpp::readMpp(bytes, QStringLiteral("duplicate.mpp"));
+        QCOMPARE(read.taskCount(), clear.taskCount() - 1);
+        const int row = read.rowOfUid(clear.task(1).uid);
+        QVERIFY(row >= 0);
+        QCOMPARE(read.task(row).name, clear.task(1).name);
+        QCOMPARE(read.task(row).id, clear.task(1).id);
+    }
+
     // Random damage and every truncation: each read ends with a plan or
     // with PlanFileError, never a crash, a hang or a read outside the bytes.
     void damagedSamplesNeverEscape_data()
