@@ -45,8 +45,9 @@ void PlanWindows::addWindow(int projectId)
 {
     auto *window = new PlanWindow(m_session, projectId, m_dialogs);
     m_windows.append(window);
-    connect(window, &QObject::destroyed, this, [this] {
-        m_windows.removeAll(nullptr);
+    connect(window, &QObject::destroyed, this, [this, window] {
+        // The guard of a widget being destroyed may not be cleared yet.
+        m_windows.removeIf([window](const QPointer<PlanWindow> &held) { return held.isNull() || held.data() == window; });
         // Every window the user could see is gone: nothing is shown any more.
         if (windows().isEmpty() && m_session.isVisible())
             m_session.setVisible(false);
