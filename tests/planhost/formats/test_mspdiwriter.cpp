@@ -1,0 +1,199 @@
+// The MSPDI writer: schema element order, a faithful round trip through the
+// reader, XML-safe text, and atomic saving.
+#include "failure.h"
+#include "mspdiorder.h"
+#include "mspdireader.h"
+#include "mspdiwriter.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace planhost;
+
+namespace {
+
+Project everyFeature()
+{
+    Project project;
+    project.setName(QStringLiteral("features.xml"));
+    project.setTitle(QStringLiteral("Caf\u00e9 & <Bar> \"quoted\""));
+    project.setStart(QDateTime(QDate(2024, 3, 4), QTime(8, 0)));
+    project.setWorkTime({450, 2250, 19});
+    project.setDefaultDurationUnit(DurationUnit::Hours);
+    project.setNewTasksEstimated(false);
+
+    Task summary;
+    summary.uid = 7;
+    summary.id = 1;
+    summary.name = QStringLiteral("Phase 1");
+    summary.summary = true;
+    summary.duration = {900, DurationUnit::Days, false};
+    summary.start = QDateTime(QDate(2024, 3, 4), QTime(8, 0));
+    summary.finish = QDateTime(QDate(2024, 3, 5), QTime(16, 30));
+    project.appendTask(summary);
+
+    Task blank;
+    blank.uid = 8;
+    blank.id = 2;
+    blank.blank = true;
+    blank.outlineLevel = 0;
+    project.appendTask(blank);
+
+    Task estimate;
+    estimate.uid = 3;
+    estimate.id = 3;
+    estimate.name = QStringLiteral("\u65e5\u672c Estimate");
+    estimate.outlineLevel = 2;
+    estimate.duration = {20160, DurationUnit::ElapsedWeeks, true};
+    estimate.start = QDateTime(QDate(2024, 3, 4), QTime(8, 0));
+    estimate.finish = QDateTime(QDate(2024, 3, 18), QTime(8, 0));
+    estimate.constraintType = ConstraintType::FinishNoLaterThan;
+    estimate.constraintDate = QDateTime(QDate(2024, 3, 20), QTime(16, 30));
+    estimate.percentComplete = 35;
+    estimate.assignments = {{2, 0.5}, {1, 1.0}};
+    project.appendTask(estimate);
+
+    Task milestone;
+    milestone.uid = 12;
+    milestone.id = 4;
+    milestone.name = QStringLiteral("Done");
+    milestone.outlineLevel = 2;
+    milestone.milestone = true;
+    milestone.duration = {0, DurationUnit::Days, false};
+    milestone.start = milestone.finish = QDateTime(QDate(2024, 3, 18), QTime(8, 0));
+    milestone.predecessors = {{3, LinkType::FinishToStart, -450, DurationUnit::Days},
+                              {7, LinkType::StartToFinish, 0, DurationUnit::Days},
+                              {3, LinkType::StartToStart, 25, DurationUnit::Percent}};
+    project.appendTask(milestone);
+
+    Task top;
+    top.uid = 13;
+    top.id = 5;
+    top.name = QStringLiteral("After");
+    top.duration = {90, DurationUnit::Minutes, false};
+    top.predecessors = {{12, LinkType::FinishToFinish, 6000, DurationUnit::ElapsedHours}};
+    project.appendTask(top);
+
+    project.appendResource({1, 1, QStringLiteral("Ann")});
+    project.appendResource({2, 2, QStringLiteral("Bob & Sons")});
+    return project;
+}
+
+} // namespace
+
+class TestMspdiWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip();
+    void schemaOrder();
+    void outlineNumbersAndSummaryRow();
+    void controlCharactersLeftOut();
+    void saveReplacesAtomically();
+    void saveFailures_data();
+    void saveFailures();
+};
+
+void TestMspdiWriter::roundTrip()
+{
+    const Project original = everyFeature();
+    const Project read = MspdiReader::read(MspdiWriter::toXml(original), QStringLiteral("features.xml"));
+    QCOMPARE(read.tasks().size(), original.tasks().size());
+    for (int row = 0; row < original.taskCount(); ++row)
+        QVERIFY2(read.task(row) == original.task(row), qPrintable(QStringLiteral("task row %1 differs").arg(row + 1)));
+    QCOMPARE(read, original);
+}
+
+void TestMspdiWriter::schemaOrder()
+{
+    const QByteArray xml = MspdiWriter::toXml(everyFeature());
+    const QStringList problems = mspdiorder::violations(xml);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    // A constraint date is written only with a constraint that needs one.
+    QVERIFY(xml.contains("<ConstraintType>7</ConstraintType>\n\t\t\t<ConstraintDate>2024-03-20T16:30:00</ConstraintDate>"));
+    QCOMPARE(xml.count("<ConstraintDate>"), 1);
+    // Estimated durations set both the flag and the estimated format code.
+    QVERIFY(xml.contains("<DurationFormat>42</DurationFormat>\n\t\t\t<Estimated>1</Estimated>"));
+    QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Project xmlns=\"http://schemas.microsoft.com/project\">"));
+}
+
+void TestMspdiWriter::outlineNumbersAndSummaryRow()
+{
+    const QByteArray xml = MspdiWriter::toXml(everyFeature());
+    QXmlStreamReader reader(xml);
+    QStringList rows;
+    QString uid, outline, isNull;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("UID") && uid.isEmpty())
+            uid = reader.readElementText();
+        else if (reader.isStartElement() && reader.name() == QLatin1String("OutlineNumber"))
+            outline = reader.readElementText();
+        else if (reader.isStartElement() && reader.name() == QLatin1String("IsNull"))
+            isNull = reader.readElementText();
+        else if (reader.isEndElement() && reader.name() == QLatin1String("Task")) {
+            rows << uid + u':' + (isNull == QLatin1String("1") ? QStringLiteral("blank") : outline);
+            uid.clear(), outline.clear(), isNull.clear();
+        } else if (reader.isStartElement() && reader.name() == QLatin1String("Task")) {
+            uid.clear();
+        }
+    }
+    QCOMPARE(rows, QStringList({"0:0", "7:1", "8:blank", "3:1.1", "12:1.2", "13:2"}));
+}
+
+void TestMspdiWriter::controlCharactersLeftOut()
+{
+    Project project;
+    project.addTask(QStringLiteral("Bell\u0007 and\ttab"));
+    const QByteArray xml = MspdiWriter::toXml(project);
+    QVERIFY(mspdiorder::violations(xml).isEmpty());
+    const Project read = MspdiReader::read(xml, QStringLiteral("bell.xml"));
+    QCOMPARE(read.task(0).name, QStringLiteral("Bell and\ttab"));
+}
+
+void TestMspdiWriter::saveReplacesAtomically()
+{
+    vantor::test::TempTree tree;
+    const QString target = tree.file(QStringLiteral("plan.xml"), "old content");
+    MspdiWriter::save(everyFeature(), target);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    // The project takes the name of the file it is saved as.
+    Project expected = everyFeature();
+    expected.setName(QStringLiteral("plan.xml"));
+    QCOMPARE(saved, MspdiWriter::toXml(expected));
+    // No temporary file is left beside the target.
+    QCOMPARE(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"plan.xml"});
+}
+
+void TestMspdiWriter::saveFailures_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("folder missing") << "missing/plan.xml";
+    QTest::newRow("target is a folder") << "folder";
+}
+
+void TestMspdiWriter::saveFailures()
+{
+    QFETCH(QString, relative);
+    vantor::test::TempTree tree;
+    tree.dir(QStringLiteral("folder"));
+    tree.file(QStringLiteral("folder/keep.txt"), "kept");
+    const QString target = tree.path(relative);
+    try {
+        MspdiWriter::save(everyFeature(), target);
+        QFAIL("the save succeeded");
+    } catch (const vantor::Failure &failure) {
+        QVERIFY2(failure.description().startsWith(QStringLiteral("Cannot save the file \"%1\"").arg(target)),
+                 qPrintable(failure.description()));
+    }
+    // Nothing was written anywhere.
+    QCOMPARE(QDir(tree.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"folder"});
+    QCOMPARE(QDir(tree.path(QStringLiteral("folder"))).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
+}
+
+QTEST_GUILESS_MAIN(TestMspdiWriter)
+#include "test_mspdiwriter.moc"

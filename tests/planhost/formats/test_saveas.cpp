@@ -1,0 +1,140 @@
+// The real planhost executable converting plans headless: every plan saved
+// with --save-as reads back with the same tasks, levels and links, in schema
+// element order; a file that cannot be read makes it fail with the reader's
+// message and write nothing.
+#include "mspdiorder.h"
+#include "planfilereader.h"
+#include "plancompare.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+using namespace planhost;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+Run runPlanhost(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(vantor::test::programDir() + QStringLiteral("/planhost"));
+    process.setArguments(arguments);
+    process.start();
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        run.errors = QStringLiteral("planhost did not finish");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestSaveAs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void unreadableInputWritesNothing_data();
+    void unreadableInputWritesNothing();
+    void usage();
+};
+
+void TestSaveAs::roundTrip_data()
+{
+    QTest::addColumn<QString>("path");
+    QStringList files;
+    const QString shared = vantor::test::sharedDir();
+    if (!shared.isEmpty()) {
+        const QDir plans(shared + QStringLiteral("/plans"));
+        for (const QString &name : plans.entryList({QStringLiteral("*.xml"), QStringLiteral("*.mpx")}, QDir::Files))
+            files << plans.filePath(name);
+    }
+    const QDir own(vantor::test::testDataDir() + QStringLiteral("/plans"));
+    for (const QString &name : own.entryList(QDir::Files))
+        files << own.filePath(name);
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+}
+
+void TestSaveAs::roundTrip()
+{
+    QFETCH(QString, path);
+    vantor::test::TempTree tree;
+    const QString saved = tree.path(QStringLiteral("saved.xml"));
+    const Run run = runPlanhost({QStringLiteral("--save-as"), saved, path});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QCOMPARE(run.errors, QString());
+
+    const Project original = readPlanFile(path);
+    const Project again = readPlanFile(saved);
+    const QStringList problems = plancompare::differences(QFileInfo(path).fileName() + QStringLiteral(" saved and read again"),
+                                                          original, again, plancompare::Dates::Exact, true);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    QCOMPARE(again.title(), original.title());
+    QCOMPARE(again.workTime(), original.workTime());
+    QCOMPARE(again.name(), QStringLiteral("saved.xml"));
+
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList order = mspdiorder::violations(file.readAll());
+    QVERIFY2(order.isEmpty(), qPrintable(order.join(u'\n')));
+}
+
+void TestSaveAs::unreadableInputWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a plan") << QByteArray("just words") << "is not a plan file";
+    QTest::newRow("damaged MPX") << QByteArray("MPX,Microsoft Project for Windows,4.0,ANSI\n70,1,1,Task\n")
+                                 << "is damaged at line 2: a task (record 70) comes before its field numbers";
+    QTest::newRow("cut-short XML") << QByteArray("<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks><Task><UID>1")
+                                   << "ends in the middle of the document";
+}
+
+void TestSaveAs::unreadableInputWritesNothing()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, reason);
+    vantor::test::TempTree tree;
+    const QString in = tree.file(QStringLiteral("in.mpp"), input);
+    const QString existing = tree.file(QStringLiteral("existing.xml"), "keep me");
+    const QString fresh = tree.path(QStringLiteral("fresh.xml"));
+    for (const QString &out : {existing, fresh}) {
+        const Run run = runPlanhost({QStringLiteral("--save-as"), out, in});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(u'"' + in + u'"') && run.errors.contains(reason), qPrintable(run.errors));
+    }
+    QVERIFY(!QFile::exists(fresh));
+    QFile kept(existing);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    QCOMPARE(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden), QStringList({"existing.xml", "in.mpp"}));
+
+    const Run missing = runPlanhost({QStringLiteral("--save-as"), fresh, tree.path(QStringLiteral("nowhere.xml"))});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.errors.contains(QStringLiteral("there is no such file")), qPrintable(missing.errors));
+}
+
+void TestSaveAs::usage()
+{
+    const Run run = runPlanhost({QStringLiteral("--save-as"), QStringLiteral("only-one")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.errors.contains(QStringLiteral("usage: planhost --save-as OUT IN")), qPrintable(run.errors));
+}
+
+QTEST_GUILESS_MAIN(TestSaveAs)
+#include "test_saveas.moc"
