@@ -41,8 +41,11 @@ void AddFolderFiles(FileListView &list, const QStringList &folders, const QStrin
                 continue;
             QString path;
             guard.step(130, [&] { path = folder + QLatin1Char('/') + name; });
+            // A name the listing showed as a regular file was found present
+            // a moment ago; only the others are tested again.
             guard.step(134, [&] {
-                if (IsFilePresent(path, fileSystem) && !isPlainDotFile(fileSystem, path, name))
+                if ((names.listedAsRegularFile(position) || IsFilePresent(path, fileSystem))
+                    && !isPlainDotFile(fileSystem, path, name))
                     AddFileEntry(list, NormalizePath(path));
             });
         }

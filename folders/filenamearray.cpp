@@ -12,6 +12,7 @@ void FileNameArray::prepare()
     m_lowerBound = 1;
     m_count = 0;
     m_growths = 0;
+    m_listedAsRegularFile.clear();
 }
 
 const QString &FileNameArray::at(int position) const
@@ -21,7 +22,14 @@ const QString &FileNameArray::at(int position) const
     return m_slots[size_t(position - m_lowerBound)];
 }
 
-void FileNameArray::append(const QString &name)
+bool FileNameArray::listedAsRegularFile(int position) const
+{
+    at(position);
+    const size_t index = size_t(position - m_lowerBound);
+    return index < m_listedAsRegularFile.size() && m_listedAsRegularFile[index];
+}
+
+void FileNameArray::append(const QString &name, bool listedAsRegularFile)
 {
     ++m_count;
     if (m_count > upperBound()) {
@@ -29,6 +37,8 @@ void FileNameArray::append(const QString &name)
         ++m_growths;
     }
     m_slots[size_t(m_count - 1)] = name;
+    m_listedAsRegularFile.resize(size_t(m_count));
+    m_listedAsRegularFile[size_t(m_count - 1)] = listedAsRegularFile;
 }
 
 void FileNameArray::finish()
@@ -36,6 +46,7 @@ void FileNameArray::finish()
     if (m_count == 0) {
         m_lowerBound = 0;
         m_slots.assign(1, QString());
+        m_listedAsRegularFile.clear();
     } else if (m_count < upperBound()) {
         m_slots.resize(size_t(m_count));
     }

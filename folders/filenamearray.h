@@ -25,16 +25,20 @@ public:
     const QString &at(int position) const;
     // How often the room grew while the array was filled.
     int growths() const { return m_growths; }
+    // True when the listing itself showed the name at the position to be a
+    // regular file present in the folder (no further test was needed).
+    bool listedAsRegularFile(int position) const;
 
     // Makes room for 100 names at positions 1..100, holding none yet.
     void prepare();
     // Adds a name after the last one, growing the room when it is full.
-    void append(const QString &name);
+    void append(const QString &name, bool listedAsRegularFile = false);
     // Cuts the array to the names added, or to 0..0 holding "" when none.
     void finish();
 
 private:
     std::vector<QString> m_slots; // position lowerBound() + i is m_slots[i]
+    std::vector<bool> m_listedAsRegularFile;
     int m_lowerBound = 0;
     int m_count = 0;
     int m_growths = 0;

@@ -8,6 +8,7 @@
 #include "guard.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringDecoder>
 #include <optional>
@@ -16,12 +17,16 @@ namespace vantor {
 
 namespace {
 
-constexpr int HiddenSystemFolder = attributes::Directory | attributes::System | attributes::Hidden;
-constexpr int HiddenSystemLink = HiddenSystemFolder | attributes::ReparsePoint;
-
+// Lets the window handle its pending events. Pumping events costs far more
+// than a step of the scan, so it is done at most every few milliseconds:
+// often enough to repaint and take input smoothly.
 void yieldToWindow()
 {
+    static QElapsedTimer sinceLastYield;
+    if (sinceLastYield.isValid() && sinceLastYield.elapsed() < 10)
+        return;
     QCoreApplication::processEvents();
+    sinceLastYield.start();
 }
 
 bool isDirectory(FileSystem &fileSystem, const QString &path)
@@ -40,12 +45,11 @@ const FolderObject &require(const std::optional<FolderObject> &folder)
     return *folder;
 }
 
+// A folder is entered when it is the top or its attribute sum is neither 22
+// nor 1046.
 bool mayEnter(const FolderObject &folder)
 {
-    if (folder.isRootFolder())
-        return true;
-    const int sum = folder.attributes();
-    return sum != HiddenSystemFolder && sum != HiddenSystemLink;
+    return folder.isRootFolder() || !folder.isHiddenSystem();
 }
 
 bool isUnreachable(const Failure &failure)
@@ -53,9 +57,9 @@ bool isUnreachable(const Failure &failure)
     return failure.number() == errors::PermissionDenied || failure.number() == errors::PathNotFound;
 }
 
-} // namespace
-
-void GetSubDirectories2016(QStringList &folders, bool recursive, FileSystem &fileSystem, FailureReporter &reporter)
+// One call of the scan; returns how many folders it appended to the list in
+// its last step, all of which passed the carry-over tests there.
+qsizetype scanLevel(QStringList &folders, bool recursive, FileSystem &fileSystem, FailureReporter &reporter)
 {
     Guard guard(ScanTag, reporter);
     QStringList newList; // (104)
@@ -125,20 +129,39 @@ void GetSubDirectories2016(QStringList &folders, bool recursive, FileSystem &fil
     }
 
     // (150)
+    qsizetype verifiedTail = 0;
     if (recursive && !newList.isEmpty())
-        GetSubDirectories2016(newList, true, fileSystem, reporter);
+        verifiedTail = scanLevel(newList, true, fileSystem, reporter);
     guard.setSilent(false);
 
     // (152 to 160) Carry the found folders over, without the ones that are
-    // gone or hidden and system.
-    for (const QString &found : std::as_const(newList)) {
-        if (!guard.test(154, [&] { return isDirectory(fileSystem, found); }))
-            continue;
-        yieldToWindow(); // (156)
-        if (!guard.test(158, [&] { return mayEnter(FolderObject::get(fileSystem, found)); }))
-            continue;
-        guard.step(160, [&] { folders.append(found); });
+    // gone or hidden and system. The deeper call has just put its own finds
+    // through these very tests; they are not repeated for them, so that a
+    // folder is tested once rather than once per level above it.
+    const qsizetype firstVerified = newList.size() - verifiedTail;
+    qsizetype appended = 0;
+    for (qsizetype i = 0; i < newList.size(); ++i) {
+        const QString &found = newList.at(i);
+        if (i < firstVerified) {
+            if (!guard.test(154, [&] { return isDirectory(fileSystem, found); }))
+                continue;
+            yieldToWindow(); // (156)
+            if (!guard.test(158, [&] { return mayEnter(FolderObject::get(fileSystem, found)); }))
+                continue;
+        } else {
+            yieldToWindow();
+        }
+        if (guard.step(160, [&] { folders.append(found); }))
+            ++appended;
     }
+    return appended;
+}
+
+} // namespace
+
+void GetSubDirectories2016(QStringList &folders, bool recursive, FileSystem &fileSystem, FailureReporter &reporter)
+{
+    scanLevel(folders, recursive, fileSystem, reporter);
 }
 
 FileNameArray GetFileList(const QString &folder, const QString &pattern, FileSystem &fileSystem)
@@ -148,10 +171,12 @@ FileNameArray GetFileList(const QString &folder, const QString &pattern, FileSys
     QString searched = folder;
     if (!searched.endsWith(QLatin1Char('/')))
         searched += QLatin1Char('/');
-    for (const QString &name : FindFiles(fileSystem, searched, pattern)) {
-        if (IsFilePresent(searched + name, fileSystem))
-            names.append(name);
-    }
+    // A name that the listing itself showed to be a regular file was just
+    // found present; the others are tested one by one.
+    FindFiles(fileSystem, searched, pattern, [&](const QString &name, bool listedAsRegularFile) {
+        if (listedAsRegularFile || IsFilePresent(searched + name, fileSystem))
+            names.append(name, listedAsRegularFile);
+    });
     names.finish();
     return names;
 }

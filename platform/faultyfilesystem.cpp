@@ -58,11 +58,11 @@ int FaultyFileSystem::access(const QByteArray &path, int mode)
     return m_inner.access(path, mode);
 }
 
-int FaultyFileSystem::pseudoFileSystem(const QByteArray &path, bool &isPseudo)
+int FaultyFileSystem::pseudoFileSystem(const QByteArray &path, dev_t device, bool &isPseudo)
 {
     if (const int error = injected(Call::PseudoFileSystem, path))
         return error;
-    return m_inner.pseudoFileSystem(path, isPseudo);
+    return m_inner.pseudoFileSystem(path, device, isPseudo);
 }
 
 int FaultyFileSystem::readFolder(const QByteArray &path, const FolderVisitor &visit)

@@ -30,7 +30,7 @@ public:
     int stat(const QByteArray &path, struct ::stat &status) override;
     int lstat(const QByteArray &path, struct ::stat &status) override;
     int access(const QByteArray &path, int mode) override;
-    int pseudoFileSystem(const QByteArray &path, bool &isPseudo) override;
+    int pseudoFileSystem(const QByteArray &path, dev_t device, bool &isPseudo) override;
     int readFolder(const QByteArray &path, const FolderVisitor &visit) override;
 
 protected:

@@ -12,6 +12,22 @@ bool isHiddenName(const QString &name)
     return name.startsWith(QLatin1Char('.'));
 }
 
+bool IsHiddenSystemFolder(FileSystem &fileSystem, const QString &path)
+{
+    // Only a pseudo file system sets the system bit, and then the sum is
+    // exactly 22 or 1046 whatever else holds; the write test is not needed.
+    const QByteArray native = nativePath(path);
+    struct ::stat status {};
+    if (const int error = fileSystem.lstat(native, status))
+        throw fileSystemFailure(error, path);
+    if (S_ISLNK(status.st_mode) && fileSystem.stat(native, status) != 0)
+        return false;
+    if (!S_ISDIR(status.st_mode))
+        return false;
+    bool pseudo = false;
+    return fileSystem.pseudoFileSystem(native, status.st_dev, pseudo) == 0 && pseudo;
+}
+
 int GetAttr(FileSystem &fileSystem, const QString &path)
 {
     const QByteArray native = nativePath(path);
@@ -34,7 +50,7 @@ int GetAttr(FileSystem &fileSystem, const QString &path)
     if (S_ISDIR(target.st_mode)) {
         sum |= attributes::Directory;
         bool pseudo = false;
-        if (fileSystem.pseudoFileSystem(native, pseudo) == 0 && pseudo)
+        if (fileSystem.pseudoFileSystem(native, target.st_dev, pseudo) == 0 && pseudo)
             return sum | attributes::System | attributes::Hidden;
     } else if (S_ISREG(target.st_mode)) {
         sum |= attributes::Archive;

@@ -22,6 +22,11 @@ constexpr int ReparsePoint = 1024; // the path itself is a symbolic link
 // path cannot be examined.
 int GetAttr(FileSystem &fileSystem, const QString &path);
 
+// True when GetAttr would give exactly 22 or 1046 (a folder on a kernel
+// pseudo file system, through a link or not), found with fewer queries.
+// Fails as GetAttr does.
+bool IsHiddenSystemFolder(FileSystem &fileSystem, const QString &path);
+
 // True when the name counts as hidden: it begins with ".".
 bool isHiddenName(const QString &name);
 

@@ -10,6 +10,14 @@ namespace vantor {
 
 namespace {
 
+// The name as text, or false when its bytes are not UTF-8 and so cannot be
+// given as text that names the same file again.
+bool decodeName(QByteArrayView raw, QString &name)
+{
+    name = QString::fromUtf8(raw);
+    return !name.contains(QChar::ReplacementCharacter) || name.toUtf8() == raw;
+}
+
 bool sameLetter(QChar a, QChar b)
 {
     return a == b || a.toCaseFolded() == b.toCaseFolded();
@@ -43,16 +51,18 @@ bool WildcardMatches(const QString &pattern, const QString &name)
     return p == pattern.size();
 }
 
-QStringList FindFiles(FileSystem &fileSystem, const QString &folder, const QString &pattern)
+void FindFiles(FileSystem &fileSystem, const QString &folder, const QString &pattern, const FoundFileVisitor &found)
 {
     const QByteArray native = nativePath(folder);
     const QByteArray prefix = native.endsWith('/') ? native : native + '/';
-    QStringList names;
+    const bool everyName = pattern == QLatin1String("*.*");
     const int error = fileSystem.readFolder(native, [&](QByteArrayView rawName, unsigned char type) {
         if (type == DT_DIR)
             return;
-        const QString name = QFile::decodeName(QByteArray(rawName.data(), rawName.size()));
-        if (!WildcardMatches(pattern, name))
+        QString name;
+        if (!decodeName(rawName, name))
+            return;
+        if (!everyName && !WildcardMatches(pattern, name))
             return;
         if (type != DT_REG) {
             struct ::stat status {};
@@ -60,10 +70,16 @@ QStringList FindFiles(FileSystem &fileSystem, const QString &folder, const QStri
                 || !S_ISREG(status.st_mode))
                 return;
         }
-        names.append(name);
+        found(name, type == DT_REG);
     });
     if (error)
         throw fileSystemFailure(error, folder);
+}
+
+QStringList FindFiles(FileSystem &fileSystem, const QString &folder, const QString &pattern)
+{
+    QStringList names;
+    FindFiles(fileSystem, folder, pattern, [&](const QString &name, bool) { names.append(name); });
     return names;
 }
 

@@ -50,8 +50,14 @@ int LocalFileSystem::access(const QByteArray &path, int mode)
     return ::access(path.constData(), mode) == 0 ? 0 : errno;
 }
 
-int LocalFileSystem::pseudoFileSystem(const QByteArray &path, bool &isPseudo)
+int LocalFileSystem::pseudoFileSystem(const QByteArray &path, dev_t device, bool &isPseudo)
 {
+    // Pseudo file systems have no block device behind them (major number 0);
+    // a folder on a real disk needs no further question.
+    if (major(device) != 0) {
+        isPseudo = false;
+        return 0;
+    }
     struct ::statfs info {};
     if (::statfs(path.constData(), &info) != 0)
         return errno;
@@ -63,12 +69,8 @@ int LocalFileSystem::pseudoFileSystem(const QByteArray &path, bool &isPseudo)
             return 0;
         }
     }
-    if (magic == TMPFS_MAGIC) {
-        struct ::stat status {};
-        if (::stat(path.constData(), &status) != 0)
-            return errno;
-        isPseudo = isDeviceFileSystem(status.st_dev);
-    }
+    if (magic == TMPFS_MAGIC)
+        isPseudo = isDeviceFileSystem(device);
     return 0;
 }
 

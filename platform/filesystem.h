@@ -30,9 +30,9 @@ public:
     virtual int lstat(const QByteArray &path, struct ::stat &status) = 0;
     // access(2) with the given mode (W_OK and the like).
     virtual int access(const QByteArray &path, int mode) = 0;
-    // Whether the path lies on a kernel pseudo file system (proc, sysfs,
-    // devtmpfs, cgroup and the like).
-    virtual int pseudoFileSystem(const QByteArray &path, bool &isPseudo) = 0;
+    // Whether the path, whose stat gave the device, lies on a kernel pseudo
+    // file system (proc, sysfs, devtmpfs, cgroup and the like).
+    virtual int pseudoFileSystem(const QByteArray &path, dev_t device, bool &isPseudo) = 0;
     // Lists a folder in the order the kernel gives, without "." and "..".
     virtual int readFolder(const QByteArray &path, const FolderVisitor &visit) = 0;
 };
@@ -44,7 +44,7 @@ public:
     int stat(const QByteArray &path, struct ::stat &status) override;
     int lstat(const QByteArray &path, struct ::stat &status) override;
     int access(const QByteArray &path, int mode) override;
-    int pseudoFileSystem(const QByteArray &path, bool &isPseudo) override;
+    int pseudoFileSystem(const QByteArray &path, dev_t device, bool &isPseudo) override;
     int readFolder(const QByteArray &path, const FolderVisitor &visit) override;
 
 private:

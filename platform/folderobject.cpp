@@ -3,24 +3,23 @@
 #include "fileattributes.h"
 #include "filesystem.h"
 
-#include <cerrno>
 #include <dirent.h>
 
 namespace vantor {
 
 FolderObject FolderObject::get(FileSystem &fileSystem, const QString &path)
 {
-    struct ::stat status {};
-    if (const int error = fileSystem.stat(nativePath(path), status))
-        throw fileSystemFailure(error, path);
-    if (!S_ISDIR(status.st_mode))
-        throw fileSystemFailure(ENOTDIR, path);
     return FolderObject(fileSystem, path);
 }
 
 int FolderObject::attributes() const
 {
     return GetAttr(*m_fileSystem, m_path);
+}
+
+bool FolderObject::isHiddenSystem() const
+{
+    return IsHiddenSystemFolder(*m_fileSystem, m_path);
 }
 
 bool FolderObject::isRootFolder() const

@@ -13,12 +13,15 @@ class FileSystem;
 class FolderObject
 {
 public:
-    // The folder at the path; throws a Failure (76 not found, 70 denied)
-    // when the path cannot be examined or is no folder.
+    // The folder at the path. Nothing is asked of the file system yet: the
+    // queries below fail (76 not found, 70 denied) when the path cannot be
+    // examined.
     static FolderObject get(FileSystem &fileSystem, const QString &path);
 
     const QString &path() const { return m_path; }
     int attributes() const;
+    // True when the attribute sum is exactly 22 or 1046: hidden and system.
+    bool isHiddenSystem() const;
     bool isRootFolder() const;
     // The raw names of the immediate subfolders (links to folders included),
     // in the order the file system gives. A link to a folder that is one of

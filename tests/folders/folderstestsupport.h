@@ -35,7 +35,7 @@ public:
         return FaultyFileSystem::lstat(mapped(path), status);
     }
     int access(const QByteArray &path, int mode) override { return FaultyFileSystem::access(mapped(path), mode); }
-    int pseudoFileSystem(const QByteArray &path, bool &isPseudo) override
+    int pseudoFileSystem(const QByteArray &path, dev_t device, bool &isPseudo) override
     {
         QByteArray own = path;
         while (own.size() > 1 && own.endsWith('/'))
@@ -44,7 +44,7 @@ public:
             isPseudo = true;
             return 0;
         }
-        return FaultyFileSystem::pseudoFileSystem(mapped(path), isPseudo);
+        return FaultyFileSystem::pseudoFileSystem(mapped(path), device, isPseudo);
     }
     int readFolder(const QByteArray &path, const FolderVisitor &visit) override
     {

@@ -5,9 +5,12 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vantor;
 using vantor::test::TempTree;
@@ -190,6 +193,22 @@ private slots:
         tree.file("G/b.mpp");
         TestFileSystem fileSystem;
         QVERIFY(FindFiles(fileSystem, tree.path("F"), QStringLiteral("../G/*.mpp")).isEmpty());
+    }
+
+    void searchLeavesOutNamesThatAreNotText()
+    {
+        TempTree tree;
+        tree.file("F/good.mpp");
+        tree.file(QString::fromUtf8("F/real\u00bfreplacement\ufffd.mpp"));
+        const QByteArray bad = QFile::encodeName(tree.path("F")) + "/bad\xff.mpp";
+        const auto removeBad = qScopeGuard([&] { ::unlink(bad.constData()); });
+        const int file = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(file >= 0);
+        ::close(file);
+        TestFileSystem fileSystem;
+        fileSystem.order = TestFileSystem::Order::Ascending;
+        QCOMPARE(FindFiles(fileSystem, tree.path("F"), QStringLiteral("*.mpp")),
+                 (QStringList{"good.mpp", QString::fromUtf8("real\u00bfreplacement\ufffd.mpp")}));
     }
 
     void localFileSystemReportsKernelErrors()
