@@ -38,6 +38,9 @@ int runSaveAs(const QStringList &arguments)
     } catch (const vantor::Failure &failure) {
         printError(failure.description());
         return 1;
+    } catch (const std::exception &failure) {
+        printError(QStringLiteral("cannot convert \"%1\": %2").arg(input, QString::fromLocal8Bit(failure.what())));
+        return 1;
     }
     return 0;
 }
