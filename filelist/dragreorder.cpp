@@ -1,20 +1,20 @@
 #include "dragreorder.h"
 
+#include "cursorfile.h"
+#include "failure.h"
 #include "filelistview.h"
 #include "pointerposition.h"
-
-#include <QCursor>
-#include <QPixmap>
 
 namespace vantor {
 
 void DragReorder::ItemClick(FileListView &list, const QString &programFolder)
 {
     list.setMousePointer(CustomPointer);
-    // QPixmap keeps loaded files in its cache, so loading at every click is cheap.
-    const QPixmap image(programFolder + QStringLiteral("/drag.ico"));
-    if (!image.isNull())
-        list.setCustomPointer(QCursor(image));
+    try {
+        list.setCustomPointer(loadCursorFile(programFolder + QStringLiteral("/drag.ico")));
+    } catch (const Failure &) {
+        // Without its image the list keeps the pointer it had.
+    }
     list.setDragEnabled(false);
     m_dragItem = list.selectedItem();
 }
