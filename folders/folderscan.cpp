@@ -96,8 +96,6 @@ qsizetype scanLevel(QStringList &folders, bool recursive, FileSystem &fileSystem
             std::vector<QByteArray> names;
             endEntry = !run(118, [&] { names = require(folder).subFolderNames(); });
             for (const QByteArray &raw : names) {
-                if (endEntry)
-                    break;
                 yieldToWindow(); // (120)
                 const QString name = QFile::decodeName(raw); // (122)
                 if (name.size() >= PathLengthLimit) // (124)
