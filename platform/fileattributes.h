@@ -6,7 +6,7 @@ namespace vantor {
 
 class FileSystem;
 
-// The attribute bits of a path, summed as the source platform sums them.
+// The attribute bits of a path; a path carries the sum of those that apply.
 namespace attributes {
 constexpr int ReadOnly = 1;     // the current user may not write the path
 constexpr int Hidden = 2;       // the name begins with "."

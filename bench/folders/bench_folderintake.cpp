@@ -1,6 +1,8 @@
 // "Add All Project Files In Folder" with the extension "*" on a generated
 // tree, next to `find TREE -type f` on the same tree in the same run, then
-// the same on a tree twice as large. Usage:
+// the same on a tree twice as large. Both are timed by the wall clock and by
+// the processor time they use (which a busy machine disturbs less); each
+// figure is the best of five runs. Usage:
 //   bench_folderintake [--files N] [--folders M] [--in PARENT]
 #include "benchsupport.h"
 #include "filelistview.h"
@@ -18,7 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <ctime>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace vantor;
@@ -51,24 +55,50 @@ void makeTree(const QString &root, int files, int folders)
     }
 }
 
-double timeFind(const QString &root)
+constexpr int Runs = 5;
+
+double processorMs()
 {
-    double best = 1e18;
-    for (int run = 0; run < 3; ++run) {
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double childrenProcessorMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct FindFigures
+{
+    double ms = 1e18;
+    double processorMs = 1e18;
+};
+
+FindFigures timeFind(const QString &root)
+{
+    FindFigures figures;
+    for (int run = 0; run < Runs; ++run) {
         QProcess find;
         find.setStandardOutputFile(QProcess::nullDevice());
+        const double processorBefore = childrenProcessorMs();
         QElapsedTimer timer;
         timer.start();
         find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f")});
         find.waitForFinished(-1);
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        figures.ms = std::min(figures.ms, timer.nsecsElapsed() / 1e6);
+        figures.processorMs = std::min(figures.processorMs, childrenProcessorMs() - processorBefore);
     }
-    return best;
+    return figures;
 }
 
 struct IntakeFigures
 {
     double ms = 1e18;
+    double processorMs = 1e18;
     long peakKiB = 0;
     int entries = 0;
     int reports = 0;
@@ -77,7 +107,7 @@ struct IntakeFigures
 IntakeFigures timeIntake(const QString &root)
 {
     IntakeFigures figures;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < Runs; ++run) {
         QWidget window;
         window.resize(536, 321);
         auto *list = new FileListView(&window);
@@ -103,33 +133,42 @@ IntakeFigures timeIntake(const QString &root)
 
         bench::resetPeakMemory();
         const long before = bench::statusKiB("VmRSS");
+        const double processorBefore = processorMs();
         QElapsedTimer timer;
         timer.start();
         Guard guard(QStringLiteral("bench "), reporter);
         AddAllProjectFilesInFolder(*list, intake, guard);
         QCoreApplication::processEvents(); // the repaint that shows the new entries
         const double ms = timer.nsecsElapsed() / 1e6;
-        if (ms < figures.ms) {
-            figures.ms = ms;
-            figures.peakKiB = bench::statusKiB("VmHWM") - before;
-        }
+        figures.processorMs = std::min(figures.processorMs, processorMs() - processorBefore);
+        figures.peakKiB = std::max(figures.peakKiB, bench::statusKiB("VmHWM") - before);
+        figures.ms = std::min(figures.ms, ms);
         figures.entries = list->count();
         figures.reports = reporter.count;
     }
     return figures;
 }
 
-double measure(const QString &parent, int files, int folders)
+struct Measured
+{
+    double ms;
+    double processorMs;
+};
+
+Measured measure(const QString &parent, int files, int folders)
 {
     QTemporaryDir tree(parent + QStringLiteral("/vantor-bench-XXXXXX"));
     makeTree(tree.path(), files, folders);
     timeFind(tree.path()); // both start from a warm cache
-    const double findMs = timeFind(tree.path());
+    const FindFigures find = timeFind(tree.path());
     const IntakeFigures intake = timeIntake(tree.path());
-    std::printf("%7d files in %5d folders: find %8.1f ms | intake %8.1f ms (%.2f x find), peak +%ld KiB, %d entries, "
-                "%d reports\n",
-                files, folders, findMs, intake.ms, intake.ms / findMs, intake.peakKiB, intake.entries, intake.reports);
-    return intake.ms;
+    std::printf("%7d files in %5d folders, %d entries, %d reports, peak +%ld KiB\n", files, folders, intake.entries,
+                intake.reports, intake.peakKiB);
+    std::printf("    wall:      find %8.1f ms | intake %8.1f ms = %.2f x find\n", find.ms, intake.ms,
+                intake.ms / find.ms);
+    std::printf("    processor: find %8.1f ms | intake %8.1f ms = %.2f x find\n", find.processorMs,
+                intake.processorMs, intake.processorMs / find.processorMs);
+    return {intake.ms, intake.processorMs};
 }
 
 } // namespace
@@ -149,8 +188,9 @@ int main(int argc, char *argv[])
         else if (arguments.at(i) == QLatin1String("--in"))
             parent = arguments.at(i + 1);
     }
-    const double single = measure(parent, files, folders);
-    const double twice = measure(parent, 2 * files, 2 * folders);
-    std::printf("twice the tree takes %.2f times as long\n", twice / single);
+    const Measured single = measure(parent, files, folders);
+    const Measured twice = measure(parent, 2 * files, 2 * folders);
+    std::printf("twice the tree takes %.2f times as long (processor time %.2f times)\n", twice.ms / single.ms,
+                twice.processorMs / single.processorMs);
     return 0;
 }
