@@ -74,6 +74,11 @@ QTreeView::item:selected {
     background-color: #2f72b8;
 }
 
+QHeaderView {
+    background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #f8fafc, stop: 1 #e2e8ef);
+    border: none;
+}
+
 QHeaderView::section {
     color: #1d2a38;
     background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #f8fafc, stop: 1 #e2e8ef);
