@@ -210,8 +210,12 @@ void AutomationLink::release(quint32 handle)
     wire::Message message;
     message.kind = wire::Kind::Release;
     message.handle = handle;
-    // Best effort: a release that cannot be sent is moot once the link is gone.
-    wire::sendAll(m_fd, wire::encode(message, {}), m_timeoutMs);
+    // An instance that does not even take a release within the timeout is
+    // as good as hung: the link is given up like after a call that timed out.
+    if (!wire::sendAll(m_fd, wire::encode(message, {}), m_timeoutMs)) {
+        m_lastFailure = QStringLiteral("the plan application stopped reading");
+        drop();
+    }
 }
 
 ObjectPtr AutomationLink::applicationObject()
