@@ -8,11 +8,22 @@
 
 namespace vantor {
 
+namespace {
+// The texts keep their carriage returns exactly; on screen a lone carriage
+// return breaks the line as it does on the desktop these texts come from.
+QString displayText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+} // namespace
+
 MessageAnswer QtDialogs::showMessage(const MessageRequest &request)
 {
     QMessageBox box(m_owner);
     box.setWindowTitle(effectiveTitle(request.title));
-    box.setText(request.text);
+    box.setText(displayText(request.text));
     box.setIcon(request.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
     if (request.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -27,7 +38,7 @@ MessageAnswer QtDialogs::showMessage(const MessageRequest &request)
 QString QtDialogs::inputBox(const InputRequest &request)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(m_owner, effectiveTitle(request.title), request.prompt,
+    const QString answer = QInputDialog::getText(m_owner, effectiveTitle(request.title), displayText(request.prompt),
                                                  QLineEdit::Normal, request.defaultAnswer, &ok);
     return ok ? answer : QString();
 }

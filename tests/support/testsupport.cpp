@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,33 @@ QString testDataDir()
 QString programDir()
 {
     return QStringLiteral(VANTOR_PROGRAM_DIR);
+}
+
+QList<qint64> processesOf(const QString &executable)
+{
+    const QString wanted = QFileInfo(executable).canonicalFilePath();
+    QList<qint64> ids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 id = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        // A process that has ended but not been collected has no executable.
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget() == wanted)
+            ids.append(id);
+    }
+    return ids;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
 }
 
 TempTree::TempTree() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -14,6 +15,12 @@ QString sharedDir();
 QString testDataDir();
 // The program folder of this build (vantor, planhost and resources).
 QString programDir();
+
+// Process ids of the running processes started from this executable file.
+QList<qint64> processesOf(const QString &executable);
+
+// A hash of a file's bytes, to show that it was left unchanged.
+QByteArray fileHash(const QString &path);
 
 // A temporary folder tree, removed when the object goes away.
 class TempTree
