@@ -201,6 +201,41 @@ private slots:
         checkTitlesAndColumn(form);
     }
 
+    void loadSampleButton_data()
+    {
+        QTest::addColumn<bool>("storeBroken");
+        QTest::newRow("samples recorded at start") << false;
+        QTest::newRow("settings store unreadable") << true;
+    }
+    void loadSampleButton()
+    {
+        QFETCH(bool, storeBroken);
+        ProgramFolder folder(false, false);
+        test::FormFixture fixture(folder.tree.root());
+        Form1 &form = fixture.form();
+        form.Form_Load();
+        if (storeBroken) {
+            // A folder where the store's file should be: reading it fails.
+            const QString file = fixture.settings.fileFor("Quillmark");
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QDir().mkpath(file));
+        }
+        fixture.dialogs.messages.clear();
+        fixture.dialogs.messageAnswers.enqueue(MessageAnswer::No);
+        QTest::mouseClick(form.PushButton11, Qt::LeftButton);
+        if (storeBroken) {
+            QCOMPARE(reportLines(fixture.dialogs),
+                     QStringList({tags::LoadSamples + QStringLiteral("at line 100")}));
+            QCOMPARE(fixture.dialogs.messages.size(), 1);
+            QCOMPARE(form.ListView1->count(), 0);
+        } else {
+            QCOMPARE(form.ListView1->items().texts().join(QLatin1Char('|')), folder.samplesRecord());
+            QCOMPARE(fixture.dialogs.messages.size(), 1);
+            QCOMPARE(fixture.dialogs.messages.first().text, OpenSamplesQuestion);
+        }
+        QVERIFY(fixture.shell.opened.isEmpty());
+    }
+
     void withoutThePlanApplicationTheProgramEnds()
     {
         ProgramFolder folder(true, true);
