@@ -845,6 +845,12 @@ Project Reading::run()
         damaged(QStringLiteral("the code page \"%1\" is none of ANSI, 850, 437 and MAC")
                     .arg(QString::fromLatin1(codePage.left(20))));
     QStringDecoder decoder(encoding);
+    // Without the full set of code pages, Latin-1 still reads ANSI text
+    // except for the few signs in 0x80 to 0x9F.
+    if (!decoder.isValid() && codePage != "ANSI" && !codePage.isEmpty())
+        damaged(QStringLiteral("the code page \"%1\" cannot be decoded here").arg(QString::fromLatin1(codePage)));
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Latin1);
     if (!decoder.isValid())
         damaged(QStringLiteral("the code page \"%1\" cannot be decoded here").arg(QString::fromLatin1(codePage)));
     const QString text = decoder(m_content);

@@ -60,7 +60,7 @@ private:
     void header(pugi::xml_node root);
     void calendar(pugi::xml_node root);
     void tasks(pugi::xml_node root);
-    void task(pugi::xml_node parent, const Task &task, const QByteArray &outlineNumber);
+    void task(pugi::xml_node parent, const Task &task, int row, const QByteArray &outlineNumber);
     void resources(pugi::xml_node root);
     void assignments(pugi::xml_node root);
 
@@ -126,11 +126,12 @@ void DocumentBuilder::calendar(pugi::xml_node root)
     }
 }
 
-void DocumentBuilder::task(pugi::xml_node parent, const Task &task, const QByteArray &outlineNumber)
+void DocumentBuilder::task(pugi::xml_node parent, const Task &task, int row, const QByteArray &outlineNumber)
 {
     pugi::xml_node node = parent.append_child("Task");
     add(node, "UID", task.uid);
-    add(node, "ID", task.id);
+    // The ID is the row number, whatever the model's numbering.
+    add(node, "ID", row + 1);
     if (task.blank) {
         add(node, "IsNull", 1);
         return;
@@ -178,7 +179,8 @@ void DocumentBuilder::tasks(pugi::xml_node root)
     add(summary, "Summary", 1);
 
     QList<int> counters;
-    for (const Task &entry : m_project.tasks()) {
+    for (int row = 0; row < m_project.taskCount(); ++row) {
+        const Task &entry = m_project.task(row);
         QByteArray outlineNumber;
         if (!entry.blank) {
             const int level = std::max(1, entry.outlineLevel);
@@ -187,7 +189,7 @@ void DocumentBuilder::tasks(pugi::xml_node root)
             for (int i = 0; i < level; ++i)
                 outlineNumber += (i ? "." : "") + QByteArray::number(counters[i] ? counters[i] : 1);
         }
-        task(tasks, entry, outlineNumber);
+        task(tasks, entry, row, outlineNumber);
     }
 }
 

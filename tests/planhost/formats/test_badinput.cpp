@@ -207,9 +207,10 @@ void TestBadInput::cutShortAnywhere()
     const qsizetype rootStart = whole.indexOf("<Project");
     const qsizetype rootEnd = whole.lastIndexOf("</Project>");
     vantor::test::TempTree tree;
-    const QString cutPath = tree.path(QStringLiteral("cut"));
     for (qsizetype length = 1; length < whole.size(); length += 1 + length / 8) {
-        tree.file(QStringLiteral("cut"), whole.left(length));
+        // A fresh file each time: rewriting one in place makes the file
+        // system flush it, which is slow.
+        const QString cutPath = tree.file(QStringLiteral("cut-%1").arg(length), whole.left(length));
         try {
             readPlanFile(cutPath);
             // An MPX file cut at a line end is a shorter plan; XML cut before
@@ -229,7 +230,7 @@ void TestBadInput::randomBytesNeverCrash()
     // Plan-looking starts followed by noise: a clean failure or a plan.
     QRandomGenerator random(20240611);
     vantor::test::TempTree tree;
-    const QString path = tree.path(QStringLiteral("noise"));
+    int count = 0;
     const QByteArray starts[] = {mpxSignature + mpxColumns + "70,", QByteArray("<Project><Tasks><Task><UID>"),
                                  QByteArray("MPX;x;4,0;ANSI\n61;1;40;50;70\n70;")};
     for (const QByteArray &start : starts) {
@@ -237,7 +238,7 @@ void TestBadInput::randomBytesNeverCrash()
             QByteArray noise(int(random.bounded(1, 200)), Qt::Uninitialized);
             for (char &c : noise)
                 c = char(random.bounded(round % 2 ? 256 : 128));
-            tree.file(QStringLiteral("noise"), start + noise);
+            const QString path = tree.file(QStringLiteral("noise-%1").arg(++count), start + noise);
             try {
                 readPlanFile(path);
             } catch (const PlanFileError &error) {
