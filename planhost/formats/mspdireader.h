@@ -7,7 +7,7 @@
 
 namespace planhost {
 
-// Reads Microsoft Project XML (MSPDI) into a project. Element order inside a
+// Reads Project XML (MSPDI) into a project. Element order inside a
 // level does not matter; blank rows become blank slots; the project summary
 // row (UID 0) is not a task. Documents with a DOCTYPE, entity references
 // other than the predefined ones, or an encoding other than UTF-8 are

@@ -7,7 +7,7 @@
 
 namespace planhost {
 
-// Writes a project as Microsoft Project XML (MSPDI) in the element order the
+// Writes a project as Project XML (MSPDI) in the element order the
 // schema requires: the header, a standard calendar, the tasks (the project
 // summary row first, blank rows as IsNull slots), their links, resources and
 // assignments.
