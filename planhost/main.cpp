@@ -4,9 +4,10 @@
 // serves automation over an inherited socket.
 #include "failure.h"
 #include "formatsfileaccess.h"
-#include "instancerunner.h"
+#include "automationinstance.h"
 #include "mspdiwriter.h"
 #include "planfilereader.h"
+#include "windowmodule.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -68,7 +69,7 @@ int main(int argc, char *argv[])
             return 2;
         }
         planhost::FormatsFileAccess files;
-        return planhost::InstanceRunner::runForAutomation(argc, argv, fd, files);
+        return planhost::AutomationInstance::run(argc, argv, fd, files, planhost::WindowModule::showWindows);
     }
     // planhost FILE...: each file in a window.
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) != 0) {
@@ -76,7 +77,7 @@ int main(int argc, char *argv[])
         for (int i = 1; i < argc; ++i)
             paths.append(QFile::decodeName(argv[i]));
         planhost::FormatsFileAccess files;
-        return planhost::InstanceRunner::runWithFiles(argc, argv, paths, files);
+        return planhost::WindowModule::openFiles(argc, argv, paths, files);
     }
 
     QCoreApplication app(argc, argv);

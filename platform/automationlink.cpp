@@ -114,7 +114,7 @@ wire::Message AutomationLink::receive(const QString &what)
 {
     const QDeadlineTimer deadline(m_timeoutMs);
     const bool mayYield = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-    QByteArray body;
+    QByteArrayView body;
     for (;;) {
         try {
             if (m_incoming.takeBody(body)) {
@@ -131,16 +131,14 @@ wire::Message AutomationLink::receive(const QString &what)
         // A blocking read that gives up after a short slice (the socket's
         // receive timeout), so the caller's window keeps repainting during a
         // slow call while a quick answer costs no more than the read itself.
-        char chunk[65536];
-        const ssize_t received = ::recv(m_fd, chunk, sizeof chunk, 0);
-        if (received > 0) {
-            m_incoming.append(chunk, received);
-        } else if (received == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        const qsizetype received = m_incoming.receiveFrom(m_fd, 0);
+        if (received > 0)
+            continue;
+        if (received == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             fail(errors::ServerUnavailable,
                  QStringLiteral("The plan application closed the link during %1 (it may have ended or crashed)").arg(what));
-        } else if (mayYield) {
+        if (mayYield)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "automationwire.h"
 
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <cerrno>
@@ -19,16 +20,17 @@ enum class Tag : quint8 { Empty = 0, Boolean, Integer, Real, Text, DateTime, Obj
 }
 
 // Appends fixed-size fields in little-endian order and texts as UTF-16
-// units: a hand-written layout, because a call's cost is mostly this and the
-// two system calls around it.
+// units into a buffer that grows by doubling: a hand-written layout, because
+// a call's cost is mostly this and the two system calls around it.
 class Writer
 {
 public:
-    explicit Writer(QByteArray &bytes) : m_bytes(bytes) {}
+    explicit Writer(QByteArray &bytes) : m_bytes(bytes), m_used(bytes.size()) {}
+    ~Writer() { m_bytes.resize(m_used); }
     template <typename T> void put(T value)
     {
         const T little = qToLittleEndian(value);
-        m_bytes.append(reinterpret_cast<const char *>(&little), sizeof little);
+        std::memcpy(room(sizeof little), &little, sizeof little);
     }
     void put(double value)
     {
@@ -39,19 +41,34 @@ public:
     void put(const QString &text)
     {
         put(quint32(text.size()));
-        for (const QChar unit : text)
-            put(quint16(unit.unicode()));
+        char *out = room(size_t(text.size()) * 2);
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(out, text.utf16(), size_t(text.size()) * 2);
+        } else {
+            for (qsizetype i = 0; i < text.size(); ++i)
+                qToLittleEndian<quint16>(text.at(i).unicode(), out + 2 * i);
+        }
     }
 
 private:
+    char *room(size_t size)
+    {
+        if (m_used + qsizetype(size) > m_bytes.size())
+            m_bytes.resize(qMax(2 * m_bytes.size(), m_used + qsizetype(size)));
+        char *at = m_bytes.data() + m_used;
+        m_used += qsizetype(size);
+        return at;
+    }
+
     QByteArray &m_bytes;
+    qsizetype m_used;
 };
 
 // Reads what Writer wrote; any read past the end is garbage.
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &bytes) : m_at(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+    explicit Reader(QByteArrayView bytes) : m_at(bytes.data()), m_end(bytes.data() + bytes.size()) {}
     template <typename T> T take()
     {
         T value;
@@ -73,8 +90,12 @@ public:
         need(size_t(units) * 2);
         QString text(qsizetype(units), Qt::Uninitialized);
         char16_t *out = reinterpret_cast<char16_t *>(text.data());
-        for (quint32 i = 0; i < units; ++i)
-            out[i] = qFromLittleEndian<quint16>(m_at + 2 * i);
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(out, m_at, size_t(units) * 2);
+        } else {
+            for (quint32 i = 0; i < units; ++i)
+                out[i] = qFromLittleEndian<quint16>(m_at + 2 * i);
+        }
         m_at += size_t(units) * 2;
         return text;
     }
@@ -141,12 +162,10 @@ Value readValue(Reader &in, const HandleToObject &toObject)
 
 } // namespace
 
-QByteArray encode(const Message &message, const ObjectToHandle &toHandle)
+namespace {
+
+void writeBody(Writer &out, const Message &message, const ObjectToHandle &toHandle)
 {
-    QByteArray bytes;
-    bytes.reserve(64 + 2 * message.member.size());
-    bytes.resize(4);
-    Writer out(bytes);
     out.put(quint8(message.kind));
     out.put(message.requestId);
     out.put(message.handle);
@@ -167,12 +186,24 @@ QByteArray encode(const Message &message, const ObjectToHandle &toHandle)
             writeValue(out, argument.value, toHandle);
         }
     }
+}
+
+} // namespace
+
+QByteArray encode(const Message &message, const ObjectToHandle &toHandle)
+{
+    QByteArray bytes(64 + 2 * message.member.size(), Qt::Uninitialized);
+    bytes.resize(4);
+    {
+        Writer out(bytes);
+        writeBody(out, message, toHandle);
+    }
     const quint32 length = qToBigEndian(quint32(bytes.size() - 4));
     std::memcpy(bytes.data(), &length, sizeof length);
     return bytes;
 }
 
-Message decode(const QByteArray &body, const HandleToObject &toObject)
+Message decode(QByteArrayView body, const HandleToObject &toObject)
 {
     Reader in(body);
     Message message;
@@ -205,7 +236,37 @@ Message decode(const QByteArray &body, const HandleToObject &toObject)
     return message;
 }
 
-bool FrameBuffer::takeBody(QByteArray &body)
+void FrameBuffer::compact()
+{
+    if (m_offset == m_bytes.size()) {
+        m_bytes.resize(0); // keeps the capacity for the next message
+        m_offset = 0;
+    } else if (m_offset > 65536) {
+        m_bytes.remove(0, m_offset);
+        m_offset = 0;
+    }
+}
+
+void FrameBuffer::append(const char *data, qsizetype size)
+{
+    compact();
+    m_bytes.append(data, size);
+}
+
+qsizetype FrameBuffer::receiveFrom(int fd, int flags)
+{
+    compact();
+    constexpr qsizetype chunk = 65536;
+    const qsizetype used = m_bytes.size();
+    m_bytes.resize(used + chunk);
+    const ssize_t received = ::recv(fd, m_bytes.data() + used, size_t(chunk), flags);
+    const int error = errno;
+    m_bytes.resize(used + qMax<qsizetype>(received, 0));
+    errno = error;
+    return received;
+}
+
+bool FrameBuffer::takeBody(QByteArrayView &body)
 {
     const qsizetype available = m_bytes.size() - m_offset;
     if (available < 4)
@@ -217,15 +278,8 @@ bool FrameBuffer::takeBody(QByteArray &body)
         garbage("frame length");
     if (available < qsizetype(4 + length))
         return false;
-    body = m_bytes.mid(m_offset + 4, length);
+    body = QByteArrayView(m_bytes.constData() + m_offset + 4, qsizetype(length));
     m_offset += 4 + length;
-    if (m_offset == m_bytes.size()) {
-        m_bytes.clear();
-        m_offset = 0;
-    } else if (m_offset > 65536) {
-        m_bytes.remove(0, m_offset);
-        m_offset = 0;
-    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "automation.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <functional>
 
 // The message format of the automation link between a client and planhost:
@@ -49,19 +50,25 @@ using HandleToObject = std::function<ObjectPtr(quint32)>;
 // The framed bytes of a message, length prefix included.
 QByteArray encode(const Message &message, const ObjectToHandle &toHandle);
 // Reads one message body (without its prefix); throws Failure 440 on garbage.
-Message decode(const QByteArray &body, const HandleToObject &toObject);
+Message decode(QByteArrayView body, const HandleToObject &toObject);
 
 // Collects received bytes and cuts them into message bodies.
 class FrameBuffer
 {
 public:
-    void append(const char *data, qsizetype size) { m_bytes.append(data, size); }
-    // Takes the next complete body; false when none is complete yet. Throws
-    // Failure 440 when the length prefix is out of range.
-    bool takeBody(QByteArray &body);
-    bool isEmpty() const { return m_bytes.isEmpty(); }
+    void append(const char *data, qsizetype size);
+    // Receives what the socket has into the buffer: the byte count, 0 when
+    // the peer has closed, -1 with errno set on failure.
+    qsizetype receiveFrom(int fd, int flags);
+    // Takes the next complete body; false when none is complete yet. The
+    // view stays valid until the next append or receive. Throws Failure 440
+    // when the length prefix is out of range.
+    bool takeBody(QByteArrayView &body);
+    bool isEmpty() const { return m_offset == m_bytes.size(); }
 
 private:
+    void compact();
+
     QByteArray m_bytes;
     qsizetype m_offset = 0;
 };

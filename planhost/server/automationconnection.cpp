@@ -83,14 +83,12 @@ void AutomationConnection::setHoldMs(int milliseconds)
 // out), or Gone when the client has gone or the socket failed.
 AutomationConnection::Received AutomationConnection::receiveInto(int flags)
 {
-    char chunk[65536];
     Received result = Received::Nothing;
     for (;;) {
-        const ssize_t received = ::recv(m_fd, chunk, sizeof chunk, flags);
+        const qsizetype received = m_incoming.receiveFrom(m_fd, flags);
         if (received > 0) {
-            m_incoming.append(chunk, received);
             result = Received::Data;
-            if (received < qsizetype(sizeof chunk))
+            if (received < 65536)
                 return result;
             flags = MSG_DONTWAIT;
             continue;
@@ -125,7 +123,7 @@ void AutomationConnection::readAvailable()
 
 void AutomationConnection::handleBuffered()
 {
-    QByteArray body;
+    QByteArrayView body;
     while (m_fd >= 0 && !m_suspended) {
         wire::Message request;
         try {

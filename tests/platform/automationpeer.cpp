@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
         if (received <= 0)
             break;
         buffer.append(chunk, received);
-        QByteArray body;
+        QByteArrayView body;
         while (buffer.takeBody(body)) {
             const wire::Message request = wire::decode(body, [](quint32) { return ObjectPtr(); });
             if (request.kind == wire::Kind::Release)

@@ -125,7 +125,7 @@ void TestAutomationValue::wireRoundTrip()
 
     wire::FrameBuffer buffer;
     buffer.append(framed.constData(), framed.size());
-    QByteArray body;
+    QByteArrayView body;
     QVERIFY(buffer.takeBody(body));
     QVERIFY(buffer.isEmpty() || !buffer.takeBody(body));
     const wire::Message decoded = wire::decode(framed.mid(4), {});
@@ -164,7 +164,7 @@ void TestAutomationValue::framesSplitAnywhere()
     for (int cut = 0; cut <= two.size(); ++cut) {
         wire::FrameBuffer buffer;
         int bodies = 0;
-        QByteArray body;
+        QByteArrayView body;
         buffer.append(two.constData(), cut);
         while (buffer.takeBody(body))
             ++bodies;
@@ -177,7 +177,7 @@ void TestAutomationValue::framesSplitAnywhere()
     }
     wire::FrameBuffer oversized;
     oversized.append("\x7f\xff\xff\xff", 4);
-    QByteArray body;
+    QByteArrayView body;
     QVERIFY_THROWS_EXCEPTION(Failure, oversized.takeBody(body));
 }
 

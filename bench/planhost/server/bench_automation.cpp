@@ -41,45 +41,59 @@ bool readExactly(int fd, char *buffer, size_t size)
     return true;
 }
 
-// Round trips per second of raw frames between this process and a forked echo.
-double rawPingPong(int calls, const QByteArray &request, const QByteArray &reply)
+// A forked process that answers each request frame with a reply frame:
+// the floor, with no work between the two system calls on either side.
+class RawEcho
 {
-    int ends[2];
-    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        std::vector<char> buffer(size_t(request.size()));
-        while (readExactly(ends[1], buffer.data(), buffer.size()))
-            ::send(ends[1], reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
-        ::_exit(0);
+public:
+    RawEcho(const QByteArray &request, const QByteArray &reply) : m_request(request), m_reply(reply)
+    {
+        int ends[2];
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ends[0]);
+            std::vector<char> buffer(size_t(request.size()));
+            while (readExactly(ends[1], buffer.data(), buffer.size()))
+                ::send(ends[1], reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+            ::_exit(0);
+        }
+        ::close(ends[1]);
+        m_fd = ends[0];
     }
-    ::close(ends[1]);
-    std::vector<char> buffer(size_t(reply.size()));
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < calls; ++i) {
-        ::send(ends[0], request.constData(), size_t(request.size()), MSG_NOSIGNAL);
-        readExactly(ends[0], buffer.data(), buffer.size());
+    ~RawEcho()
+    {
+        ::close(m_fd);
+        ::waitpid(m_child, nullptr, 0);
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    ::close(ends[0]);
-    ::waitpid(child, nullptr, 0);
-    return calls / seconds;
-}
+    // Round trips per second over a batch.
+    double batch(int calls)
+    {
+        std::vector<char> buffer(size_t(m_reply.size()));
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < calls; ++i) {
+            ::send(m_fd, m_request.constData(), size_t(m_request.size()), MSG_NOSIGNAL);
+            readExactly(m_fd, buffer.data(), buffer.size());
+        }
+        return calls / (timer.nsecsElapsed() / 1e9);
+    }
 
-double automationCalls(AutomationClient &client, int calls)
+private:
+    QByteArray m_request;
+    QByteArray m_reply;
+    int m_fd = -1;
+    pid_t m_child = 0;
+};
+
+// Calls per second of the trivial read over a batch.
+double automationBatch(const ObjectPtr &application, int calls)
 {
-    ObjectPtr application = client.createObject(QStringLiteral("MSProject.Application"));
-    for (int i = 0; i < 200; ++i)
-        application->get(QStringLiteral("Visible"));
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < calls; ++i)
         application->get(QStringLiteral("Visible"));
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    application->call(QStringLiteral("quit"));
-    return calls / seconds;
+    return calls / (timer.nsecsElapsed() / 1e9);
 }
 
 double median(std::vector<double> values)
@@ -126,7 +140,7 @@ int main(int argc, char *argv[])
         else
             numbers.push_back(argv[i]);
     }
-    const int calls = numbers.size() > 0 ? std::atoi(numbers[0]) : 20000;
+    const int calls = numbers.size() > 0 ? std::atoi(numbers[0]) : 40000;
     const int starts = numbers.size() > 1 ? std::atoi(numbers[1]) : 20;
     if (oneCpu) {
         cpu_set_t cpus;
@@ -149,16 +163,26 @@ int main(int argc, char *argv[])
     const QByteArray requestBytes = wire::encode(request, {});
     const QByteArray replyBytes = wire::encode(reply, {});
 
+    // Short batches, alternating, so both see the same load from whatever
+    // else runs on the machine; the medians are compared.
+    constexpr int Batches = 40;
+    const int perBatch = std::max(1, calls / Batches);
+    RawEcho echo(requestBytes, replyBytes);
+    ObjectPtr application = client.createObject(QStringLiteral("MSProject.Application"));
+    automationBatch(application, 200);
+    echo.batch(200);
     std::vector<double> raw, automation;
-    for (int round = 0; round < 5; ++round) {
-        raw.push_back(rawPingPong(calls, requestBytes, replyBytes));
-        automation.push_back(automationCalls(client, calls));
+    for (int batch = 0; batch < Batches; ++batch) {
+        raw.push_back(echo.batch(perBatch));
+        automation.push_back(automationBatch(application, perBatch));
     }
+    application->call(QStringLiteral("quit"));
+    application.reset();
     const double rawRate = median(raw);
     const double automationRate = median(automation);
-    std::printf("trivial read, %d calls x 5 rounds (median)%s, request %lld bytes, reply %lld bytes\n", calls,
-                oneCpu ? " on one CPU" : "",
-                static_cast<long long>(requestBytes.size()), static_cast<long long>(replyBytes.size()));
+    std::printf("trivial read, %d batches of %d calls, alternating (medians)%s, request %lld bytes, reply %lld bytes\n",
+                Batches, perBatch, oneCpu ? " on one CPU" : "", static_cast<long long>(requestBytes.size()),
+                static_cast<long long>(replyBytes.size()));
     std::printf("  raw ping-pong over a socket pair: %10.0f round trips/s (%.1f us each)\n", rawRate, 1e6 / rawRate);
     std::printf("  automation call to planhost:      %10.0f calls/s       (%.1f us each)\n", automationRate, 1e6 / automationRate);
     std::printf("  call path over the floor: %+.0f %% (limit +50 %%)\n", (rawRate / automationRate - 1) * 100);

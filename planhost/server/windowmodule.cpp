@@ -1,0 +1,55 @@
+#include "windowmodule.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace planhost {
+
+namespace {
+
+using ShowWindowsEntry = int (*)(int *, char **, PlanSession *, AutomationServer *);
+using OpenFilesEntry = int (*)(int *, char **, const QStringList *, PlanFileAccess *);
+
+// The module's entry point, or nullptr after saying why.
+void *entry(const char *name)
+{
+    static void *module = nullptr;
+    if (!module) {
+        const QByteArray path = QFile::encodeName(WindowModule::modulePath());
+        module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            std::fprintf(stderr, "planhost: cannot load the windows: %s\n", ::dlerror());
+            return nullptr;
+        }
+    }
+    void *found = ::dlsym(module, name);
+    if (!found)
+        std::fprintf(stderr, "planhost: the window module has no %s\n", name);
+    return found;
+}
+
+} // namespace
+
+QString WindowModule::modulePath()
+{
+    // The program's own folder, known before any application object exists.
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(program).absolutePath() + QStringLiteral("/planhost_windows.so");
+}
+
+int WindowModule::showWindows(int &argc, char **argv, PlanSession &session, AutomationServer &server)
+{
+    const auto show = reinterpret_cast<ShowWindowsEntry>(entry("planhost_show_windows"));
+    return show ? show(&argc, argv, &session, &server) : 1;
+}
+
+int WindowModule::openFiles(int &argc, char **argv, const QStringList &paths, PlanFileAccess &files)
+{
+    const auto open = reinterpret_cast<OpenFilesEntry>(entry("planhost_open_files"));
+    return open ? open(&argc, argv, &paths, &files) : 1;
+}
+
+} // namespace planhost

@@ -1,0 +1,19 @@
+// The entry points of the window module that planhost loads when it first
+// shows something (see windowmodule.h in the server).
+#include "instancerunner.h"
+
+extern "C" {
+
+__attribute__((visibility("default"))) int planhost_show_windows(int *argc, char **argv, planhost::PlanSession *session,
+                                                                 planhost::AutomationServer *server)
+{
+    return planhost::InstanceRunner::showWindows(*argc, argv, *session, *server);
+}
+
+__attribute__((visibility("default"))) int planhost_open_files(int *argc, char **argv, const QStringList *paths,
+                                                               planhost::PlanFileAccess *files)
+{
+    return planhost::InstanceRunner::openFiles(*argc, argv, *paths, *files);
+}
+
+} // extern "C"
