@@ -14,6 +14,7 @@
 #include "testsupport.h"
 #include "textprogressbar.h"
 
+#include <QProcess>
 #include <QTest>
 
 using namespace vantor;
@@ -218,6 +219,34 @@ private slots:
         QVERIFY(join.joinedTasks().isEmpty());
         ObjectPtr visible = join.client.getObject(QStringLiteral("MSProject.Application"));
         QVERIFY(visible->get(QStringLiteral("Visible")).toBool());
+    }
+
+    // Ending Vantor mid-run (closing its window) leaves no hidden instance;
+    // a result instance that is already visible stays with its project.
+    void endingMidRun_data()
+    {
+        QTest::addColumn<QString>("endAt");
+        QTest::addColumn<int>("remaining");
+        QTest::newRow("during capture") << "Processing: second.xml" << 0;
+        QTest::newRow("during creation") << "Creating task: 2 of 4" << 1;
+    }
+    void endingMidRun()
+    {
+        QFETCH(QString, endAt);
+        QFETCH(int, remaining);
+        test::TempTree tree;
+        const QString first = writePlan(tree, "first.xml", {{"A"}, {"B"}, {"C"}});
+        const QString second = writePlan(tree, "second.xml", {{"D"}, {"E"}});
+        QProcess vantor;
+        vantor.setProcessChannelMode(QProcess::ForwardedChannels);
+        vantor.start(QStringLiteral(JOIN_CLOSE_HELPER), {planhostPath(), endAt, first, second});
+        QVERIFY(vantor.waitForFinished(60000));
+        QCOMPARE(vantor.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(planhostPath()).size(), remaining, 15000);
+        if (remaining == 1) {
+            PlanhostJoin attach;
+            QCOMPARE(attach.joinedTasks().size(), 2); // A and B were made before the end
+        }
     }
 
     // Every link of the joined project joins the same two tasks, by name, as
