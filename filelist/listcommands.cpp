@@ -3,6 +3,8 @@
 #include "failure.h"
 #include "guard.h"
 
+#include <functional>
+
 namespace vantor {
 
 namespace {
@@ -48,7 +50,19 @@ void ListView1_DblClick(FileListView &list, const BusyIndicator &window)
     removeSelected(list, window);
 }
 
-void MoveUp(FileListView &list, const BusyIndicator &window, Guard &guard)
+namespace {
+
+// Move Up and Move Down differ only in where the copy goes, which entry is
+// removed and which one is selected afterwards.
+struct MoveSteps
+{
+    std::function<bool(int i, int count)> cannotMove; // (106)
+    int insertOffset;                                 // (108) the copy goes to i + offset
+    int removeOffset;                                 // (110) the old entry is then at i + offset
+    int selectOffset;                                 // (112, 114) the copy ends up at i + offset
+};
+
+void moveSelected(FileListView &list, const BusyIndicator &window, Guard &guard, const MoveSteps &move)
 {
     FileListModel &items = list.items();
     if (guard.test(100, [&] { return window.isBusy(); }))
@@ -57,35 +71,27 @@ void MoveUp(FileListView &list, const BusyIndicator &window, Guard &guard)
         return;
     int i = 0;
     guard.step(104, [&] { i = items.positionOf(requireSelected(list)); });
-    if (guard.test(106, [&] { return i < 2; })) {
+    if (guard.test(106, [&] { return move.cannotMove(i, items.count()); })) {
         guard.step(118, [&] { list.setFocus(); });
         return;
     }
-    guard.step(108, [&] { items.insert(i - 1, items.text(items.positionOf(requireSelected(list)))); });
-    guard.step(110, [&] { items.remove(i + 1); });
-    guard.step(112, [&] { list.select(i - 1); });
-    guard.step(114, [&] { list.ensureVisible(i - 1); });
+    guard.step(108, [&] { items.insert(i + move.insertOffset, items.text(items.positionOf(requireSelected(list)))); });
+    guard.step(110, [&] { items.remove(i + move.removeOffset); });
+    guard.step(112, [&] { list.select(i + move.selectOffset); });
+    guard.step(114, [&] { list.ensureVisible(i + move.selectOffset); });
     guard.step(116, [&] { list.setFocus(); });
+}
+
+} // namespace
+
+void MoveUp(FileListView &list, const BusyIndicator &window, Guard &guard)
+{
+    moveSelected(list, window, guard, {[](int i, int) { return i < 2; }, -1, +1, -1});
 }
 
 void MoveDown(FileListView &list, const BusyIndicator &window, Guard &guard)
 {
-    FileListModel &items = list.items();
-    if (guard.test(100, [&] { return window.isBusy(); }))
-        return;
-    if (guard.test(102, [&] { return items.count() == 0; }))
-        return;
-    int i = 0;
-    guard.step(104, [&] { i = items.positionOf(requireSelected(list)); });
-    if (guard.test(106, [&] { return !(i < items.count()); })) {
-        guard.step(118, [&] { list.setFocus(); });
-        return;
-    }
-    guard.step(108, [&] { items.insert(i + 2, items.text(items.positionOf(requireSelected(list)))); });
-    guard.step(110, [&] { items.remove(i); });
-    guard.step(112, [&] { list.select(i + 1); });
-    guard.step(114, [&] { list.ensureVisible(i + 1); });
-    guard.step(116, [&] { list.setFocus(); });
+    moveSelected(list, window, guard, {[](int i, int count) { return !(i < count); }, +2, 0, +1});
 }
 
 void ClearList(FileListView &list, const BusyIndicator &window, Guard &guard)

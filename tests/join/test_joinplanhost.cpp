@@ -10,6 +10,7 @@
 #include "mspdiwriter.h"
 #include "planfilereader.h"
 #include "predecessortext.h"
+#include "reportlines.h"
 #include "scripteddialogs.h"
 #include "testsupport.h"
 #include "textprogressbar.h"
@@ -77,25 +78,9 @@ struct PlanhostJoin
 
     ~PlanhostJoin() { quitVisibleInstances(); }
 
-    QList<int> reportedLines() const
-    {
-        QList<int> lines;
-        for (const MessageRequest &message : dialogs.messages) {
-            if (message.title == QLatin1String("Application Error"))
-                lines << message.text.section(QStringLiteral("at line "), 1).section(QLatin1Char('\r'), 0, 0).toInt();
-        }
-        return lines;
-    }
+    QList<int> reportedLines() const { return test::reportedLines(dialogs); }
 
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const MessageRequest &message : dialogs.messages) {
-            if (message.title != QLatin1String("Application Error"))
-                texts << message.text;
-        }
-        return texts;
-    }
+    QStringList messages() const { return test::plainMessages(dialogs); }
 
     // The tasks of the visible instance's active project, read by attaching.
     QList<JoinedTask> joinedTasks()

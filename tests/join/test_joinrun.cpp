@@ -7,6 +7,7 @@
 #include "filelistview.h"
 #include "joinrun.h"
 #include "listcommands.h"
+#include "reportlines.h"
 #include "scripteddialogs.h"
 #include "textprogressbar.h"
 
@@ -48,29 +49,9 @@ struct JoinFixture
         AddFileEntry(list, path);
     }
 
-    // The texts of every message box but the error reports.
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const MessageRequest &message : dialogs.messages) {
-            if (message.title != QLatin1String("Application Error"))
-                texts << message.text;
-        }
-        return texts;
-    }
+    QStringList messages() const { return test::plainMessages(dialogs); }
 
-    // The line labels of the error reports, in order.
-    QList<int> reportedLines() const
-    {
-        QList<int> lines;
-        for (const MessageRequest &message : dialogs.messages) {
-            if (message.title == QLatin1String("Application Error")) {
-                Q_ASSERT(message.text.contains(StartJoiningTag + "at line "));
-                lines << message.text.section(QStringLiteral("at line "), 1).section(QLatin1Char('\r'), 0, 0).toInt();
-            }
-        }
-        return lines;
-    }
+    QList<int> reportedLines() const { return test::reportedLines(dialogs); }
 
     // The joined project of the result instance.
     const FakeProject &joined() const
