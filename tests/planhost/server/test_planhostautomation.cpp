@@ -94,6 +94,7 @@ private slots:
     void hiddenInstanceQuitsWhenItsClientDies();
     void visibleInstanceStaysAndAttachFindsIt();
     void attachWithNoneRunningFails();
+    void filesNamedOnTheCommandLineOpenInWindows();
 
 private:
     ObjectPtr openFixture(AutomationClient &client, bool readOnly = true);
@@ -410,6 +411,36 @@ void TestPlanhostAutomation::attachWithNoneRunningFails()
     const Failure failure = failureOf([&] { client.getObject(QStringLiteral("MSProject.Application")); });
     QCOMPARE(failure.number(), errors::NoRunningInstance);
     QVERIFY(failure.description().contains(QLatin1String("MSProject.Application")));
+}
+
+void TestPlanhostAutomation::filesNamedOnTheCommandLineOpenInWindows()
+{
+    const QString second = m_tree.path(QStringLiteral("second.xml"));
+    QFile::remove(second);
+    QVERIFY(QFile::copy(m_fixture, second));
+    QProcess planhost;
+    planhost.start(QStringLiteral(PLANHOST_PATH), {m_fixture, second});
+    QVERIFY(planhost.waitForStarted());
+
+    // The instance shows its windows and can be attached to, as any visible one.
+    AutomationClient client(QStringLiteral(PLANHOST_PATH));
+    ObjectPtr attached;
+    QTRY_VERIFY_WITH_TIMEOUT((attached = [&client]() -> ObjectPtr {
+                                 try {
+                                     return client.getObject(QStringLiteral("MSProject.Application"));
+                                 } catch (const Failure &) {
+                                     return nullptr;
+                                 }
+                             }()) != nullptr,
+                             10000);
+    QCOMPARE(attached->get(QStringLiteral("Visible")), Value(true));
+    ObjectPtr projects = attached->get(QStringLiteral("Projects")).toObject();
+    QCOMPARE(projects->get(QStringLiteral("count")).toInt(), 2);
+    QCOMPARE(projects->call(QStringLiteral("Item"), {1}).toObject()->get(QStringLiteral("Name")).toString(), QStringLiteral("fixture.xml"));
+    QCOMPARE(attached->get(QStringLiteral("ActiveProject")).toObject()->get(QStringLiteral("FullName")).toString(), second);
+    attached->call(QStringLiteral("quit"));
+    QVERIFY(planhost.waitForFinished(5000));
+    QCOMPARE(planhost.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPlanhostAutomation)
