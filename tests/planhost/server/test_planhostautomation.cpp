@@ -181,6 +181,13 @@ void TestPlanhostAutomation::readsEveryFieldOfEveryTask()
     QCOMPARE(pack->get(QStringLiteral("Estimated")), Value(true));
     QCOMPARE(tasks->call(QStringLiteral("item"), {4}).toObject()->get(QStringLiteral("OutlineLevel")), Value(qint64(2)));
     QCOMPARE(failureOf([&] { pack->get(QStringLiteral("NoSuchField")); }).number(), errors::UnknownMember);
+    QCOMPARE(failureOf([&] { tasks->call(QStringLiteral("Item"), {QStringLiteral("third")}); }).number(), errors::TypeMismatch);
+    // A file that cannot be read fails FileOpen, naming the file.
+    const QString missing = m_tree.path(QStringLiteral("missing.mpp"));
+    const Failure unreadable = failureOf([&] { application->call(QStringLiteral("FileOpen"), {missing}); });
+    QVERIFY(unreadable.number() != 0);
+    QVERIFY2(unreadable.description().contains(QLatin1String("missing.mpp")), qPrintable(unreadable.description()));
+    QCOMPARE(application->get(QStringLiteral("Projects")).toObject()->get(QStringLiteral("count")).toInt(), 1);
 
     const qint64 processId = AutomationClient::processId(application);
     application->call(QStringLiteral("FileClose"), {0});
