@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <optional>
+
 #include <cerrno>
 #include <csignal>
 #include <sys/time.h>
@@ -74,8 +76,8 @@ void collectEndedProcesses()
 AutomationLink::AutomationLink(int socketFd, qint64 processId, bool startedHere, int timeoutMs)
     : m_fd(socketFd), m_processId(processId), m_startedHere(startedHere), m_timeoutMs(timeoutMs)
 {
-    const int sliceMs = qBound(1, timeoutMs, ReadSliceMs);
-    timeval slice{sliceMs / 1000, (sliceMs % 1000) * 1000};
+    m_sliceMs = qBound(1, timeoutMs, ReadSliceMs);
+    timeval slice{m_sliceMs / 1000, (m_sliceMs % 1000) * 1000};
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
 }
 
@@ -112,8 +114,11 @@ void AutomationLink::fail(int number, const QString &description)
 
 wire::Message AutomationLink::receive(const QString &what)
 {
-    const QDeadlineTimer deadline(m_timeoutMs);
-    const bool mayYield = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    // The clock is read only when one read did not bring the whole answer,
+    // so a quick answer costs no more than the read itself.
+    std::optional<QDeadlineTimer> deadline;
+    bool firstRead = true;
+    bool timedOut = false;
     QByteArrayView body;
     for (;;) {
         try {
@@ -125,20 +130,25 @@ wire::Message AutomationLink::receive(const QString &what)
         } catch (const Failure &failure) {
             fail(errors::AutomationError, failure.description());
         }
-        if (deadline.hasExpired())
-            fail(errors::ServerUnavailable,
-                 QStringLiteral("The plan application did not answer %1 within %2 ms").arg(what).arg(m_timeoutMs));
+        if (!firstRead) {
+            if (!deadline)
+                deadline = QDeadlineTimer(qMax(0, m_timeoutMs - (timedOut ? m_sliceMs : 0)));
+            if (deadline->hasExpired())
+                fail(errors::ServerUnavailable,
+                     QStringLiteral("The plan application did not answer %1 within %2 ms").arg(what).arg(m_timeoutMs));
+            // Let the caller's window repaint while a slow call goes on.
+            if (timedOut && QCoreApplication::instance()
+                && QThread::currentThread() == QCoreApplication::instance()->thread())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
         // A blocking read that gives up after a short slice (the socket's
-        // receive timeout), so the caller's window keeps repainting during a
-        // slow call while a quick answer costs no more than the read itself.
+        // receive timeout).
         const qsizetype received = m_incoming.receiveFrom(m_fd, 0);
-        if (received > 0)
-            continue;
-        if (received == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        if (received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             fail(errors::ServerUnavailable,
                  QStringLiteral("The plan application closed the link during %1 (it may have ended or crashed)").arg(what));
-        if (mayYield)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        firstRead = false;
+        timedOut = received < 0;
     }
 }
 

@@ -49,6 +49,7 @@ private:
     bool m_visible = false;
     bool m_busy = false;
     int m_timeoutMs;
+    int m_sliceMs = 50;
     quint32 m_nextRequest = 1;
     wire::FrameBuffer m_incoming;
     QString m_lastFailure;

@@ -203,6 +203,25 @@ QByteArray encode(const Message &message, const ObjectToHandle &toHandle)
     return bytes;
 }
 
+QByteArray encodeReply(quint32 requestId, const Value &result, const ObjectToHandle &toHandle)
+{
+    QByteArray bytes(64, Qt::Uninitialized);
+    bytes.resize(4);
+    {
+        Writer out(bytes);
+        out.put(quint8(Kind::Reply));
+        out.put(requestId);
+        out.put(quint32(0));
+        out.put(QString());
+        out.put(quint32(1));
+        writeValue(out, result, toHandle);
+        out.put(quint32(0));
+    }
+    const quint32 length = qToBigEndian(quint32(bytes.size() - 4));
+    std::memcpy(bytes.data(), &length, sizeof length);
+    return bytes;
+}
+
 Message decode(QByteArrayView body, const HandleToObject &toObject)
 {
     Reader in(body);

@@ -49,6 +49,9 @@ using HandleToObject = std::function<ObjectPtr(quint32)>;
 
 // The framed bytes of a message, length prefix included.
 QByteArray encode(const Message &message, const ObjectToHandle &toHandle);
+// The framed bytes of a Reply carrying one result: the same bytes as
+// encode() gives, without building a Message first.
+QByteArray encodeReply(quint32 requestId, const Value &result, const ObjectToHandle &toHandle);
 // Reads one message body (without its prefix); throws Failure 440 on garbage.
 Message decode(QByteArrayView body, const HandleToObject &toObject);
 

@@ -72,9 +72,11 @@ void AutomationConnection::resume()
 
 void AutomationConnection::setHoldMs(int milliseconds)
 {
-    m_holdMs = qMax(0, milliseconds);
-    if (m_fd >= 0 && m_holdMs > 0) {
-        timeval hold{m_holdMs / 1000, (m_holdMs % 1000) * 1000};
+    m_holdMs = milliseconds;
+    if (m_fd >= 0 && m_holdMs != 0) {
+        // A zero receive timeout means none: the read waits for the request.
+        const int limit = qMax(0, m_holdMs);
+        timeval hold{limit / 1000, (limit % 1000) * 1000};
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &hold, sizeof hold);
     }
 }
@@ -165,8 +167,14 @@ void AutomationConnection::handleBuffered()
 
 QByteArray AutomationConnection::answer(const wire::Message &request)
 {
-    wire::Message reply;
-    reply.requestId = request.requestId;
+    const auto toHandle = [this](const ObjectPtr &object) -> quint32 {
+        const quint32 handle = m_nextHandle++;
+        m_handles.insert(handle, object);
+        return handle;
+    };
+    wire::Message failed;
+    failed.kind = wire::Kind::Error;
+    failed.requestId = request.requestId;
     try {
         const ObjectPtr target = m_handles.value(request.handle);
         if (!target)
@@ -182,22 +190,15 @@ QByteArray AutomationConnection::answer(const wire::Message &request)
         case wire::Kind::Call: result = target->call(request.member, request.positional, request.named); break;
         default: result = target->defaultValue(); break;
         }
-        reply.kind = wire::Kind::Reply;
-        reply.positional = {result};
+        return wire::encodeReply(request.requestId, result, toHandle);
     } catch (const Failure &failure) {
-        reply.kind = wire::Kind::Error;
-        reply.errorNumber = failure.number();
-        reply.description = failure.description();
+        failed.errorNumber = failure.number();
+        failed.description = failure.description();
     } catch (const std::exception &error) {
-        reply.kind = wire::Kind::Error;
-        reply.errorNumber = errors::AutomationError;
-        reply.description = QString::fromLocal8Bit(error.what());
+        failed.errorNumber = errors::AutomationError;
+        failed.description = QString::fromLocal8Bit(error.what());
     }
-    return wire::encode(reply, [this](const ObjectPtr &object) -> quint32 {
-        const quint32 handle = m_nextHandle++;
-        m_handles.insert(handle, object);
-        return handle;
-    });
+    return wire::encode(failed, toHandle);
 }
 
 void AutomationConnection::close()

@@ -35,8 +35,9 @@ public:
     // While a hidden instance has nothing else to do, it waits up to this
     // long for the client's next request after each answer before it goes
     // back to the event loop, so back-to-back calls cost only the two
-    // system calls of a read and a write. 0 (for a visible instance, whose
-    // window needs the loop) turns it off.
+    // system calls of a read and a write. Negative: no limit, for an
+    // instance whose only source of work is this client; 0 (for a visible
+    // instance, whose window needs the loop) turns it off.
     void setHoldMs(int milliseconds);
 
     bool isClosed() const { return m_fd < 0; }

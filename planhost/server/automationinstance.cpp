@@ -12,9 +12,10 @@ namespace {
 
 // The core event loop ends with this when the instance is to be shown.
 constexpr int ShowWindowsCode = 1000;
-// A hidden instance has no window to keep alive, so it waits this long for
-// the next request after each answer before going back to its event loop.
-constexpr int HiddenHoldMs = 250;
+// A hidden instance has no window and no endpoint: its one client is its
+// only source of work, so after each answer it waits in the read for the
+// next request (or the end of the link) instead of in its event loop.
+constexpr int HiddenHoldMs = -1;
 
 } // namespace
 

@@ -138,6 +138,12 @@ void TestAutomationValue::wireRoundTrip()
     QCOMPARE(decoded.named.size(), 1);
     QCOMPARE(decoded.named.at(0).name, QStringLiteral("ReadOnly"));
     QVERIFY(decoded.named.at(0).value == value);
+
+    wire::Message reply;
+    reply.kind = wire::Kind::Reply;
+    reply.requestId = 9;
+    reply.positional = {value};
+    QCOMPARE(wire::encodeReply(9, value, {}), wire::encode(reply, {}));
 }
 
 void TestAutomationValue::wireRejectsGarbage_data()

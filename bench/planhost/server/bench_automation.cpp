@@ -4,9 +4,13 @@
 //     processes (the same kind of channel);
 //  2. time from creating an instance to its first answer, next to starting
 //     /bin/true and waiting for it.
-// Usage: bench_automation [--one-cpu] [calls] [starts]
-// --one-cpu keeps this process and every process it starts on one CPU, which
-// takes the other programs' load on a shared machine out of the figures.
+// Usage: bench_automation [--any-cpu] [calls] [starts]
+// By default this process and every process it starts share one CPU, for
+// the floor and the call path alike: on a virtual machine, a message that
+// wakes a process on another, idle CPU can cost ten times the round trip,
+// and whether a pair of processes lands that way changes from run to run
+// (for the raw floor as well), which buries the difference being measured.
+// --any-cpu leaves the placement to the scheduler.
 #include "automationclient.h"
 #include "automationwire.h"
 
@@ -133,10 +137,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     std::vector<const char *> numbers;
-    bool oneCpu = false;
+    bool oneCpu = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--one-cpu") == 0)
-            oneCpu = true;
+        if (std::strcmp(argv[i], "--any-cpu") == 0)
+            oneCpu = false;
         else
             numbers.push_back(argv[i]);
     }
