@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -23,6 +24,8 @@ AutomationConnection::AutomationConnection(int socketFd, ObjectPtr application, 
     : QObject(parent), m_fd(socketFd)
 {
     m_handles.insert(wire::ApplicationHandle, std::move(application));
+    // The link stays private: nothing this instance might start inherits it.
+    ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
     resume();
 }
 
