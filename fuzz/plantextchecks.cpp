@@ -1,0 +1,95 @@
+#include "plantextchecks.h"
+
+#include "failure.h"
+#include "predecessortext.h"
+#include "project.h"
+#include "resourcenamestext.h"
+
+namespace vantor::fuzz {
+
+using planhost::Project;
+
+namespace {
+
+// The row that takes the fuzzed text: task 5 of ten, each of tasks 2 to 9
+// linked to the one before, so that texts can close a circle.
+constexpr int TargetRow = 4;
+
+Project chainOfTasks()
+{
+    Project project;
+    for (int number = 1; number <= 10; ++number)
+        project.addTask(QStringLiteral("Task %1").arg(number));
+    for (int row = 1; row < 9; ++row)
+        project.setPredecessorsText(row, QString::number(row));
+    return project;
+}
+
+} // namespace
+
+QString checkPredecessorText(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    // Other locales' separators and type words only have to be taken or refused.
+    try {
+        planhost::PredecessorText::parse(text, planhost::WorkTime(), planhost::DurationUnit::Days, u';',
+                                         {QStringLiteral("EE"), QStringLiteral("EA"), QStringLiteral("AE"), QStringLiteral("AA")});
+    } catch (const vantor::Failure &) {
+    }
+
+    Project project = chainOfTasks();
+    try {
+        project.setPredecessorsText(TargetRow, text);
+    } catch (const vantor::Failure &) {
+        return {};
+    }
+    for (const auto style : {planhost::DurationText::Style::Long, planhost::DurationText::Style::Abbreviated}) {
+        const QString given = project.predecessorsText(TargetRow, style);
+        Project other = chainOfTasks();
+        try {
+            other.setPredecessorsText(TargetRow, given);
+        } catch (const vantor::Failure &failure) {
+            return QStringLiteral("\"%1\" was taken, but the text given back, \"%2\", is refused: %3")
+                .arg(text, given, failure.description());
+        }
+        if (other.task(TargetRow).predecessors.size() != project.task(TargetRow).predecessors.size())
+            return QStringLiteral("\"%1\" gives back \"%2\", which names other tasks").arg(text, given);
+        const QString again = other.predecessorsText(TargetRow, style);
+        if (again != given)
+            return QStringLiteral("\"%1\" gives back \"%2\", which gives back \"%3\"").arg(text, given, again);
+    }
+    return {};
+}
+
+QString checkResourceNamesText(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    try {
+        planhost::ResourceNamesText::parse(text, u';');
+    } catch (const vantor::Failure &) {
+    }
+
+    Project project = chainOfTasks();
+    try {
+        project.setResourceNamesText(TargetRow, text);
+    } catch (const vantor::Failure &) {
+        return {};
+    }
+    const QString given = project.resourceNamesText(TargetRow);
+    Project other = chainOfTasks();
+    try {
+        other.setResourceNamesText(TargetRow, given);
+    } catch (const vantor::Failure &failure) {
+        return QStringLiteral("\"%1\" was taken, but the text given back, \"%2\", is refused: %3")
+            .arg(text, given, failure.description());
+    }
+    const QString again = other.resourceNamesText(TargetRow);
+    if (again != given)
+        return QStringLiteral("\"%1\" gives back \"%2\", which gives back \"%3\"").arg(text, given, again);
+    if (other.resources().size() != project.resources().size())
+        return QStringLiteral("\"%1\" names %2 resources, the text given back %3")
+            .arg(text).arg(project.resources().size()).arg(other.resources().size());
+    return {};
+}
+
+} // namespace vantor::fuzz
