@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <sched.h>
 
 using namespace vantor;
 using namespace vantor::automation;
@@ -112,6 +114,19 @@ void quitVisible(AutomationClient &client)
 
 int main(int argc, char *argv[])
 {
+    // Both programs on one CPU by default, as in the automation benchmark:
+    // on this kind of virtual machine a process pair spread over two CPUs
+    // sometimes waits tens of microseconds to wake the other side, which
+    // swamps what is measured. --any-cpu leaves the placement to the system.
+    bool anyCpu = false;
+    for (int i = 1; i < argc; ++i)
+        anyCpu = anyCpu || std::strcmp(argv[i], "--any-cpu") == 0;
+    if (!anyCpu) {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        CPU_SET(0, &cpus);
+        sched_setaffinity(0, sizeof cpus, &cpus);
+    }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtime;
@@ -129,11 +144,19 @@ int main(int argc, char *argv[])
     FileListView list;
     TextProgressBar progress;
     JoinWindow window{list, progress, [](int) {}};
+    // When the creation phase starts, to tell the two phases apart.
+    qint64 creationStartNs = 0;
+    QElapsedTimer phaseClock;
+    QObject::connect(&progress, &TextProgressBar::barTextChanged, [&](const QString &text) {
+        if (!creationStartNs && text.startsWith(QLatin1String("Creating task: 0 ")))
+            creationStartNs = phaseClock.nsecsElapsed();
+    });
     for (const QString &plan : plans)
         AddFileEntry(list, plan);
     bench::resetPeakMemory();
     QElapsedTimer timer;
     timer.start();
+    phaseClock.start();
     run.PushButton2_Click(window);
     const double joinMs = timer.nsecsElapsed() / 1e6;
     const long vantorPeakKiB = bench::statusKiB("VmHWM");
@@ -161,9 +184,12 @@ int main(int argc, char *argv[])
     const double floorMs = timer.nsecsElapsed() / 1e6;
 
     const int tasks = FileCount * TasksPerFile;
+    std::printf("placement: %s\n", anyCpu ? "any CPU" : "one CPU");
     std::printf("join: %d files, %d tasks, %lld automation calls, %d reports\n", FileCount, tasks,
                 static_cast<long long>(counting.calls), reports);
     std::printf("join total        %10.1f ms   %8.3f ms/task\n", joinMs, joinMs / tasks);
+    std::printf("  capture phase   %10.1f ms\n  creation phase  %10.1f ms\n", creationStartNs / 1e6,
+                joinMs - creationStartNs / 1e6);
     std::printf("floor             %10.1f ms   %8.3f ms/task\n", floorMs, floorMs / tasks);
     std::printf("ratio join/floor  %10.2f\n", joinMs / floorMs);
     std::printf("peak memory: vantor side %ld KiB, planhost (largest instance) %ld KiB\n", vantorPeakKiB,

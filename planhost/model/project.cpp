@@ -121,6 +121,19 @@ QString Project::predecessorsText(int row, DurationText::Style style) const
 
 bool Project::linkWouldCycle(int successorUid, const QList<int> &predecessorUids) const
 {
+    // Only a task that already has successors can close a circle; tasks being
+    // added one by one have none, and then no walk (and no map of every
+    // task) is needed.
+    bool hasSuccessors = false;
+    for (const Task &task : m_tasks) {
+        for (const TaskLink &link : task.predecessors)
+            hasSuccessors = hasSuccessors || link.predecessorUid == successorUid;
+        if (hasSuccessors)
+            break;
+    }
+    if (!hasSuccessors)
+        return predecessorUids.contains(successorUid);
+
     // Walk up the predecessor chains; reaching the successor closes a circle.
     QHash<int, int> rowByUid;
     for (int row = 0; row < taskCount(); ++row)
@@ -213,7 +226,28 @@ void Project::setOutlineLevel(int row, int level)
     if (level < 1 || level > highest)
         refuse(QStringLiteral("Outline level %1 is not possible for task %2.").arg(level).arg(m_tasks[row].id));
     m_tasks[row].outlineLevel = level;
-    updateSummaryFlags();
+    // A summary flag depends on the task and the next task below it, so only
+    // this task's and the one above it can change.
+    updateSummaryFlagsAround(row);
+}
+
+void Project::updateSummaryFlagsAround(int row)
+{
+    auto nextTaskBelow = [this](int from) -> const Task * {
+        for (int below = from + 1; below < taskCount(); ++below) {
+            if (!m_tasks[below].blank)
+                return &m_tasks[below];
+        }
+        return nullptr;
+    };
+    for (int above = row - 1; above >= 0; --above) {
+        if (!m_tasks[above].blank) {
+            m_tasks[above].summary = m_tasks[row].outlineLevel > m_tasks[above].outlineLevel;
+            break;
+        }
+    }
+    const Task *below = nextTaskBelow(row);
+    m_tasks[row].summary = below && below->outlineLevel > m_tasks[row].outlineLevel;
 }
 
 void Project::updateSummaryFlags()

@@ -91,6 +91,7 @@ public:
 
 private:
     void checkRow(int row) const;
+    void updateSummaryFlagsAround(int row);
     bool linkWouldCycle(int successorUid, const QList<int> &predecessorUids) const;
 
     QString m_name;

@@ -1,6 +1,7 @@
 #include "automationconnection.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -111,6 +112,8 @@ void AutomationConnection::readAvailable()
     if (m_fd < 0)
         return;
     Received received = receiveInto(MSG_DONTWAIT);
+    QElapsedTimer serving;
+    serving.start();
     for (;;) {
         handleBuffered();
         if (received == Received::Gone) {
@@ -119,6 +122,11 @@ void AutomationConnection::readAvailable()
             return;
         }
         if (m_holdMs == 0 || m_fd < 0 || m_suspended || !m_deferredAnswer.isEmpty())
+            return;
+        // A limited hold serves a burst of calls, then lets the event loop
+        // run (windows repaint, other clients get their turn); what is left
+        // wakes the socket notifier again.
+        if (m_holdMs > 0 && serving.elapsed() >= BurstLimitMs)
             return;
         received = receiveInto(0);
         if (received == Received::Nothing)

@@ -32,13 +32,14 @@ public:
     // Holds back the answer to the request being handled until resume().
     void deferCurrentAnswer() { m_deferCurrent = true; }
 
-    // While a hidden instance has nothing else to do, it waits up to this
-    // long for the client's next request after each answer before it goes
-    // back to the event loop, so back-to-back calls cost only the two
-    // system calls of a read and a write. Negative: no limit, for an
-    // instance whose only source of work is this client; 0 (for a visible
-    // instance, whose window needs the loop) turns it off.
+    // After each answer, waits up to this long for the client's next
+    // request before going back to the event loop, so back-to-back calls
+    // cost only the two system calls of a read and a write. Negative: no
+    // limit, for a hidden instance whose only source of work is this
+    // client; positive (a visible instance) serves at most BurstLimitMs in
+    // one go so its windows keep repainting; 0 turns it off.
     void setHoldMs(int milliseconds);
+    static constexpr int BurstLimitMs = 20;
 
     bool isClosed() const { return m_fd < 0; }
 

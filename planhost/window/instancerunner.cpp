@@ -16,6 +16,8 @@ namespace planhost {
 
 namespace {
 
+constexpr int VisibleHoldMs = 5;
+
 void startListening(AutomationServer &server)
 {
     QString reason;
@@ -45,7 +47,10 @@ int runVisible(PlanSession &session, AutomationServer &server)
     });
     if (session.isVisible())
         startListening(server);
-    server.setHoldMs(0);
+    // A client filling the visible project sends call after call: wait a
+    // moment for the next one instead of going round the event loop each
+    // time (the connection still returns to the loop often enough to repaint).
+    server.setHoldMs(VisibleHoldMs);
     server.resume();
     QApplication::setQuitOnLastWindowClosed(false);
     const int code = QCoreApplication::exec();

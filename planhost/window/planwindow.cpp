@@ -34,12 +34,13 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     file->addSeparator();
     file->addAction(tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
 
+    // Column widths follow the first rows only, so a long table stays cheap.
+    m_table->horizontalHeader()->setResizeContentsPrecision(200);
     connect(&session, &PlanSession::projectChanged, this, [this](int id) {
-        if (id == m_projectId) {
+        if (id == m_projectId)
             updateTitle();
-            m_table->resizeColumnsToContents();
-        }
     });
+    connect(m_model, &TaskTableModel::refreshed, this, [this] { m_table->resizeColumnsToContents(); });
     connect(&session, &PlanSession::projectClosed, this, [this](int id) {
         if (id == m_projectId) {
             m_closingWithoutAsking = true;

@@ -14,12 +14,25 @@ QString dateText(const QDateTime &moment)
 TaskTableModel::TaskTableModel(PlanSession &session, int projectId, QObject *parent)
     : QAbstractTableModel(parent), m_session(session), m_projectId(projectId)
 {
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(RefreshIntervalMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &TaskTableModel::refresh);
     connect(&session, &PlanSession::projectChanged, this, [this](int id) {
-        if (id == m_projectId) {
-            beginResetModel();
-            endResetModel();
-        }
+        if (id == m_projectId && !m_refreshTimer.isActive())
+            m_refreshTimer.start();
     });
+    const OpenProject *open = project();
+    m_rowCount = open ? open->project.taskCount() : 0;
+}
+
+void TaskTableModel::refresh()
+{
+    m_refreshTimer.stop();
+    beginResetModel();
+    const OpenProject *open = project();
+    m_rowCount = open ? open->project.taskCount() : 0;
+    endResetModel();
+    emit refreshed();
 }
 
 const OpenProject *TaskTableModel::project() const
@@ -29,8 +42,7 @@ const OpenProject *TaskTableModel::project() const
 
 int TaskTableModel::rowCount(const QModelIndex &parent) const
 {
-    const OpenProject *open = project();
-    return parent.isValid() || !open ? 0 : open->project.taskCount();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int TaskTableModel::columnCount(const QModelIndex &parent) const

@@ -3,6 +3,7 @@
 #include "plansession.h"
 
 #include <QAbstractTableModel>
+#include <QTimer>
 
 namespace planhost {
 
@@ -25,11 +26,25 @@ public:
     // The text a cell shows.
     QString cellText(int row, int column) const;
 
+    // Shows the project as it is now, at once (changes otherwise reach the
+    // table at most every RefreshIntervalMs).
+    void refresh();
+    static constexpr int RefreshIntervalMs = 100;
+
+signals:
+    // The table shows the project as it is now.
+    void refreshed();
+
 private:
     const OpenProject *project() const;
 
     PlanSession &m_session;
     int m_projectId;
+    // Rows as the table last showed them: a project that grows through
+    // thousands of automation calls is redrawn a few times a second, not
+    // once per call.
+    int m_rowCount = 0;
+    QTimer m_refreshTimer;
 };
 
 } // namespace planhost

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace planhost;
@@ -72,6 +73,7 @@ private slots:
     void fileMenuShortcuts_data();
     void fileMenuShortcuts();
     void windowsFollowTheSession();
+    void tableFollowsManyChangesInFewRedraws();
 
 private:
     vantor::test::TempTree *m_tree = nullptr;
@@ -131,7 +133,7 @@ void TestPlanWindow::titleNamesTheProjectAndMarksChanges()
     open.project.addTask(QStringLiteral("More"));
     m_session->markModified(open.id);
     QVERIFY(window.isWindowModified());
-    QCOMPARE(window.model()->rowCount(), 4);
+    QTRY_COMPARE(window.model()->rowCount(), 4);
 
     // A project made through automation has no file: its title is its name.
     PlanWindow added(*m_session, m_session->addProject().id, *m_dialogs);
@@ -247,6 +249,23 @@ void TestPlanWindow::windowsFollowTheSession()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(windows.windows().size(), 1);
     QVERIFY(m_session->isVisible());
+}
+
+void TestPlanWindow::tableFollowsManyChangesInFewRedraws()
+{
+    const int id = m_session->addProject().id;
+    PlanWindow window(*m_session, id, *m_dialogs);
+    TaskTableModel &model = *window.model();
+    QSignalSpy redraws(&model, &TaskTableModel::refreshed);
+    for (int i = 1; i <= 500; ++i) {
+        m_session->require(id).project.addTask(QStringLiteral("Task %1").arg(i));
+        m_session->markModified(id);
+    }
+    // A burst of changes is shown once, shortly after, not once per change.
+    QTRY_COMPARE(model.rowCount(), 500);
+    QCOMPARE(model.cellText(499, TaskTableModel::Name), QStringLiteral("Task 500"));
+    QCOMPARE(redraws.size(), 1);
+    QVERIFY(window.windowTitle().startsWith(QLatin1Char('*')) || window.isWindowModified());
 }
 
 QTEST_MAIN(TestPlanWindow)
