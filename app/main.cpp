@@ -45,6 +45,9 @@ int main(int argc, char *argv[])
     vantor::StandardRandomSource random;
     vantor::SettingsStore settings(vantor::SettingsStore::userFolder());
     vantor::automation::AutomationClient automation;
+    // The installed check at the end of the load step creates an instance;
+    // starting it now lets it come up while the window is being built.
+    automation.prestart();
     vantor::QtSkinEngine skin;
     vantor::LocalFileSystem fileSystem;
     vantor::QtPointerPosition pointerPosition;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <utility>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -68,6 +69,38 @@ ObjectPtr AutomationClient::createObject(const QString &className)
     if (!isPlanClass(className))
         throw Failure(errors::CannotCreateObject, QStringLiteral("Cannot create object: no class is registered as \"%1\"").arg(className));
     collectEndedProcesses();
+    // An instance started ahead of need is taken first; should it have died
+    // meanwhile, a fresh one is started as usual.
+    if (std::shared_ptr<AutomationLink> early = std::exchange(m_prestarted, nullptr)) {
+        try {
+            early->awaitHello();
+            return early->applicationObject();
+        } catch (const Failure &) {
+        }
+    }
+    auto link = startInstance(className);
+    try {
+        link->awaitHello();
+    } catch (const Failure &failure) {
+        throw Failure(errors::CannotCreateObject,
+                      QStringLiteral("Cannot create \"%1\": %2 did not start: %3").arg(className, m_planhostPath, failure.description()));
+    }
+    return link->applicationObject();
+}
+
+void AutomationClient::prestart()
+{
+    if (m_prestarted)
+        return;
+    try {
+        m_prestarted = startInstance(planClassName());
+    } catch (const Failure &) {
+        // Creating the object later reports what is wrong.
+    }
+}
+
+std::shared_ptr<AutomationLink> AutomationClient::startInstance(const QString &className)
+{
     if (m_planhostPath.isEmpty())
         throw Failure(errors::CannotCreateObject,
                       QStringLiteral("Cannot create \"%1\": the planhost program was found neither beside this program nor on PATH").arg(className));
@@ -117,15 +150,7 @@ ObjectPtr AutomationClient::createObject(const QString &className)
                       QStringLiteral("Cannot create \"%1\": cannot start %2: %3").arg(className, m_planhostPath, systemMessage(spawnError)));
     }
     registerStartedProcess(child);
-
-    auto link = std::make_shared<AutomationLink>(ends[0], child, true, m_timeoutMs);
-    try {
-        link->awaitHello();
-    } catch (const Failure &failure) {
-        throw Failure(errors::CannotCreateObject,
-                      QStringLiteral("Cannot create \"%1\": %2 did not start: %3").arg(className, m_planhostPath, failure.description()));
-    }
-    return link->applicationObject();
+    return std::make_shared<AutomationLink>(ends[0], child, true, m_timeoutMs);
 }
 
 QString AutomationClient::runningInstanceEndpoint()

@@ -3,8 +3,11 @@
 #include "automation.h"
 
 #include <QString>
+#include <memory>
 
 namespace vantor::automation {
+
+class AutomationLink;
 
 // The real factory: the plan application's class is served by the planhost
 // program. createObject starts a new, hidden planhost process linked to this
@@ -25,6 +28,11 @@ public:
     explicit AutomationClient(QString planhostPath);
 
     ObjectPtr createObject(const QString &className) override;
+    // Starts one instance ahead of need, so that the next createObject only
+    // has to wait for its greeting (used at start-up, where the installed
+    // check would otherwise wait for a whole program start). Does nothing
+    // when planhost cannot be started: createObject then says why.
+    void prestart();
     ObjectPtr getObject(const QString &className) override;
 
     // The call timeout: 30 s unless VANTOR_AUTOMATION_TIMEOUT_MS says otherwise.
@@ -45,7 +53,10 @@ public:
     static QString locatePlanhost();
 
 private:
+    std::shared_ptr<AutomationLink> startInstance(const QString &className);
+
     QString m_planhostPath;
+    std::shared_ptr<AutomationLink> m_prestarted;
     int m_timeoutMs;
 };
 
