@@ -873,6 +873,14 @@ Project Reading::run()
         lineStart = lineEnd;
     }
     m_lineNumber = 0;
+    // Unique ID 0 stands for the project summary row wherever the plan is
+    // saved; a task that carries it takes the next free one.
+    if (const auto row = m_rowByUid.constFind(0); row != m_rowByUid.constEnd()) {
+        Task &task = m_project.taskAt(*row);
+        task.uid = m_project.nextTaskUid();
+        if (m_uidById.value(task.id, -1) == 0)
+            m_uidById.insert(task.id, task.uid);
+    }
     resolveLinks();
     m_project.setWorkTime(m_workTime);
     m_project.setDefaultDurationUnit(m_defaultUnit);

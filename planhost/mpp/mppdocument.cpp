@@ -225,6 +225,9 @@ void MppDocument::readTasks(const PropsBlock &props, Project &project)
         Task task;
         task.uid = int(uid);
         task.id = int(id);
+        // Unique ID 0 is the project summary, never a row.
+        if (item.null() && task.uid == 0)
+            continue;
         if (item.null()) {
             task.blank = true;
             rows.append(task);
@@ -232,7 +235,8 @@ void MppDocument::readTasks(const PropsBlock &props, Project &project)
         }
         const ByteView &record = item.record;
         task.name = nameKey >= 0 ? var.text(uid, int(nameKey)) : QString();
-        task.outlineLevel = record.value<quint16>(offset(fields::TaskOutlineLevel), 1);
+        // Level 0 belongs to the project summary; rows sit at 1 to 1000.
+        task.outlineLevel = std::clamp<int>(record.value<quint16>(offset(fields::TaskOutlineLevel), 1), 1, 1000);
         const quint16 unitCode = record.value<quint16>(offset(fields::TaskDurationUnits), 0);
         task.duration.minutes = record.value<qint32>(offset(fields::TaskDuration), 0) / 10.0;
         task.duration.unit = values::unitFromCode(unitCode, defaultUnit);
