@@ -31,9 +31,17 @@ void Project::checkRow(int row) const
 
 int Project::rowOfUid(int uid) const
 {
-    for (int row = 0; row < taskCount(); ++row)
-        if (m_tasks[row].uid == uid)
+    // Task objects of the automation link find their row by UID on every
+    // call, mostly for the same task several times in a row.
+    const int hinted = m_uidHint.row;
+    if (hinted >= 0 && hinted < taskCount() && m_tasks[hinted].uid == uid)
+        return hinted;
+    for (int row = 0; row < taskCount(); ++row) {
+        if (m_tasks[row].uid == uid) {
+            m_uidHint.row = row;
             return row;
+        }
+    }
     return -1;
 }
 

@@ -102,6 +102,14 @@ private:
     bool m_newTasksEstimated = true;
     QList<Task> m_tasks;
     QList<Resource> m_resources;
+
+    // The row of the UID looked up last; not part of the project's value.
+    struct LookupHint
+    {
+        mutable int row = -1;
+        bool operator==(const LookupHint &) const { return true; }
+    };
+    LookupHint m_uidHint;
 };
 
 } // namespace planhost
