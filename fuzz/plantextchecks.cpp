@@ -25,6 +25,15 @@ Project chainOfTasks()
     return project;
 }
 
+// The names of the resources assigned to the target row, in order.
+QStringList assignedNames(const Project &project)
+{
+    QStringList names;
+    for (const planhost::Assignment &assignment : project.task(TargetRow).assignments)
+        names << project.resourceByUid(assignment.resourceUid)->name;
+    return names;
+}
+
 } // namespace
 
 QString checkPredecessorText(const QByteArray &bytes)
@@ -86,9 +95,10 @@ QString checkResourceNamesText(const QByteArray &bytes)
     const QString again = other.resourceNamesText(TargetRow);
     if (again != given)
         return QStringLiteral("\"%1\" gives back \"%2\", which gives back \"%3\"").arg(text, given, again);
-    if (other.resources().size() != project.resources().size())
-        return QStringLiteral("\"%1\" names %2 resources, the text given back %3")
-            .arg(text).arg(project.resources().size()).arg(other.resources().size());
+    const QStringList names = assignedNames(project);
+    if (assignedNames(other) != names)
+        return QStringLiteral("\"%1\" assigns %2, the text given back, \"%3\", assigns %4")
+            .arg(text, names.join(u'|'), given, assignedNames(other).join(u'|'));
     return {};
 }
 

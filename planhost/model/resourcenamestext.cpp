@@ -59,6 +59,10 @@ QList<ResourceNamesText::Entry> ResourceNamesText::parse(const QString &text, QC
         }
         if (part.isEmpty())
             refuse(text, QStringLiteral("a name is empty"));
+        // Brackets mark units; a name holding them would read back as other
+        // units on another name.
+        if (part.contains(u'[') || part.contains(u']'))
+            refuse(text, QStringLiteral("\"%1\" holds a square bracket").arg(part));
         entry.name = part;
         entries << entry;
     }

@@ -21,7 +21,8 @@ public:
     static QString format(const QList<Entry> &entries, QChar separator = u',');
 
     // Parses a resource-names text; an empty text gives no entries. Names are
-    // trimmed; throws vantor::Failure on an empty name or malformed units.
+    // trimmed; throws vantor::Failure on an empty name, a name holding a
+    // square bracket or malformed units.
     static QList<Entry> parse(const QString &text, QChar separator = u',');
 };
 
