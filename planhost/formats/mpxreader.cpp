@@ -902,6 +902,10 @@ bool MpxReader::looksLikeMpx(const QByteArray &head)
 
 Project MpxReader::read(const QByteArray &content, const QString &fileName)
 {
+    // The signature line gives the list separator everything else needs.
+    if (!looksLikeMpx(content))
+        throw PlanFileError(PlanFileError::Kind::NotAPlanFile, fileName,
+                            QStringLiteral("it does not start with the MPX signature line"));
     Reading reading(content, fileName);
     return reading.run();
 }
