@@ -150,8 +150,13 @@ void JoinRun::capture(JoinWindow &window, Guard &guard)
             record.sourceSlot = int(j);
             // The blank-row probe has just read the name; the record keeps it.
             record.fields[NameField] = name;
+            // The reads go out together; each value (or failure, reported
+            // with its own line) is taken in field order.
+            std::array<std::function<Value()>, CapturedTask::FieldCount> reads;
             for (int field = 1; field < CapturedTask::FieldCount; ++field)
-                guard.step(ReadLines[field], [&] { record.fields[field] = task->get(fields[field]); });
+                reads[field] = task->getLater(fields[field]);
+            for (int field = 1; field < CapturedTask::FieldCount; ++field)
+                guard.step(ReadLines[field], [&] { record.fields[field] = reads[field](); });
             m_captured.append(record);
         }
         if (opened)
@@ -201,14 +206,16 @@ void JoinRun::create(JoinWindow &window, Guard &guard)
         }
         return false;
     };
+    // The captured links, pointed at the tasks of the joined project.
+    auto joinedLinks = [&](int k) {
+        const int entry = m_captured[k].listEntry;
+        return remapPredecessorText(predecessorText(m_captured[k]), [&](int slot) { return joinedNumberOf(entry, slot); });
+    };
+    auto sendLinks = [&](const ObjectPtr &task, int k) { return task->setLater(fields[PredecessorsField], Value(joinedLinks(k))); };
     auto assignLinks = [&](const ObjectPtr &task, int k) {
-        // The application may refuse a link (a loop, a task it does not
-        // have); such a refusal is ignored.
+        // A refused link (a loop, a task the application does not have) is ignored.
         try {
-            const QString text = predecessorText(m_captured[k]);
-            const int entry = m_captured[k].listEntry;
-            task->set(fields[PredecessorsField],
-                      Value(remapPredecessorText(text, [&](int slot) { return joinedNumberOf(entry, slot); })));
+            task->set(fields[PredecessorsField], Value(joinedLinks(k)));
         } catch (...) {
         }
     };
@@ -232,15 +239,31 @@ void JoinRun::create(JoinWindow &window, Guard &guard)
         if (!task)
             continue;
         joinedNumber[k] = ++createdTasks;
+        // The assignments go out together and their outcomes are taken in
+        // field order, each failure reported with its own line: the same
+        // steps, with one wait for the instance instead of nine.
+        QList<QPair<int, std::function<void()>>> outcomes;
         for (int field = 1; field < CapturedTask::FieldCount; ++field) {
             if (field == PredecessorsField) {
                 if (linksReachForward(k))
                     laterLinks.append({task, k});
                 else
-                    assignLinks(task, k);
+                    outcomes.append({0, sendLinks(task, k)});
                 continue;
             }
-            guard.step(WriteLines[field], [&] { task->set(fields[field], record.fields[field]); });
+            outcomes.append({WriteLines[field], task->setLater(fields[field], record.fields[field])});
+        }
+        for (const auto &[line, outcome] : outcomes) {
+            if (line == 0) {
+                // The application may refuse a link (a loop, a task it does
+                // not have); such a refusal is ignored.
+                try {
+                    outcome();
+                } catch (...) {
+                }
+                continue;
+            }
+            guard.step(line, outcome);
         }
     }
     // Links to tasks that did not exist yet when their successor was made.

@@ -182,4 +182,25 @@ bool isPlanClass(const QString &className)
     return className.compare(planClassName(), Qt::CaseInsensitive) == 0;
 }
 
+std::function<void()> Object::setLater(const QString &member, const Value &value)
+{
+    // Objects without a way to send ahead assign at once and hand over the
+    // outcome.
+    try {
+        set(member, value);
+        return [] {};
+    } catch (...) {
+        return [failure = std::current_exception()] { std::rethrow_exception(failure); };
+    }
+}
+
+std::function<Value()> Object::getLater(const QString &member)
+{
+    try {
+        return [value = get(member)] { return value; };
+    } catch (...) {
+        return [failure = std::current_exception()]() -> Value { std::rethrow_exception(failure); };
+    }
+}
+
 } // namespace vantor::automation

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -101,6 +102,15 @@ public:
                        const QList<NamedArgument> &named = {}) = 0;
     // The object's default value, read without naming a member.
     virtual Value defaultValue() = 0;
+
+    // Assigns a property without waiting for the outcome, so that several
+    // assignments can be on their way at once. The returned function
+    // delivers the outcome: it returns, or throws the assignment's failure.
+    // Call each one, in the order the assignments were made.
+    virtual std::function<void()> setLater(const QString &member, const Value &value);
+    // Reads a property in the same way: the returned function delivers the
+    // value, or throws the read's failure.
+    virtual std::function<Value()> getLater(const QString &member);
 };
 
 // "CreateObject" and "GetObject" by class name; class names match without

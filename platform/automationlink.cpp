@@ -44,6 +44,29 @@ public:
         return m_link->request(wire::Kind::Call, m_handle, member, positional, named);
     }
     Value defaultValue() override { return m_link->request(wire::Kind::Default, m_handle); }
+    std::function<void()> setLater(const QString &member, const Value &value) override
+    {
+        try {
+            const quint32 requestId = m_link->send(wire::Kind::Set, m_handle, member, {value});
+            return [link = m_link, requestId, handle = m_handle, member, value] {
+                link->awaitAnswer(requestId, wire::Kind::Set, handle, member, {value});
+            };
+        } catch (...) {
+            return [failure = std::current_exception()] { std::rethrow_exception(failure); };
+        }
+    }
+
+    std::function<Value()> getLater(const QString &member) override
+    {
+        try {
+            const quint32 requestId = m_link->send(wire::Kind::Get, m_handle, member);
+            return [link = m_link, requestId, handle = m_handle, member] {
+                return link->awaitAnswer(requestId, wire::Kind::Get, handle, member, {});
+            };
+        } catch (...) {
+            return [failure = std::current_exception()]() -> Value { std::rethrow_exception(failure); };
+        }
+    }
 
     const AutomationLink *link() const { return m_link.get(); }
     quint32 handle() const { return m_handle; }
@@ -166,6 +189,13 @@ void AutomationLink::awaitHello()
 Value AutomationLink::request(wire::Kind kind, quint32 handle, const QString &member, const QList<Value> &positional,
                               const QList<NamedArgument> &named)
 {
+    const quint32 requestId = send(kind, handle, member, positional, named);
+    return awaitAnswer(requestId, kind, handle, member, positional);
+}
+
+quint32 AutomationLink::send(wire::Kind kind, quint32 handle, const QString &member, const QList<Value> &positional,
+                             const QList<NamedArgument> &named)
+{
     if (m_fd < 0)
         throw Failure(errors::ServerUnavailable,
                       QStringLiteral("The plan application instance is no longer available (%1)").arg(m_lastFailure));
@@ -189,17 +219,37 @@ Value AutomationLink::request(wire::Kind kind, quint32 handle, const QString &me
     const QString what = member.isEmpty() ? QStringLiteral("the default value") : member;
     if (!wire::sendAll(m_fd, bytes, m_timeoutMs))
         fail(errors::ServerUnavailable, QStringLiteral("The plan application is not reachable (calling %1)").arg(what));
+    return message.requestId;
+}
 
-    m_busy = true;
+Value AutomationLink::awaitAnswer(quint32 requestId, wire::Kind kind, quint32 handle, const QString &member,
+                                  const QList<Value> &positional)
+{
+    const QString what = member.isEmpty() ? QStringLiteral("the default value") : member;
     wire::Message answer;
-    try {
-        answer = receive(what);
-    } catch (...) {
+    if (auto early = m_earlyAnswers.constFind(requestId); early != m_earlyAnswers.constEnd()) {
+        answer = *early;
+        m_earlyAnswers.erase(early);
+    } else {
+        if (m_fd < 0)
+            throw Failure(errors::ServerUnavailable,
+                          QStringLiteral("The plan application instance is no longer available (%1)").arg(m_lastFailure));
+        if (m_busy)
+            throw Failure(errors::AutomationError, QStringLiteral("The plan application is busy with another call"));
+        m_busy = true;
+        try {
+            // Answers to requests sent earlier and not yet awaited are kept
+            // for their own turn.
+            for (answer = receive(what); answer.requestId != requestId && answer.requestId < requestId;
+                 answer = receive(what))
+                m_earlyAnswers.insert(answer.requestId, answer);
+        } catch (...) {
+            m_busy = false;
+            throw;
+        }
         m_busy = false;
-        throw;
     }
-    m_busy = false;
-    if (answer.requestId != message.requestId)
+    if (answer.requestId != requestId)
         fail(errors::AutomationError, QStringLiteral("The plan application answered out of turn"));
     if (answer.kind == wire::Kind::Error)
         throw Failure(answer.errorNumber, answer.description);

@@ -2,6 +2,7 @@
 
 #include "automationwire.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -29,6 +30,14 @@ public:
     // throws the instance's failure, or 462 when the link fails or times out.
     Value request(wire::Kind kind, quint32 handle, const QString &member = {},
                   const QList<Value> &positional = {}, const QList<NamedArgument> &named = {});
+    // Sends a request without waiting for its answer and returns its number;
+    // awaitAnswer() takes the answer. Answers come in the order of requests.
+    quint32 send(wire::Kind kind, quint32 handle, const QString &member = {}, const QList<Value> &positional = {},
+                 const QList<NamedArgument> &named = {});
+    // Waits for the answer to a request that send() made; returns the result
+    // or throws like request().
+    Value awaitAnswer(quint32 requestId, wire::Kind kind, quint32 handle, const QString &member,
+                      const QList<Value> &positional);
     // Tells the instance that a handle is no longer referred to.
     void release(quint32 handle);
 
@@ -52,6 +61,8 @@ private:
     int m_sliceMs = 50;
     quint32 m_nextRequest = 1;
     wire::FrameBuffer m_incoming;
+    // Answers that arrived while a later answer was awaited.
+    QHash<quint32, wire::Message> m_earlyAnswers;
     QString m_lastFailure;
 };
 

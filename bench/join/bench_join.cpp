@@ -43,11 +43,26 @@ public:
         return wrap(m_inner->call(member, positional, named));
     }
     Value defaultValue() override { return wrap(m_inner->defaultValue()); }
+    std::function<Value()> getLater(const QString &member) override
+    {
+        ++m_calls;
+        auto inner = m_inner->getLater(member);
+        return [this, inner] { return wrapResult(inner()); };
+    }
+    std::function<void()> setLater(const QString &member, const Value &value) override
+    {
+        ++m_calls;
+        return m_inner->setLater(member, value);
+    }
 
 private:
     Value wrap(const Value &value)
     {
         ++m_calls;
+        return wrapResult(value);
+    }
+    Value wrapResult(const Value &value)
+    {
         if (value.isObject())
             return Value(ObjectPtr(std::make_shared<CountingObject>(value.toObject(), m_calls)));
         return value;

@@ -94,6 +94,7 @@ private slots:
     void hiddenInstanceQuitsWhenItsClientDies();
     void visibleInstanceStaysAndAttachFindsIt();
     void attachWithNoneRunningFails();
+    void requestsSentAheadKeepTheirOwnOutcomes();
     void filesNamedOnTheCommandLineOpenInWindows();
 
 private:
@@ -410,6 +411,33 @@ void TestPlanhostAutomation::visibleInstanceStaysAndAttachFindsIt()
     attached->call(QStringLiteral("quit"));
     QVERIFY(waitForProcessEnd(instance, 5000));
     QCOMPARE(failureOf([&] { client.getObject(QStringLiteral("MSProject.Application")); }).number(), errors::NoRunningInstance);
+}
+
+// Reads and assignments sent ahead of their answers: each outcome, value or
+// failure, belongs to its own request, also around a sync call in between.
+void TestPlanhostAutomation::requestsSentAheadKeepTheirOwnOutcomes()
+{
+    AutomationClient client(QStringLiteral(PLANHOST_PATH));
+    ObjectPtr application = openFixture(client, false);
+    ObjectPtr tasks = application->get(QStringLiteral("ActiveProject")).toObject()->get(QStringLiteral("Tasks")).toObject();
+    ObjectPtr pack = tasks->call(QStringLiteral("Item"), {3}).toObject();
+    ObjectPtr blank = tasks->call(QStringLiteral("Item"), {2}).toObject();
+
+    auto name = pack->getLater(QStringLiteral("name"));
+    auto blankName = blank->getLater(QStringLiteral("name"));
+    auto refused = pack->setLater(QStringLiteral("PercentComplete"), Value(qint64(250)));
+    auto accepted = pack->setLater(QStringLiteral("PercentComplete"), Value(qint64(40)));
+    auto links = pack->getLater(QStringLiteral("Predecessors"));
+    // A call made while those are on their way gets its own answer.
+    QCOMPARE(tasks->get(QStringLiteral("count")).toInt(), 5);
+
+    QCOMPARE(name().toString(), QStringLiteral("Pack"));
+    QVERIFY(failureOf([&] { blankName(); }).number() != 0);
+    QVERIFY(failureOf([&] { refused(); }).number() != 0);
+    QCOMPARE(failureOf([&] { accepted(); }).number(), 0);
+    QCOMPARE(links().toString(), QStringLiteral("1FS+1 day"));
+    QCOMPARE(pack->get(QStringLiteral("PercentComplete")).toInt(), 40);
+    application->call(QStringLiteral("quit"));
 }
 
 void TestPlanhostAutomation::attachWithNoneRunningFails()
