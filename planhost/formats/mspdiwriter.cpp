@@ -264,6 +264,21 @@ QByteArray DocumentBuilder::build()
     return xml;
 }
 
+// Writes every byte and flushes them. A write that stops short is tried
+// again, so that the one that fails outright gives the reason (a full disk,
+// the file-size limit); left to the commit, the reason would be lost.
+bool writeAll(QSaveFile &file, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 chunk = file.write(bytes.constData() + written, bytes.size() - written);
+        if (chunk <= 0)
+            return false;
+        written += chunk;
+    }
+    return file.flush();
+}
+
 } // namespace
 
 QByteArray MspdiWriter::toXml(const Project &project)
@@ -282,7 +297,7 @@ void MspdiWriter::save(const Project &project, const QString &path)
     if (!file.open(QIODevice::WriteOnly))
         throw vantor::Failure(PathFileAccessError,
                               QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
-    if (file.write(xml) != xml.size() || !file.commit())
+    if (!writeAll(file, xml) || !file.commit())
         throw vantor::Failure(PathFileAccessError,
                               QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
 }
