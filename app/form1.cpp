@@ -21,6 +21,8 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QImageReader>
+#include <QPixmap>
 #include <QScreen>
 
 namespace vantor {
@@ -36,6 +38,16 @@ QFont arialBold(double points)
     font.setPointSizeF(points);
     font.setBold(true);
     return font;
+}
+
+// Loads a PNG picture as an icon. Naming the format and leaving detection
+// off spares probing every image plugin, which would load them all at start.
+QIcon pngIcon(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage picture = reader.read();
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
 
 QRect twipRect(int left, int top, int width, int height)
@@ -86,12 +98,12 @@ void Form1::createWidgets()
 
     PushButton3 = new PictureButton(QStringLiteral("Move Up"), this);
     makeButton(PushButton3, "PushButton3", twipRect(7080, 120, 840, 1200));
-    PushButton3->setIcon(QIcon(QStringLiteral(":/pictures/moveup.png")));
+    PushButton3->setIcon(pngIcon(QStringLiteral(":/pictures/moveup.png")));
     PushButton3->setIconSize(QSize(32, 32));
 
     PushButton5 = new PictureButton(QStringLiteral("Move Down"), this);
     makeButton(PushButton5, "PushButton5", twipRect(7080, 1440, 840, 1200));
-    PushButton5->setIcon(QIcon(QStringLiteral(":/pictures/movedown.png")));
+    PushButton5->setIcon(pngIcon(QStringLiteral(":/pictures/movedown.png")));
     PushButton5->setIconSize(QSize(32, 32));
 
     ProgressBar1 = new TextProgressBar(this);
@@ -199,7 +211,7 @@ void Form1::Form_Load()
     if (guard.test(108, snapshotIsEmpty))
         guard.step(108, [&] { TakeSampleSnapshot(folder, fileSystem(), *m_services.settings); });
     guard.step(126, [&] { setWindowTitle(QString::fromLatin1(ProductTitle)); });
-    guard.step(126, [&] { setWindowIcon(QIcon(folder + QStringLiteral("/vantor.png"))); });
+    guard.step(126, [&] { setWindowIcon(pngIcon(QStringLiteral(":/icons/vantor.png"))); });
     guard.step(126, [&] { SetAppTitle(); });
     guard.step(128, [&] { ListView1->items().addColumn(QStringLiteral("MS Project File(s)")); });
     guard.step(130, [&] { ListView1->setColumnWidth(0, twips(6500)); });
