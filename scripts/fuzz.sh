@@ -64,11 +64,12 @@ esac
 
 log="$build/logs/$target.log"
 echo "fuzz.sh: $target for ${seconds}s; log in $log"
+started=$SECONDS
 set +e
 ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   "$build/fuzz/fuzz_$target" "${options[@]}" "$build/corpus/$target" "$seeds/$target" 2>&1 | tee "$log" | grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|ERROR|SUMMARY|broken promise|Test unit written|==[0-9]+== *(ERROR|WARNING)"
 status=${PIPESTATUS[0]}
 set -e
-echo "fuzz.sh: $target ended with status $status"
+echo "fuzz.sh: $target ended with status $status after $((SECONDS - started))s"
 exit "$status"

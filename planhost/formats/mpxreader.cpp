@@ -438,7 +438,8 @@ QDateTime Reading::dateTime(const QString &text, const QString &field, QTime def
         ok = false;
     }
     const QDate date(year, month, day);
-    if (!ok || !date.isValid())
+    // Plan files, Project XML included, write years with four digits.
+    if (!ok || !date.isValid() || year < 1 || year > 9999)
         badField(field, text, "a date");
     return QDateTime(date, time);
 }
