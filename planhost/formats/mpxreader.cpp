@@ -502,13 +502,14 @@ void Reading::readDefaultSettings(const QStringList &fields)
     }
     if (fields.size() > 4 && !fields[4].trimmed().isEmpty()) {
         const std::optional<double> hours = number(fields[4]);
-        if (!hours || *hours <= 0 || *hours > 24)
+        // Work time is kept in whole minutes: less than half of one is none.
+        if (!hours || *hours * 60 < 0.5 || *hours > 24)
             badField(QStringLiteral("hours per day"), fields[4], "a number of hours from 0 to 24");
         m_workTime.minutesPerDay = int(std::lround(*hours * 60));
     }
     if (fields.size() > 5 && !fields[5].trimmed().isEmpty()) {
         const std::optional<double> hours = number(fields[5]);
-        if (!hours || *hours <= 0 || *hours > 168)
+        if (!hours || *hours * 60 < 0.5 || *hours > 168)
             badField(QStringLiteral("hours per week"), fields[5], "a number of hours from 0 to 168");
         m_workTime.minutesPerWeek = int(std::lround(*hours * 60));
     }
