@@ -142,6 +142,40 @@ public:
         return forward(member, [&] { return m_real->call(member, positional, named); });
     }
     Value defaultValue() override { return m_real->defaultValue(); }
+    // Sent ahead as the real object sends them; the fault strikes before
+    // the sending.
+    std::function<void()> setLater(const QString &member, const Value &value) override
+    {
+        const bool struck = m_state->before(m_instance, m_processId, member);
+        auto outcome = m_real->setLater(member, value);
+        return [state = m_state, struck, outcome] {
+            try {
+                outcome();
+            } catch (...) {
+                state->after(struck);
+                throw;
+            }
+            state->after(struck);
+        };
+    }
+    std::function<Value()> getLater(const QString &member) override
+    {
+        const bool struck = m_state->before(m_instance, m_processId, member);
+        auto outcome = m_real->getLater(member);
+        return [state = m_state, struck, outcome, instance = m_instance, processId = m_processId] {
+            Value result;
+            try {
+                result = outcome();
+            } catch (...) {
+                state->after(struck);
+                throw;
+            }
+            state->after(struck);
+            if (result.isObject())
+                return Value(ObjectPtr(std::make_shared<FaultingObject>(result.toObject(), state, instance, processId)));
+            return result;
+        };
+    }
 
 private:
     Value forward(const QString &member, const std::function<Value()> &body)
