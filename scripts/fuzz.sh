@@ -7,6 +7,7 @@
 # that crash, hang or leak land in build-fuzz/artifacts/TARGET/.
 #
 #   scripts/fuzz.sh TARGET SECONDS [RUNS]
+#   scripts/fuzz.sh all SECONDS      every target in turn, SECONDS each
 #   scripts/fuzz.sh --list
 #
 # TARGET is one of mspdi, mpx, mpp, predecessors, resourcenames, automation.
@@ -25,8 +26,15 @@ if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${targets[@]}"
   exit 0
 fi
+if [ "${1:-}" = "all" ] && [ $# -eq 2 ]; then
+  failed=0
+  for target in "${targets[@]}"; do
+    "$0" "$target" "$2" || failed=1
+  done
+  exit "$failed"
+fi
 if [ $# -lt 2 ] || [[ ! " ${targets[*]} " == *" $1 "* ]] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
-  echo "usage: scripts/fuzz.sh TARGET SECONDS [RUNS]   (TARGET: ${targets[*]})" >&2
+  echo "usage: scripts/fuzz.sh TARGET|all SECONDS [RUNS]   (TARGET: ${targets[*]})" >&2
   exit 2
 fi
 target="$1"
