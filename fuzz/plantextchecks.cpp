@@ -1,6 +1,8 @@
 #include "plantextchecks.h"
 
 #include "failure.h"
+#include "mspdireader.h"
+#include "mspdiwriter.h"
 #include "predecessortext.h"
 #include "project.h"
 #include "resourcenamestext.h"
@@ -66,6 +68,14 @@ QString checkPredecessorText(const QByteArray &bytes)
         const QString again = other.predecessorsText(TargetRow, style);
         if (again != given)
             return QStringLiteral("\"%1\" gives back \"%2\", which gives back \"%3\"").arg(text, given, again);
+    }
+    // Saved and opened again, the links are the same.
+    try {
+        const Project saved = planhost::MspdiReader::read(planhost::MspdiWriter::toXml(project), QStringLiteral("saved plan"));
+        if (saved.predecessorsText(TargetRow) != project.predecessorsText(TargetRow))
+            return QStringLiteral("\"%1\" is saved as \"%2\"").arg(text, saved.predecessorsText(TargetRow));
+    } catch (const vantor::Failure &failure) {
+        return QStringLiteral("\"%1\" was taken, but the plan saved with it cannot be opened: %2").arg(text, failure.description());
     }
     return {};
 }

@@ -472,6 +472,8 @@ QList<PendingLink> Reading::predecessors(const QString &text) const
         }
         if (sign >= 0) {
             const DurationValue lag = duration(rest.mid(sign + 1), QStringLiteral("predecessor lag"));
+            if (std::abs(lag.minutes) > TaskLink::MaxLagMinutes)
+                badField(QStringLiteral("predecessor lag"), rest.mid(sign + 1), "a lag a plan can hold");
             pending.link.lag = rest[sign] == u'-' ? -lag.minutes : lag.minutes;
             pending.link.lagUnit = lag.unit;
         }
