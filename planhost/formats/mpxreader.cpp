@@ -340,6 +340,8 @@ DurationValue Reading::duration(const QString &text, const QString &field) const
         badField(field, text, "a duration");
     const double size = m_workTime.minutesPerUnit(value.unit);
     value.minutes = size > 0 ? *amount * size : *amount;
+    if (std::abs(value.minutes) > DurationValue::MaxMinutes)
+        badField(field, text, "a duration a plan can hold");
     return value;
 }
 
@@ -472,8 +474,6 @@ QList<PendingLink> Reading::predecessors(const QString &text) const
         }
         if (sign >= 0) {
             const DurationValue lag = duration(rest.mid(sign + 1), QStringLiteral("predecessor lag"));
-            if (std::abs(lag.minutes) > TaskLink::MaxLagMinutes)
-                badField(QStringLiteral("predecessor lag"), rest.mid(sign + 1), "a lag a plan can hold");
             pending.link.lag = rest[sign] == u'-' ? -lag.minutes : lag.minutes;
             pending.link.lagUnit = lag.unit;
         }

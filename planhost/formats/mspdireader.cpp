@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <pugixml.hpp>
 #include <string_view>
@@ -252,6 +253,8 @@ double Reading::duration(const pugi::xml_node &node, const QString &owner) const
     const std::optional<double> minutes = MspdiFormat::parseDuration(node.child_value());
     if (!minutes)
         badValue(node, owner, "a duration such as PT8H0M0S");
+    if (std::abs(*minutes) > DurationValue::MaxMinutes)
+        badValue(node, owner, "a duration a plan can hold");
     return *minutes;
 }
 

@@ -163,6 +163,8 @@ DurationValue DurationText::parse(const QString &text, const WorkTime &workTime,
         refuse(text);
     const double size = workTime.minutesPerUnit(value.unit);
     value.minutes = size > 0 ? amount * size : amount;
+    if (std::abs(value.minutes) > DurationValue::MaxMinutes)
+        refuse(text);
     return value;
 }
 

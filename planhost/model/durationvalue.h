@@ -8,6 +8,11 @@ namespace planhost {
 // is shown in, and whether it is only an estimate.
 struct DurationValue
 {
+    // The longest duration or lag, either way, that plan files can hold:
+    // binary plans keep them in tenths of a minute as a 32-bit number, and
+    // Project XML keeps lags so.
+    static constexpr double MaxMinutes = 214748364.0;
+
     double minutes = 0;
     DurationUnit unit = DurationUnit::Days;
     bool estimated = false;

@@ -1,7 +1,6 @@
 #include "predecessortext.h"
 
 #include "failure.h"
-#include "tasklink.h"
 
 #include <cmath>
 
@@ -80,8 +79,6 @@ QList<PredecessorText::Entry> PredecessorText::parse(const QString &text, const 
             } catch (const vantor::Failure &) {
                 refuse(text, QStringLiteral("\"%1\" is not a lag").arg(lagText));
             }
-            if (std::abs(lag.minutes) > TaskLink::MaxLagMinutes)
-                refuse(text, QStringLiteral("the lag \"%1\" is longer than any plan can hold").arg(lagText));
             entry.lag = rest[signAt] == u'-' ? -lag.minutes : lag.minutes;
             entry.lagUnit = lag.unit;
         }

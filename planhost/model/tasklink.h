@@ -9,9 +9,6 @@ namespace planhost {
 // so it survives renumbering of the rows.
 struct TaskLink
 {
-    // The longest lag, either way, that a plan file can hold: Project XML
-    // keeps lags in tenths of a minute as a 32-bit number.
-    static constexpr double MaxLagMinutes = 214748364.0;
 
     int predecessorUid = 0;
     LinkType type = LinkType::FinishToStart;
