@@ -27,16 +27,16 @@ PlanWindows::~PlanWindows()
 QList<PlanWindow *> PlanWindows::windows() const
 {
     QList<PlanWindow *> open;
-    for (const auto &window : m_windows)
-        if (window)
+    for (const auto &held : m_windows)
+        if (auto *window = qobject_cast<PlanWindow *>(held.data()))
             open.append(window);
     return open;
 }
 
 PlanWindow *PlanWindows::windowOf(int projectId) const
 {
-    for (const auto &window : m_windows)
-        if (window && window->projectId() == projectId)
+    for (PlanWindow *window : windows())
+        if (window->projectId() == projectId)
             return window;
     return nullptr;
 }
@@ -47,7 +47,7 @@ void PlanWindows::addWindow(int projectId)
     m_windows.append(window);
     connect(window, &QObject::destroyed, this, [this, window] {
         // The guard of a widget being destroyed may not be cleared yet.
-        m_windows.removeIf([window](const QPointer<PlanWindow> &held) { return held.isNull() || held.data() == window; });
+        m_windows.removeIf([window](const QPointer<QObject> &held) { return held.isNull() || held.data() == window; });
         // Every window the user could see is gone: nothing is shown any more.
         if (windows().isEmpty() && m_session.isVisible())
             m_session.setVisible(false);

@@ -34,7 +34,9 @@ private:
 
     PlanSession &m_session;
     WindowDialogs &m_dialogs;
-    QList<QPointer<PlanWindow>> m_windows;
+    // Held as plain objects: a window being destroyed is no PlanWindow any
+    // more, and a guard of one would cast it to one.
+    QList<QPointer<QObject>> m_windows;
 };
 
 } // namespace planhost
