@@ -1,7 +1,10 @@
 // Builds the seed corpora of the fuzz targets from real plan files, at run
-// time: each file goes to the target of its format, and the predecessor and
-// resource-names texts of its tasks to the text targets.
+// time: each file goes to the target of its format, the predecessor and
+// resource-names texts of its tasks to the text targets, and a client's
+// conversation with an instance about its tasks (as the join holds it) to
+// the automation target.
 // usage: seedcorpus OUTDIR FOLDER...
+#include "automationwire.h"
 #include "planfilereader.h"
 #include "planfileerror.h"
 
@@ -30,8 +33,101 @@ void writeSeed(const QString &outDir, const QString &target, const QByteArray &b
         ++written[target];
 }
 
+// The requests of one client, with the handles the instance hands out in
+// turn (2, 3, ...) for the objects its replies carry.
+class Conversation
+{
+public:
+    using Value = vantor::automation::Value;
+    using Kind = vantor::automation::wire::Kind;
+
+    quint32 get(quint32 handle, const QString &member) { return add(Kind::Get, handle, member, {}, {}); }
+    void set(quint32 handle, const QString &member, const Value &value) { add(Kind::Set, handle, member, {value}, {}); }
+    quint32 call(quint32 handle, const QString &member, const QList<Value> &positional = {},
+                 const QList<vantor::automation::NamedArgument> &named = {})
+    {
+        return add(Kind::Call, handle, member, positional, named);
+    }
+    void release(quint32 handle) { add(Kind::Release, handle, {}, {}, {}); }
+    // The handle the next object in a reply will get.
+    quint32 nextHandle() { return m_nextHandle++; }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    quint32 add(Kind kind, quint32 handle, const QString &member, const QList<Value> &positional,
+                const QList<vantor::automation::NamedArgument> &named)
+    {
+        vantor::automation::wire::Message message;
+        message.kind = kind;
+        message.requestId = ++m_requestId;
+        message.handle = handle;
+        message.member = member;
+        message.positional = positional;
+        message.named = named;
+        m_bytes += vantor::automation::wire::encode(message, {});
+        return m_requestId;
+    }
+
+    QByteArray m_bytes;
+    quint32 m_requestId = 0;
+    quint32 m_nextHandle = vantor::automation::wire::ApplicationHandle + 1;
+};
+
+// A join's reading of a plan and its writing of the plan's tasks into a
+// new project, as one client's requests.
+QByteArray joinConversation(const planhost::Project &project)
+{
+    using vantor::automation::Value;
+    const quint32 application = vantor::automation::wire::ApplicationHandle;
+    Conversation talk;
+    talk.call(application, QStringLiteral("FileOpen"), {Value(project.name())},
+              {{QStringLiteral("ReadOnly"), Value(true)}});
+    talk.get(application, QStringLiteral("ActiveProject"));
+    const quint32 opened = talk.nextHandle();
+    talk.get(opened, QStringLiteral("Tasks"));
+    const quint32 tasks = talk.nextHandle();
+    talk.get(tasks, QStringLiteral("count"));
+    for (qint64 slot = 1; slot <= qMin<qint64>(project.taskCount(), 4); ++slot) {
+        talk.call(tasks, QStringLiteral("Item"), {Value(slot)});
+        const quint32 task = talk.nextHandle();
+        for (const char *member : {"name", "duration", "Start", "Finish", "Predecessors", "ResourceNames", "OutlineLevel",
+                                   "ConstraintType", "PercentComplete", "Estimated"})
+            talk.get(task, QString::fromLatin1(member));
+        talk.release(task);
+    }
+    talk.call(application, QStringLiteral("FileClose"), {Value(qint64(0))});
+    talk.get(application, QStringLiteral("Projects"));
+    const quint32 projects = talk.nextHandle();
+    talk.call(projects, QStringLiteral("add"));
+    talk.nextHandle();
+    talk.set(application, QStringLiteral("Visible"), Value(true));
+    talk.get(application, QStringLiteral("ActiveProject"));
+    const quint32 joined = talk.nextHandle();
+    talk.get(joined, QStringLiteral("Tasks"));
+    const quint32 joinedTasks = talk.nextHandle();
+    for (int row = 0; row < qMin(project.taskCount(), 4); ++row) {
+        const planhost::Task &source = project.task(row);
+        if (source.blank)
+            continue;
+        talk.call(joinedTasks, QStringLiteral("add"), {Value(source.name)});
+        const quint32 task = talk.nextHandle();
+        talk.set(task, QStringLiteral("duration"), Value(source.duration.minutes));
+        talk.set(task, QStringLiteral("Start"), Value(source.start));
+        talk.set(task, QStringLiteral("Finish"), Value(source.finish));
+        talk.set(task, QStringLiteral("Predecessors"), Value(project.predecessorsText(row)));
+        talk.set(task, QStringLiteral("ResourceNames"), Value(project.resourceNamesText(row)));
+        talk.set(task, QStringLiteral("OutlineLevel"), Value(qint64(source.outlineLevel)));
+        talk.set(task, QStringLiteral("ConstraintType"), Value(qint64(int(source.constraintType))));
+        talk.set(task, QStringLiteral("PercentComplete"), Value(qint64(source.percentComplete)));
+        talk.set(task, QStringLiteral("Estimated"), Value(source.estimated()));
+    }
+    talk.call(application, QStringLiteral("quit"));
+    return talk.bytes();
+}
+
 void seedFromTasks(const QString &outDir, const planhost::Project &project)
 {
+    writeSeed(outDir, QStringLiteral("automation"), joinConversation(project));
     for (int row = 0; row < project.taskCount(); ++row) {
         if (project.task(row).blank)
             continue;

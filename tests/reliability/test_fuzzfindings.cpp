@@ -2,6 +2,7 @@
 // each goes through the same checks the fuzzer makes, so a finding that
 // comes back fails here. A fixture of the binary reader is a recipe (a
 // sample beside the project and the bytes to change), not a copy of it.
+#include "automationchecks.h"
 #include "mppfixtures.h"
 #include "planfilechecks.h"
 #include "plantextchecks.h"
@@ -83,6 +84,8 @@ private slots:
             problem = checkPredecessorText(bytes);
         } else if (target == QLatin1String("resourcenames")) {
             problem = checkResourceNamesText(bytes);
+        } else if (target == QLatin1String("automation")) {
+            problem = checkClientBytes(bytes);
         } else {
             QFAIL(qPrintable(QStringLiteral("no check for the folder \"%1\"").arg(target)));
         }
