@@ -61,8 +61,12 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "fuzz_automation";
     static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
+    if (QCoreApplication::instance())
+        return;
+    new QCoreApplication(argc, argv);
+    // Qt's warnings about the odd names clients send would drown the
+    // fuzzer's own output.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }
 
 } // namespace
