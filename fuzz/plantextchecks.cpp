@@ -7,6 +7,8 @@
 #include "project.h"
 #include "resourcenamestext.h"
 
+#include <cmath>
+
 namespace vantor::fuzz {
 
 using planhost::Project;
@@ -69,10 +71,17 @@ QString checkPredecessorText(const QByteArray &bytes)
         if (again != given)
             return QStringLiteral("\"%1\" gives back \"%2\", which gives back \"%3\"").arg(text, given, again);
     }
-    // Saved and opened again, the links are the same.
+    // Saved and opened again, the links are the same, their lags to the
+    // tenth of a minute the file holds.
     try {
         const Project saved = planhost::MspdiReader::read(planhost::MspdiWriter::toXml(project), QStringLiteral("saved plan"));
-        if (saved.predecessorsText(TargetRow) != project.predecessorsText(TargetRow))
+        const QList<planhost::TaskLink> &before = project.task(TargetRow).predecessors;
+        const QList<planhost::TaskLink> &after = saved.task(TargetRow).predecessors;
+        bool same = before.size() == after.size();
+        for (qsizetype i = 0; same && i < before.size(); ++i)
+            same = before[i].predecessorUid == after[i].predecessorUid && before[i].type == after[i].type
+                   && before[i].lagUnit == after[i].lagUnit && std::abs(before[i].lag - after[i].lag) <= 0.05 + 1e-6;
+        if (!same)
             return QStringLiteral("\"%1\" is saved as \"%2\"").arg(text, saved.predecessorsText(TargetRow));
     } catch (const vantor::Failure &failure) {
         return QStringLiteral("\"%1\" was taken, but the plan saved with it cannot be opened: %2").arg(text, failure.description());
