@@ -22,11 +22,20 @@ QString PredecessorText::format(const QList<Entry> &entries, const WorkTime &wor
     QStringList parts;
     for (const Entry &entry : entries) {
         QString part = QString::number(entry.taskId);
-        if (entry.type != LinkType::FinishToStart || entry.lag != 0)
+        const QString lagText
+            = entry.lag != 0 ? DurationText::format({std::abs(entry.lag), entry.lagUnit, false}, workTime, style) : QString();
+        // A lag too small to show ("0 days") is shown as none, as it would
+        // read back.
+        bool lagShown = !lagText.isEmpty();
+        try {
+            lagShown = lagShown && DurationText::parse(lagText, workTime, entry.lagUnit).minutes != 0;
+        } catch (const vantor::Failure &) {
+        }
+        if (entry.type != LinkType::FinishToStart || lagShown)
             part += linkTypeText(entry.type);
-        if (entry.lag != 0) {
+        if (lagShown) {
             part += entry.lag < 0 ? u'-' : u'+';
-            part += DurationText::format({std::abs(entry.lag), entry.lagUnit, false}, workTime, style);
+            part += lagText;
         }
         parts << part;
     }
