@@ -9,7 +9,6 @@ namespace planhost {
 // so it survives renumbering of the rows.
 struct TaskLink
 {
-
     int predecessorUid = 0;
     LinkType type = LinkType::FinishToStart;
     // The lag in minutes (may be negative); for percent units, the percent of
