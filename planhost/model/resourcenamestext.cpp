@@ -52,7 +52,10 @@ QList<ResourceNamesText::Entry> ResourceNamesText::parse(const QString &text, QC
             units.replace(u',', u'.');
             bool ok = false;
             const double percent = units.trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(percent) || percent < 0)
+            // Far beyond any resource's units, percentages would no longer
+            // keep their hundredths, and their text would change on each
+            // reading.
+            if (!ok || !std::isfinite(percent) || percent < 0 || percent > 1e9)
                 refuse(text, QStringLiteral("\"%1\" has no valid units").arg(part));
             entry.units = percent / 100;
             part = part.left(open).trimmed();
