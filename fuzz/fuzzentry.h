@@ -20,7 +20,11 @@ inline void crashOnProblem(const QString &problem)
 {
     if (problem.isEmpty())
         return;
-    std::fprintf(stderr, "broken promise: %s\n", problem.toUtf8().constData());
+    // Control characters (NUL above all) escaped, so the whole text shows.
+    QString shown;
+    for (const QChar c : problem)
+        shown += c.unicode() < 32 || c.unicode() == 127 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+    std::fprintf(stderr, "broken promise: %s\n", shown.toUtf8().constData());
     std::abort();
 }
 
