@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vantor::fuzz {
@@ -84,9 +85,17 @@ QString checkClientBytes(const QByteArray &bytes)
     bool closed = false;
     QObject::connect(connection, &planhost::AutomationConnection::closed, [&closed] { closed = true; });
 
-    // The client sends everything and goes; the answers are taken as they
-    // come, so neither side waits on a full socket.
+    // The client sends everything and goes, while a thread of its own takes
+    // the answers as they come: an instance whose answers nobody reads
+    // waits for its reader, as it should.
     wire::FrameBuffer answers;
+    std::thread reader([client, &answers] {
+        while (true) {
+            const qsizetype received = answers.receiveFrom(client, 0);
+            if (received == 0 || (received < 0 && errno != EINTR))
+                break;
+        }
+    });
     qsizetype sent = 0;
     bool gone = false;
     const QDeadlineTimer deadline(5000);
@@ -102,12 +111,10 @@ QString checkClientBytes(const QByteArray &bytes)
             gone = true;
         }
         QCoreApplication::processEvents();
-        while (answers.receiveFrom(client, MSG_DONTWAIT) > 0) {
-        }
     }
-    while (answers.receiveFrom(client, MSG_DONTWAIT) > 0) {
-    }
+    // Closing the instance's end ends the reader's last read.
     delete connection;
+    reader.join();
     ::close(client);
     if (!closed)
         return QStringLiteral("the instance still held the link 5 s after its client had sent %1 bytes and gone").arg(bytes.size());
