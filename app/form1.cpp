@@ -211,7 +211,7 @@ void Form1::Form_Load()
     if (guard.test(108, snapshotIsEmpty))
         guard.step(108, [&] { TakeSampleSnapshot(folder, fileSystem(), *m_services.settings); });
     guard.step(126, [&] { setWindowTitle(QString::fromLatin1(ProductTitle)); });
-    guard.step(126, [&] { setWindowIcon(pngIcon(QStringLiteral(":/icons/vantor.png"))); });
+    guard.step(126, [&] { setWindowIcon(pngIcon(QStringLiteral(":/pictures/windowicon.png"))); });
     guard.step(126, [&] { SetAppTitle(); });
     guard.step(128, [&] { ListView1->items().addColumn(QStringLiteral("MS Project File(s)")); });
     guard.step(130, [&] { ListView1->setColumnWidth(0, twips(6500)); });

@@ -1,6 +1,8 @@
 #include "automationclient.h"
 #include "filesystem.h"
+#include "fontwarmup.h"
 #include "form1.h"
+#include "paths.h"
 #include "pointerposition.h"
 #include "qtdialogs.h"
 #include "qtskinengine.h"
@@ -37,6 +39,13 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // The installed check at the end of the load step creates an instance;
+    // starting it first lets it come up while the window is being built, and
+    // a process without threads yet starts another one quickest.
+    vantor::automation::AutomationClient automation;
+    automation.prestart();
+    vantor::FontConfigurationWarmup fonts;
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantor"));
 
@@ -44,10 +53,6 @@ int main(int argc, char *argv[])
     vantor::QtShell shell;
     vantor::StandardRandomSource random;
     vantor::SettingsStore settings(vantor::SettingsStore::userFolder());
-    vantor::automation::AutomationClient automation;
-    // The installed check at the end of the load step creates an instance;
-    // starting it now lets it come up while the window is being built.
-    automation.prestart();
     vantor::QtSkinEngine skin;
     vantor::LocalFileSystem fileSystem;
     vantor::QtPointerPosition pointerPosition;
@@ -61,9 +66,10 @@ int main(int argc, char *argv[])
     services.automation = &automation;
     services.fileSystem = &fileSystem;
     services.pointerPosition = &pointerPosition;
-    services.programFolder = QCoreApplication::applicationDirPath();
+    services.programFolder = vantor::RunningProgramFolder();
     services.terminate = [] { std::_Exit(0); };
 
+    fonts.wait();
     vantor::Form1 window(services);
     dialogs.setOwner(&window);
     window.Form_Load();

@@ -1,6 +1,7 @@
 #include "automationclient.h"
 
 #include "automationlink.h"
+#include "paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,12 +56,10 @@ AutomationClient::AutomationClient(QString planhostPath)
 
 QString AutomationClient::locatePlanhost()
 {
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/planhost");
-        const QFileInfo info(beside);
-        if (info.isFile() && info.isExecutable())
-            return beside;
-    }
+    const QString beside = RunningProgramFolder() + QStringLiteral("/planhost");
+    const QFileInfo info(beside);
+    if (info.isFile() && info.isExecutable())
+        return beside;
     return QStandardPaths::findExecutable(QStringLiteral("planhost"));
 }
 

@@ -14,5 +14,8 @@ bool IsDirectory(const QString &path);
 QString NormalizePath(const QString &path);
 // The part after the last "/": the whole text when there is none.
 QString FileNameFromPath(const QString &path);
+// The folder of the running program, also before an application object
+// exists (the program's own files and planhost sit beside it).
+QString RunningProgramFolder();
 
 } // namespace vantor

@@ -214,8 +214,13 @@ void QtSkinEngine::showSkin()
     if (!m_loaded || m_windows.isEmpty())
         return;
     if (m_uniformBase && !m_uniformBaseShown) {
-        if (QStyle *style = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(style);
+        // Setting a style polishes every widget again; where the platform's
+        // style is the uniform base already, that work would change nothing.
+        const QString base = QStringLiteral("Fusion");
+        if (QApplication::style()->name().compare(base, Qt::CaseInsensitive) != 0) {
+            if (QStyle *style = QStyleFactory::create(base))
+                QApplication::setStyle(style);
+        }
         m_uniformBaseShown = true;
     }
     if (m_applicationWide) {

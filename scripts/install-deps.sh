@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev libxcb1-dev
-  libpugixml-dev
+  libpugixml-dev libfontconfig-dev
   libxml2-utils
   xvfb xauth xdotool x11-apps imagemagick
   fonts-liberation

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -161,8 +162,14 @@ int main(int argc, char *argv[])
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The occasional visit to the web site at start needs a browser; without
+    // one it is reported in a box and the window waits behind it. A browser
+    // that does nothing keeps every run comparable.
+    environment.insert(QStringLiteral("BROWSER"), QStandardPaths::findExecutable(QStringLiteral("true")));
 
-    const QString vantor = QStringLiteral(VANTOR_PROGRAM);
+    // A second argument names another build of vantor to time, e.g. a copy
+    // of the program folder holding a variant.
+    const QString vantor = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(VANTOR_PROGRAM);
     const QString bare = QStringLiteral(BARE_WINDOW_PROGRAM);
 
     // The first start of each: vantor records the samples then, and both

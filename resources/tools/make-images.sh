@@ -12,4 +12,4 @@ trap 'rm -rf "$work"' EXIT
 g++ -std=c++20 -fPIC -O1 "$tools/makeimages.cpp" -o "$work/makeimages" $(pkg-config --cflags --libs Qt6Gui)
 mkdir -p "$pictures"
 QT_QPA_PLATFORM=offscreen "$work/makeimages" "$resources" "$pictures"
-identify "$resources/HAND-M.CUR" "$resources/drag.ico" "$resources/vantor.png" "$pictures/moveup.png" "$pictures/movedown.png"
+identify "$resources/HAND-M.CUR" "$resources/drag.ico" "$resources/vantor.png" "$pictures/moveup.png" "$pictures/movedown.png" "$pictures/windowicon.png"

@@ -296,7 +296,13 @@ int main(int argc, char *argv[])
     const QString pictures = QString::fromLocal8Bit(argv[2]);
     bool ok = writeFile(resources + QStringLiteral("/HAND-M.CUR"), iconFile(handPointer(), 2, HandHotSpot));
     ok = writeFile(resources + QStringLiteral("/drag.ico"), iconFile(dragPointer(), 1, {})) && ok;
-    ok = programIcon().save(resources + QStringLiteral("/vantor.png")) && ok;
+    const QImage icon = programIcon();
+    ok = icon.save(resources + QStringLiteral("/vantor.png")) && ok;
+    // The window's own icon: a title bar or task switcher shows it small, and
+    // a large one would cost the start a quarter of a megabyte sent to the
+    // display.
+    ok = icon.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+             .save(pictures + QStringLiteral("/windowicon.png")) && ok;
     ok = moveArrow(true).save(pictures + QStringLiteral("/moveup.png")) && ok;
     ok = moveArrow(false).save(pictures + QStringLiteral("/movedown.png")) && ok;
     return ok ? 0 : 1;
