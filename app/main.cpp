@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -39,12 +40,15 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    // The installed check at the end of the load step creates an instance;
-    // starting it first lets it come up while the window is being built, and
-    // a process without threads yet starts another one quickest.
+    // Work that needs no application object runs beside its construction:
+    // the instance the installed check at the end of the load step will
+    // create starts (so that it comes up while the window is being built),
+    // and the font configuration the window's first text needs is read.
     vantor::automation::AutomationClient automation;
-    automation.prestart();
-    vantor::FontConfigurationWarmup fonts;
+    std::thread early([&automation] {
+        automation.prestart();
+        vantor::LoadFontConfiguration();
+    });
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantor"));
@@ -69,7 +73,7 @@ int main(int argc, char *argv[])
     services.programFolder = vantor::RunningProgramFolder();
     services.terminate = [] { std::_Exit(0); };
 
-    fonts.wait();
+    early.join();
     vantor::Form1 window(services);
     dialogs.setOwner(&window);
     window.Form_Load();

@@ -31,7 +31,8 @@ public:
     // Starts one instance ahead of need, so that the next createObject only
     // has to wait for its greeting (used at start-up, where the installed
     // check would otherwise wait for a whole program start). Does nothing
-    // when planhost cannot be started: createObject then says why.
+    // when planhost cannot be started: createObject then says why. May run
+    // on another thread while nothing else uses this factory.
     void prestart();
     ObjectPtr getObject(const QString &className) override;
 

@@ -6,17 +6,9 @@ namespace vantor {
 
 // The configuration is process-wide and its loading thread-safe; Qt's font
 // database then finds it loaded.
-FontConfigurationWarmup::FontConfigurationWarmup() : m_thread([] { FcInit(); }) {}
-
-FontConfigurationWarmup::~FontConfigurationWarmup()
+void LoadFontConfiguration()
 {
-    wait();
-}
-
-void FontConfigurationWarmup::wait()
-{
-    if (m_thread.joinable())
-        m_thread.join();
+    FcInit();
 }
 
 } // namespace vantor
