@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace planhost::mpp {
 
@@ -239,6 +240,13 @@ void MppDocument::readTasks(const PropsBlock &props, Project &project)
         task.outlineLevel = std::clamp<int>(record.value<quint16>(offset(fields::TaskOutlineLevel), 1), 1, 1000);
         const quint16 unitCode = record.value<quint16>(offset(fields::TaskDurationUnits), 0);
         task.duration.minutes = record.value<qint32>(offset(fields::TaskDuration), 0) / 10.0;
+        // The last few tenths at either end of the 32-bit range are beyond
+        // what the other plan formats, and so a save, can hold.
+        if (std::abs(task.duration.minutes) > DurationValue::MaxMinutes)
+            damaged(QStringLiteral("the duration of task UID %1, %2 minutes, is not a duration a plan can hold")
+                        .arg(uid)
+                        .arg(task.duration.minutes, 0, 'f', 1),
+                    table);
         task.duration.unit = values::unitFromCode(unitCode, defaultUnit);
         task.duration.estimated = values::estimatedFromCode(unitCode);
         task.start = values::dateFromWord(record.value<quint32>(offset(fields::TaskStart), 0xFFFFFFFF));
