@@ -2,6 +2,7 @@
 
 #include "mspdiformat.h"
 #include "planfileerror.h"
+#include "predecessortext.h"
 #include "textposition.h"
 #include "utf8check.h"
 
@@ -385,6 +386,10 @@ void Reading::readTask(const pugi::xml_node &node)
         case 'I':
             if (is(child, "ID")) {
                 task.id = integer(child, owner);
+                // Predecessor texts name tasks by ID: links to a task with an
+                // ID they cannot name could be neither shown nor joined.
+                if (task.id < 0 || task.id > PredecessorText::MaxTaskId)
+                    badValue(child, owner, "a task ID");
                 haveId = true;
             } else if (is(child, "IsNull")) {
                 task.blank = boolean(child, owner);

@@ -14,6 +14,9 @@ namespace planhost {
 class PredecessorText
 {
 public:
+    // The largest task ID the text can name: at most nine digits.
+    static constexpr int MaxTaskId = 999999999;
+
     // One predecessor as the text names it.
     struct Entry
     {
