@@ -23,11 +23,6 @@ using namespace vantor::automation;
 
 namespace {
 
-QString planhostPath()
-{
-    return test::programDir() + QStringLiteral("/planhost");
-}
-
 struct TaskSpec
 {
     QString name; // empty: a blank row
@@ -70,7 +65,7 @@ struct JoinedTask
 
 struct PlanhostJoin
 {
-    PlanhostJoin() : client(planhostPath()), report(dialogs), run(client, dialogs, report),
+    PlanhostJoin() : client(test::planhostProgram()), report(dialogs), run(client, dialogs, report),
                      window{list, progress, [this](int code) { pointer = code; }}
     {
         QObject::connect(&progress, &TextProgressBar::barTextChanged, [this](const QString &text) { barTexts << text; });
@@ -99,12 +94,12 @@ struct PlanhostJoin
 
     void quitVisibleInstances()
     {
-        for (int attempt = 0; attempt < 5 && !test::processesOf(planhostPath()).isEmpty(); ++attempt) {
+        for (int attempt = 0; attempt < 5 && !test::processesOf(test::planhostProgram()).isEmpty(); ++attempt) {
             try {
                 client.getObject(QStringLiteral("MSProject.Application"))->call(QStringLiteral("quit"));
             } catch (const Failure &) {
             }
-            for (qint64 id : test::processesOf(planhostPath()))
+            for (qint64 id : test::processesOf(test::planhostProgram()))
                 waitForProcessEnd(id, 5000);
         }
     }
@@ -128,7 +123,7 @@ class TestJoinPlanhost : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo::exists(planhostPath()), "planhost is built beside the tests' program folder");
+        QVERIFY2(QFileInfo::exists(test::planhostProgram()), "planhost is built beside the tests' program folder");
     }
 
     void twoFilesWithBlankRows()
@@ -155,7 +150,7 @@ private slots:
         QCOMPARE(test::fileHash(first), firstBefore);
         QCOMPARE(test::fileHash(second), secondBefore);
         // Only the visible result instance is left.
-        QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(planhostPath()).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(test::planhostProgram()).size(), 1, 10000);
 
         const QList<JoinedTask> joined = join.joinedTasks();
         QStringList rows;
@@ -189,7 +184,7 @@ private slots:
             names << task.name;
         QCOMPARE(names, QStringList({"Alpha", "Beta", "Omega"}));
         QCOMPARE(test::fileHash(bad), test::fileHash(bad)); // still readable
-        QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(planhostPath()).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(test::planhostProgram()).size(), 1, 10000);
     }
 
     void emptyFilesGiveAnEmptyVisibleProject()
@@ -224,10 +219,10 @@ private slots:
         const QString second = writePlan(tree, "second.xml", {{"D"}, {"E"}});
         QProcess vantor;
         vantor.setProcessChannelMode(QProcess::ForwardedChannels);
-        vantor.start(QStringLiteral(JOIN_CLOSE_HELPER), {planhostPath(), endAt, first, second});
+        vantor.start(QStringLiteral(JOIN_CLOSE_HELPER), {test::planhostProgram(), endAt, first, second});
         QVERIFY(vantor.waitForFinished(60000));
         QCOMPARE(vantor.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(planhostPath()).size(), remaining, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(test::planhostProgram()).size(), remaining, 15000);
         if (remaining == 1) {
             PlanhostJoin attach;
             QCOMPARE(attach.joinedTasks().size(), 2); // A and B were made before the end

@@ -24,11 +24,6 @@ namespace {
 
 constexpr rlim_t FileSizeLimit = 64 * 1024;
 
-QString planhostPath()
-{
-    return vantor::test::programDir() + QStringLiteral("/planhost");
-}
-
 // A plan whose saved form is far larger than the small file system and
 // the file-size limit.
 planhost::Project largePlan()
@@ -87,7 +82,7 @@ private:
 
 void TestAtomicSave::initTestCase()
 {
-    QVERIFY(QFileInfo(planhostPath()).isExecutable());
+    QVERIFY(QFileInfo(vantor::test::planhostProgram()).isExecutable());
     m_input = m_tree.path(QStringLiteral("large.xml"));
     planhost::MspdiWriter::save(largePlan(), m_input);
     QVERIFY(QFileInfo(m_input).size() > 16 * qint64(FileSizeLimit));
@@ -128,7 +123,7 @@ QString TestAtomicSave::prepare(const QString &failure, const QString &folder)
 SaveRun TestAtomicSave::save(const QString &failure, const QString &target)
 {
     QProcess planhost;
-    planhost.setProgram(planhostPath());
+    planhost.setProgram(vantor::test::planhostProgram());
     planhost.setArguments({QStringLiteral("--save-as"), target, m_input});
     if (failure == QLatin1String("size limit") || failure == QLatin1String("killed")) {
         const bool killed = failure == QLatin1String("killed");

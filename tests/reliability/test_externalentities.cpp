@@ -18,11 +18,6 @@ namespace {
 
 const QByteArray Secret("SECRET-7f3a");
 
-QString planhostPath()
-{
-    return vantor::test::programDir() + QStringLiteral("/planhost");
-}
-
 QByteArray plan(const QByteArray &prologue, const QByteArray &name, const QByteArray &inTask = {})
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + prologue
@@ -77,7 +72,7 @@ void TestExternalEntities::nothingIsFetched()
     QVERIFY(::inotify_add_watch(watch, QFile::encodeName(bait).constData(), IN_OPEN | IN_ACCESS) >= 0);
 
     QProcess planhost;
-    planhost.start(planhostPath(), {QStringLiteral("--save-as"), output, input});
+    planhost.start(vantor::test::planhostProgram(), {QStringLiteral("--save-as"), output, input});
     QVERIFY(planhost.waitForFinished(30000));
     QTest::qWait(100); // a connection attempt would have arrived by now
     const QString errors = QString::fromUtf8(planhost.readAllStandardError());

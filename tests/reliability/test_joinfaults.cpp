@@ -31,11 +31,6 @@ using namespace vantor::automation;
 
 namespace {
 
-QString planhostPath()
-{
-    return test::programDir() + QStringLiteral("/planhost");
-}
-
 // Writes a small plan of the named tasks as MSPDI.
 QString writePlan(const QString &path, const QStringList &names)
 {
@@ -239,7 +234,7 @@ void endProcess(qint64 processId)
 struct FaultyJoin
 {
     FaultyJoin()
-        : client(planhostPath()), state(std::make_shared<FaultState>()), factory(client, state), report(dialogs),
+        : client(test::planhostProgram()), state(std::make_shared<FaultState>()), factory(client, state), report(dialogs),
           run(factory, dialogs, report), window{list, progress, [this](int code) { pointer = code; }}
     {
     }
@@ -295,7 +290,7 @@ void checkRunEnded(FaultyJoin &join, int visibleInstances)
     QVERIFY(!join.run.JoinInProgress());
     QCOMPARE(join.pointer, 0);
     QCOMPARE(join.progress.barText(), QStringLiteral("Progress Bar"));
-    QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(planhostPath()).size(), visibleInstances, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(test::planhostProgram()).size(), visibleInstances, 10000);
 }
 
 } // namespace
@@ -323,12 +318,12 @@ private:
 
 void TestJoinFaults::initTestCase()
 {
-    QVERIFY(QFileInfo(planhostPath()).isExecutable());
+    QVERIFY(QFileInfo(test::planhostProgram()).isExecutable());
 }
 
 void TestJoinFaults::init()
 {
-    QVERIFY2(test::processesOf(planhostPath()).isEmpty(), "a planhost is left from an earlier test");
+    QVERIFY2(test::processesOf(test::planhostProgram()).isEmpty(), "a planhost is left from an earlier test");
     m_tree = std::make_unique<test::TempTree>();
     m_first = writePlan(m_tree->path(QStringLiteral("first.xml")), {"A1", "A2", "A3"});
     m_second = writePlan(m_tree->path(QStringLiteral("second.xml")), {"B1", "B2", "B3"});
@@ -339,16 +334,16 @@ void TestJoinFaults::cleanup()
 {
     // Whatever a failed check left: visible instances are told to quit,
     // anything else is ended.
-    AutomationClient client(planhostPath());
-    for (int attempt = 0; attempt < 3 && !test::processesOf(planhostPath()).isEmpty(); ++attempt) {
+    AutomationClient client(test::planhostProgram());
+    for (int attempt = 0; attempt < 3 && !test::processesOf(test::planhostProgram()).isEmpty(); ++attempt) {
         try {
             client.getObject(QStringLiteral("MSProject.Application"))->call(QStringLiteral("quit"));
         } catch (const Failure &) {
         }
-        for (const qint64 processId : test::processesOf(planhostPath()))
+        for (const qint64 processId : test::processesOf(test::planhostProgram()))
             waitForProcessEnd(processId, 3000);
     }
-    for (const qint64 processId : test::processesOf(planhostPath())) {
+    for (const qint64 processId : test::processesOf(test::planhostProgram())) {
         ::kill(pid_t(processId), SIGCONT);
         endProcess(processId);
     }

@@ -23,11 +23,6 @@ using namespace vantor::automation;
 
 namespace {
 
-QString planhostPath()
-{
-    return test::programDir() + QStringLiteral("/planhost");
-}
-
 // Runs a program and returns what it printed, or "" when it failed.
 QString output(const QString &program, const QStringList &arguments)
 {
@@ -85,7 +80,7 @@ void TestWhoMayConnect::initTestCase()
     QVERIFY(m_endpoint.startsWith(runtime));
 
     // A visible instance, which listens on the endpoint.
-    AutomationClient client(planhostPath());
+    AutomationClient client(test::planhostProgram());
     ObjectPtr application = client.createObject(QStringLiteral("MSProject.Application"));
     m_instance = AutomationClient::processId(application);
     application->get(QStringLiteral("Projects")).toObject()->call(QStringLiteral("add"));
@@ -103,7 +98,7 @@ void TestWhoMayConnect::cleanupTestCase()
 {
     if (m_instance > 0) {
         try {
-            AutomationClient(planhostPath()).getObject(QStringLiteral("MSProject.Application"))->call(QStringLiteral("quit"));
+            AutomationClient(test::planhostProgram()).getObject(QStringLiteral("MSProject.Application"))->call(QStringLiteral("quit"));
         } catch (const Failure &) {
         }
         if (!waitForProcessEnd(m_instance, 5000)) {
@@ -127,7 +122,7 @@ void TestWhoMayConnect::endpointIsOwnerOnly()
     QCOMPARE(owner, ::getuid());
     QCOMPARE(socket & 077, mode_t(0));
     // Its own user gets in.
-    AutomationClient client(planhostPath());
+    AutomationClient client(test::planhostProgram());
     QCOMPARE(AutomationClient::processId(client.getObject(QStringLiteral("MSProject.Application"))), m_instance);
 }
 
@@ -162,7 +157,7 @@ void TestWhoMayConnect::otherUserCannotAttach()
     QCOMPARE(output(m_probe, {m_endpoint}), QStringLiteral("connected and greeted"));
     // The instance goes on serving its own user.
     QVERIFY(!waitForProcessEnd(m_instance, 0));
-    AutomationClient client(planhostPath());
+    AutomationClient client(test::planhostProgram());
     QCOMPARE(client.getObject(QStringLiteral("MSProject.Application"))->get(QStringLiteral("Visible")), Value(true));
 }
 

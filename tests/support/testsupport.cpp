@@ -23,6 +23,11 @@ QString programDir()
     return QStringLiteral(VANTOR_PROGRAM_DIR);
 }
 
+QString planhostProgram()
+{
+    return programDir() + QStringLiteral("/planhost");
+}
+
 QList<qint64> processesOf(const QString &executable)
 {
     const QString wanted = QFileInfo(executable).canonicalFilePath();

@@ -15,6 +15,8 @@ QString sharedDir();
 QString testDataDir();
 // The program folder of this build (vantor, planhost and resources).
 QString programDir();
+// The planhost program of this build, in its program folder.
+QString planhostProgram();
 
 // Process ids of the running processes started from this executable file.
 QList<qint64> processesOf(const QString &executable);

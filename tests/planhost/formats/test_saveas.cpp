@@ -24,7 +24,7 @@ struct Run
 Run runPlanhost(const QStringList &arguments)
 {
     QProcess process;
-    process.setProgram(vantor::test::programDir() + QStringLiteral("/planhost"));
+    process.setProgram(vantor::test::planhostProgram());
     process.setArguments(arguments);
     process.start();
     Run run;

@@ -292,7 +292,7 @@ private slots:
     void saveAsListsTwinTasks()
     {
         QFETCH(MppSample, sample);
-        const QString program = programDir() + QStringLiteral("/planhost");
+        const QString program = planhostProgram();
         if (!QFileInfo(program).isExecutable())
             QSKIP("planhost is not built in this build folder");
         TempTree tree;
