@@ -143,14 +143,11 @@ public:
     {
         const bool struck = m_state->before(m_instance, m_processId, member);
         auto outcome = m_real->setLater(member, value);
-        return [state = m_state, struck, outcome] {
-            try {
+        return [state = m_state, struck, outcome, instance = m_instance, processId = m_processId] {
+            finish(state, struck, instance, processId, [&] {
                 outcome();
-            } catch (...) {
-                state->after(struck);
-                throw;
-            }
-            state->after(struck);
+                return Value();
+            });
         };
     }
     std::function<Value()> getLater(const QString &member) override
@@ -158,17 +155,7 @@ public:
         const bool struck = m_state->before(m_instance, m_processId, member);
         auto outcome = m_real->getLater(member);
         return [state = m_state, struck, outcome, instance = m_instance, processId = m_processId] {
-            Value result;
-            try {
-                result = outcome();
-            } catch (...) {
-                state->after(struck);
-                throw;
-            }
-            state->after(struck);
-            if (result.isObject())
-                return Value(ObjectPtr(std::make_shared<FaultingObject>(result.toObject(), state, instance, processId)));
-            return result;
+            return finish(state, struck, instance, processId, outcome);
         };
     }
 
@@ -176,16 +163,24 @@ private:
     Value forward(const QString &member, const std::function<Value()> &body)
     {
         const bool struck = m_state->before(m_instance, m_processId, member);
+        return finish(m_state, struck, m_instance, m_processId, body);
+    }
+
+    // Runs what the real object does, lets the fault know it is over (also
+    // when it failed), and wraps an object it hands out.
+    static Value finish(const std::shared_ptr<FaultState> &state, bool struck, int instance, qint64 processId,
+                        const std::function<Value()> &body)
+    {
         Value result;
         try {
             result = body();
         } catch (...) {
-            m_state->after(struck);
+            state->after(struck);
             throw;
         }
-        m_state->after(struck);
+        state->after(struck);
         if (result.isObject())
-            return Value(ObjectPtr(std::make_shared<FaultingObject>(result.toObject(), m_state, m_instance, m_processId)));
+            return Value(ObjectPtr(std::make_shared<FaultingObject>(result.toObject(), state, instance, processId)));
         return result;
     }
 
