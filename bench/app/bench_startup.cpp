@@ -1,6 +1,9 @@
 // Start-up benchmark: the time from starting vantor to its main window being
 // shown (mapped on the X display), next to the same time for a bare Qt window
-// program, measured alternately in one run. Run it under a display, e.g.
+// program, measured alternately in one run. A third program, vantor's window
+// shown without its load step, splits the difference into what Qt needs for
+// the window itself and what the load step and installed check add. Run it
+// under a display, e.g.
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/app/bench_startup [RUNS]
 // vantor starts with a fresh home folder of its own, so its first start also
 // records the sample files; the later starts find that record.
@@ -171,30 +174,39 @@ int main(int argc, char *argv[])
     // of the program folder holding a variant.
     const QString vantor = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(VANTOR_PROGRAM);
     const QString bare = QStringLiteral(BARE_WINDOW_PROGRAM);
+    const QString windowOnly = QStringLiteral(WINDOW_ONLY_PROGRAM);
 
-    // The first start of each: vantor records the samples then, and both
+    // The first start of each: vantor records the samples then, and all
     // pay for a cold cache.
     const double vantorFirst = timeToWindow(display, vantor, environment);
     const double bareFirst = timeToWindow(display, bare, environment);
-    std::vector<double> vantorTimes, bareTimes;
+    const double windowFirst = timeToWindow(display, windowOnly, environment);
+    std::vector<double> vantorTimes, bareTimes, windowTimes;
     for (int run = 0; run < runs; ++run) {
         bareTimes.push_back(timeToWindow(display, bare, environment));
+        windowTimes.push_back(timeToWindow(display, windowOnly, environment));
         vantorTimes.push_back(timeToWindow(display, vantor, environment));
     }
-    if (vantorFirst < 0 || bareFirst < 0 || std::count(vantorTimes.begin(), vantorTimes.end(), -1.0)
-        || std::count(bareTimes.begin(), bareTimes.end(), -1.0)) {
+    const auto failed = [](const std::vector<double> &times) { return std::count(times.begin(), times.end(), -1.0) > 0; };
+    if (vantorFirst < 0 || bareFirst < 0 || windowFirst < 0 || failed(vantorTimes) || failed(bareTimes)
+        || failed(windowTimes)) {
         std::fprintf(stderr, "bench_startup: a window did not show within 30 s\n");
         return 1;
     }
-    const double vantorMedian = median(vantorTimes);
     const double bareMedian = median(bareTimes);
+    const double windowMedian = median(windowTimes);
+    const double vantorMedian = median(vantorTimes);
+    const auto line = [](const char *name, const std::vector<double> &times, double first, const char *note) {
+        std::printf("  %-30s: %7.1f ms  (%.1f..%.1f)  first start %.1f ms%s\n", name, median(times),
+                    *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
+                    first, note);
+    };
     std::printf("start to window shown, %d runs each (median; min..max)\n", runs);
-    std::printf("  bare Qt window : %7.1f ms  (%.1f..%.1f)  first start %.1f ms\n", bareMedian,
-                *std::min_element(bareTimes.begin(), bareTimes.end()),
-                *std::max_element(bareTimes.begin(), bareTimes.end()), bareFirst);
-    std::printf("  vantor         : %7.1f ms  (%.1f..%.1f)  first start %.1f ms (records the samples)\n",
-                vantorMedian, *std::min_element(vantorTimes.begin(), vantorTimes.end()),
-                *std::max_element(vantorTimes.begin(), vantorTimes.end()), vantorFirst);
-    std::printf("  ratio          : %7.2f  (goal: at most 1.50)\n", vantorMedian / bareMedian);
+    line("bare Qt window", bareTimes, bareFirst, "");
+    line("vantor's window, no load step", windowTimes, windowFirst, "");
+    line("vantor", vantorTimes, vantorFirst, " (records the samples)");
+    std::printf("  %-30s: %7.2f  (the window alone: %.2f; load step and installed check: +%.1f ms)\n", "ratio",
+                vantorMedian / bareMedian, windowMedian / bareMedian, vantorMedian - windowMedian);
+    std::printf("  %-30s  goal: at most 1.50\n", "");
     return 0;
 }
