@@ -340,7 +340,7 @@ DurationValue Reading::duration(const QString &text, const QString &field) const
         badField(field, text, "a duration");
     const double size = m_workTime.minutesPerUnit(value.unit);
     value.minutes = size > 0 ? *amount * size : *amount;
-    if (std::abs(value.minutes) > DurationValue::MaxMinutes)
+    if (DurationValue::beyondAnyPlan(value.minutes))
         badField(field, text, "a duration a plan can hold");
     return value;
 }

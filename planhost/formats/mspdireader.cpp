@@ -254,7 +254,7 @@ double Reading::duration(const pugi::xml_node &node, const QString &owner) const
     const std::optional<double> minutes = MspdiFormat::parseDuration(node.child_value());
     if (!minutes)
         badValue(node, owner, "a duration such as PT8H0M0S");
-    if (std::abs(*minutes) > DurationValue::MaxMinutes)
+    if (DurationValue::beyondAnyPlan(*minutes))
         badValue(node, owner, "a duration a plan can hold");
     return *minutes;
 }

@@ -163,7 +163,7 @@ DurationValue DurationText::parse(const QString &text, const WorkTime &workTime,
         refuse(text);
     const double size = workTime.minutesPerUnit(value.unit);
     value.minutes = size > 0 ? amount * size : amount;
-    if (std::abs(value.minutes) > DurationValue::MaxMinutes)
+    if (DurationValue::beyondAnyPlan(value.minutes))
         refuse(text);
     return value;
 }

@@ -9,7 +9,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 
 namespace planhost::mpp {
 
@@ -242,7 +241,7 @@ void MppDocument::readTasks(const PropsBlock &props, Project &project)
         task.duration.minutes = record.value<qint32>(offset(fields::TaskDuration), 0) / 10.0;
         // The last few tenths at either end of the 32-bit range are beyond
         // what the other plan formats, and so a save, can hold.
-        if (std::abs(task.duration.minutes) > DurationValue::MaxMinutes)
+        if (DurationValue::beyondAnyPlan(task.duration.minutes))
             damaged(QStringLiteral("the duration of task UID %1, %2 minutes, is not a duration a plan can hold")
                         .arg(uid)
                         .arg(task.duration.minutes, 0, 'f', 1),
