@@ -10,7 +10,6 @@
 namespace vantor {
 
 namespace {
-constexpr int StoreAccessError = 75; // "Path/File access error"
 
 QString keyPath(const QString &section, const QString &key)
 {
@@ -38,7 +37,7 @@ QString SettingsStore::GetSetting(const QString &application, const QString &sec
         return defaultValue;
     QSettings settings(file, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
-        throw Failure(StoreAccessError, QStringLiteral("Path/File access error"));
+        throw Failure(errors::PathFileAccessError, QStringLiteral("Path/File access error"));
     const QVariant value = settings.value(keyPath(section, key));
     return value.isValid() ? value.toString() : defaultValue;
 }
@@ -47,12 +46,12 @@ void SettingsStore::SaveSetting(const QString &application, const QString &secti
                                 const QString &value)
 {
     if (!QDir().mkpath(m_folder))
-        throw Failure(StoreAccessError, QStringLiteral("Path/File access error"));
+        throw Failure(errors::PathFileAccessError, QStringLiteral("Path/File access error"));
     QSettings settings(fileFor(application), QSettings::IniFormat);
     settings.setValue(keyPath(section, key), value);
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        throw Failure(StoreAccessError, QStringLiteral("Path/File access error"));
+        throw Failure(errors::PathFileAccessError, QStringLiteral("Path/File access error"));
 }
 
 } // namespace vantor

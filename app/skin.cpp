@@ -46,7 +46,7 @@ void ApplySkin(QWidget &window, SkinEngine *engine, const QString &programFolder
     bool isNumber = false;
     const int flags = options.toInt(&isNumber);
     if (!isNumber)
-        throw Failure(13, QStringLiteral("Type mismatch"));
+        throw Failure(errors::TypeMismatch, QStringLiteral("Type mismatch"));
     engine->setProperty(skinmember::Options, flags | skinoption::ApplicationWide);
     engine->setProperty(skinmember::UniformBase, true);
     engine->setProperty(skinmember::Enabled, true);

@@ -6,16 +6,12 @@
 
 namespace vantor {
 
-namespace {
-constexpr int IndexOutOfBounds = 35600;
-}
-
 FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void FileListModel::checkPosition(int position, int last) const
 {
     if (position < 1 || position > last)
-        throw Failure(IndexOutOfBounds, QStringLiteral("Index out of bounds"));
+        throw Failure(errors::IndexOutOfBounds, QStringLiteral("Index out of bounds"));
 }
 
 FileEntryRef FileListModel::insert(int position, const QString &text)

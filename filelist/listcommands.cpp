@@ -17,7 +17,7 @@ FileEntryRef requireSelected(const FileListView &list)
 {
     const FileEntryRef selected = list.selectedItem();
     if (selected.isNone())
-        throw Failure(91, QStringLiteral("Object variable or With block variable not set"));
+        throw Failure(errors::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
     return selected;
 }
 

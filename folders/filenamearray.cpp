@@ -18,7 +18,7 @@ void FileNameArray::prepare()
 const QString &FileNameArray::at(int position) const
 {
     if (position < lowerBound() || position > upperBound())
-        throw Failure(9, QStringLiteral("Subscript out of range"));
+        throw Failure(errors::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     return m_slots[size_t(position - m_lowerBound)];
 }
 

@@ -117,7 +117,7 @@ void JoinRun::capture(JoinWindow &window, Guard &guard)
         guard.step(140, [&] {
             const int entries = window.list.count();
             if (entries == 0)
-                throw Failure(11, QStringLiteral("Division by zero"));
+                throw Failure(errors::DivisionByZero, QStringLiteral("Division by zero"));
             window.progress.setProgress(double(i) / double(entries) * 100.0);
         });
         guard.step(142, [&] { window.progress.setBarText(QStringLiteral("Processing: ") + FileNameFromPath(path)); });

@@ -1,6 +1,7 @@
 #include "automationclient.h"
 
 #include "automationlink.h"
+#include "instanceendpoint.h"
 #include "paths.h"
 
 #include <QCoreApplication>
@@ -150,16 +151,6 @@ std::shared_ptr<AutomationLink> AutomationClient::startInstance(const QString &c
     }
     registerStartedProcess(child);
     return std::make_shared<AutomationLink>(ends[0], child, true, m_timeoutMs);
-}
-
-QString AutomationClient::runningInstanceEndpoint()
-{
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/planhost-%1").arg(::getuid());
-    else
-        base += QStringLiteral("/planhost");
-    return base + QStringLiteral("/running");
 }
 
 ObjectPtr AutomationClient::getObject(const QString &className)

@@ -47,9 +47,6 @@ public:
     // unknown, as for objects of other factories).
     static qint64 processId(const ObjectPtr &object);
 
-    // Where a visible instance listens for attaching clients of this user.
-    static QString runningInstanceEndpoint();
-
     // Finds planhost beside the running program, then on PATH ("" if none).
     static QString locatePlanhost();
 

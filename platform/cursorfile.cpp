@@ -9,7 +9,6 @@ namespace vantor {
 
 namespace {
 
-constexpr int InvalidPicture = 481;
 constexpr int IconType = 1;
 constexpr int CursorType = 2;
 constexpr int DirectoryHeaderSize = 6;
@@ -25,7 +24,7 @@ public:
 
     [[noreturn]] void fail(const QString &reason) const
     {
-        throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1 %2").arg(m_name, reason));
+        throw Failure(errors::InvalidPicture, QStringLiteral("Invalid picture: %1 %2").arg(m_name, reason));
     }
     void need(qint64 offset, qint64 length) const
     {
@@ -208,7 +207,7 @@ CursorPicture readCursorFile(const QString &path)
         throw Failure(errors::FileNotFound, QStringLiteral("File not found: %1").arg(path));
     // Cursor files are a few kilobytes; refuse to read anything huge.
     if (file.size() > 4 * 1024 * 1024)
-        throw Failure(InvalidPicture, QStringLiteral("Invalid picture: %1 is too large").arg(path));
+        throw Failure(errors::InvalidPicture, QStringLiteral("Invalid picture: %1 is too large").arg(path));
     return parseCursorFile(file.readAll(), path);
 }
 

@@ -14,8 +14,6 @@ namespace vantor {
 
 namespace {
 
-constexpr int PathFileAccessError = 75;
-
 // Magic numbers of the kernel's pseudo file systems, which hold no files of
 // the user's own.
 constexpr unsigned long PseudoMagics[] = {
@@ -147,7 +145,7 @@ Failure fileSystemFailure(int error, const QString &path)
     case ELOOP:
         return Failure(errors::PathNotFound, QStringLiteral("Path not found"));
     default:
-        return Failure(PathFileAccessError,
+        return Failure(errors::PathFileAccessError,
                        QStringLiteral("Path/File access error (%1: %2)").arg(path, QString::fromLocal8Bit(strerror(error))));
     }
 }

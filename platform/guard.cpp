@@ -54,9 +54,9 @@ Failure toFailure(std::exception_ptr error)
     } catch (const Failure &failure) {
         return failure;
     } catch (const std::bad_alloc &) {
-        return Failure(7, QStringLiteral("Out of memory"));
+        return Failure(errors::OutOfMemory, QStringLiteral("Out of memory"));
     } catch (const std::out_of_range &) {
-        return Failure(9, QStringLiteral("Subscript out of range"));
+        return Failure(errors::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     } catch (const std::exception &e) {
         return Failure(errors::InvalidProcedureCall, QString::fromLocal8Bit(e.what()));
     } catch (...) {

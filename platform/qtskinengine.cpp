@@ -16,16 +16,12 @@ namespace vantor {
 namespace {
 
 constexpr int SkinRefused = errors::AutomationError;
-constexpr int FileAccessError = 75;
-constexpr int TypeMismatch = 13;
-constexpr int UnknownMember = 438;
-constexpr int WrongArguments = 450;
 // The largest skin file the engine reads; a style sheet is a few kilobytes.
 constexpr qint64 MaximumSkinSize = 1024 * 1024;
 
 Failure unknownMember(int member)
 {
-    return Failure(UnknownMember,
+    return Failure(errors::UnknownMember,
                    QStringLiteral("Object doesn't support this property or method (member %1)").arg(member));
 }
 
@@ -50,14 +46,14 @@ bool toBoolean(const QVariant &value)
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
     if (!isNumber(value))
-        throw Failure(TypeMismatch, QStringLiteral("Type mismatch"));
+        throw Failure(errors::TypeMismatch, QStringLiteral("Type mismatch"));
     return value.toDouble() != 0;
 }
 
 qint32 toInt32(const QVariant &value)
 {
     if (!isNumber(value) && value.typeId() != QMetaType::Bool)
-        throw Failure(TypeMismatch, QStringLiteral("Type mismatch"));
+        throw Failure(errors::TypeMismatch, QStringLiteral("Type mismatch"));
     const double number = value.toDouble();
     if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
         throw Failure(errors::Overflow, QStringLiteral("Overflow"));
@@ -138,12 +134,12 @@ QVariant QtSkinEngine::invoke(int member, const QVariantList &arguments)
         // sheet has none, so only "" is accepted.
         if (arguments.isEmpty() || arguments.size() > 2 || arguments.at(0).typeId() != QMetaType::QString
             || (arguments.size() == 2 && !arguments.at(1).toString().isEmpty()))
-            throw Failure(WrongArguments, QStringLiteral("Wrong number of arguments or invalid property assignment"));
+            throw Failure(errors::WrongArguments, QStringLiteral("Wrong number of arguments or invalid property assignment"));
         loadSkin(arguments.at(0).toString());
         return true;
     case skinmember::ApplyWindow:
         if (arguments.size() != 1)
-            throw Failure(WrongArguments, QStringLiteral("Wrong number of arguments or invalid property assignment"));
+            throw Failure(errors::WrongArguments, QStringLiteral("Wrong number of arguments or invalid property assignment"));
         applyToWindow(toInt32(arguments.at(0)));
         return {};
     default:
@@ -177,7 +173,7 @@ void QtSkinEngine::loadSkin(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(FileAccessError, QStringLiteral("The skin file %1 cannot be read: %2").arg(path, file.errorString()));
+        throw Failure(errors::PathFileAccessError, QStringLiteral("The skin file %1 cannot be read: %2").arg(path, file.errorString()));
     if (file.size() > MaximumSkinSize)
         throw Failure(SkinRefused, QStringLiteral("The skin file %1 is too large to be a skin").arg(path));
     const QByteArray bytes = file.readAll();

@@ -11,9 +11,6 @@ namespace planhost {
 
 namespace {
 
-// The error number of a file that cannot be written.
-constexpr int PathFileAccessError = 75;
-
 // XML 1.0 cannot carry control characters, lone surrogates or U+FFFE/FFFF;
 // a name holding one would make the saved file unreadable, so they are left out.
 QByteArray xmlText(const QString &text)
@@ -295,10 +292,10 @@ void MspdiWriter::save(const Project &project, const QString &path)
     const QByteArray xml = toXml(named);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw vantor::Failure(PathFileAccessError,
+        throw vantor::Failure(vantor::errors::PathFileAccessError,
                               QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
     if (!writeAll(file, xml) || !file.commit())
-        throw vantor::Failure(PathFileAccessError,
+        throw vantor::Failure(vantor::errors::PathFileAccessError,
                               QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
 }
 

@@ -18,7 +18,7 @@ public:
     };
 
     // The error number reported for every read failure.
-    static constexpr int ErrorNumber = 1004;
+    static constexpr int ErrorNumber = vantor::errors::MethodFailed;
 
     PlanFileError(Kind kind, const QString &fileName, const QString &reason,
                   const QString &place = {});

@@ -12,12 +12,9 @@ namespace planhost {
 
 namespace {
 
-// The number the host application gives a value it refuses.
-constexpr int InvalidValue = 1101;
-
 [[noreturn]] void refuse(const QString &why)
 {
-    throw vantor::Failure(InvalidValue, why);
+    throw vantor::Failure(vantor::errors::InvalidArgument, why);
 }
 
 } // namespace

@@ -15,6 +15,7 @@ namespace planhost {
 
 using namespace vantor::automation;
 using vantor::Failure;
+namespace errors = vantor::errors;
 
 namespace {
 // A client that does not take its answer within this time is dropped.

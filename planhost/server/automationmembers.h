@@ -8,7 +8,7 @@ namespace planhost::members {
 using vantor::Failure;
 using vantor::automation::NamedArgument;
 using vantor::automation::Value;
-namespace errors = vantor::automation::errors;
+namespace errors = vantor::errors;
 
 // Member names match without regard to case.
 inline bool is(const QString &member, const char *name)

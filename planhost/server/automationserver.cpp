@@ -1,7 +1,7 @@
 #include "automationserver.h"
 
-#include "automationclient.h"
 #include "automationconnection.h"
+#include "instanceendpoint.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +16,6 @@
 
 namespace planhost {
 
-using vantor::automation::AutomationClient;
 using vantor::automation::ObjectPtr;
 
 namespace {
@@ -92,7 +91,7 @@ bool AutomationServer::listen(QString *reason)
 {
     if (m_listenFd >= 0)
         return true;
-    const QString endpoint = AutomationClient::runningInstanceEndpoint();
+    const QString endpoint = vantor::automation::runningInstanceEndpoint();
     const QByteArray path = QFile::encodeName(endpoint);
     const QByteArray folder = QFile::encodeName(QFileInfo(endpoint).path());
     if (!preparePrivateFolder(folder, reason))

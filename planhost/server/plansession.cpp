@@ -7,7 +7,7 @@
 namespace planhost {
 
 using vantor::Failure;
-namespace errors = vantor::automation::errors;
+namespace errors = vantor::errors;
 
 PlanSession::PlanSession(PlanFileAccess &files, QObject *parent) : QObject(parent), m_files(files) {}
 

@@ -1,4 +1,5 @@
 #include "automationclient.h"
+#include "instanceendpoint.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 using namespace vantor::automation;
+namespace errors = vantor::errors;
 using vantor::Failure;
 
 namespace {
@@ -164,7 +166,7 @@ void TestAutomationClient::attachWithNoneRunningFails()
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(AutomationClient::runningInstanceEndpoint());
+    const QByteArray path = QFile::encodeName(runningInstanceEndpoint());
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     ::close(fd);

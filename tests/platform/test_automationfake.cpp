@@ -3,6 +3,7 @@
 #include <QTest>
 
 using namespace vantor::automation;
+namespace errors = vantor::errors;
 using vantor::Failure;
 
 Q_DECLARE_METATYPE(vantor::automation::Value)

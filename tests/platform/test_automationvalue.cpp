@@ -4,6 +4,7 @@
 #include <QTest>
 
 using namespace vantor::automation;
+namespace errors = vantor::errors;
 using vantor::Failure;
 
 Q_DECLARE_METATYPE(vantor::automation::Value)

@@ -6,6 +6,7 @@
 // and check stand in the way. The second user is made for the test with the
 // system's tools (as root) and the probe runs as that user.
 #include "automationclient.h"
+#include "instanceendpoint.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -76,7 +77,7 @@ void TestWhoMayConnect::initTestCase()
     QCOMPARE(::chmod(QFile::encodeName(m_tree.root()).constData(), 0755), 0);
     QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    m_endpoint = AutomationClient::runningInstanceEndpoint();
+    m_endpoint = runningInstanceEndpoint();
     QVERIFY(m_endpoint.startsWith(runtime));
 
     // A visible instance, which listens on the endpoint.

@@ -1,4 +1,5 @@
 #include "automationclient.h"
+#include "instanceendpoint.h"
 #include "mspdiwriter.h"
 #include "planfilereader.h"
 #include "testsupport.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 using namespace vantor::automation;
+namespace errors = vantor::errors;
 using vantor::Failure;
 
 Q_DECLARE_METATYPE(vantor::automation::Value)
@@ -372,7 +374,7 @@ void TestPlanhostAutomation::visibleInstanceStaysAndAttachFindsIt()
 
     // Only this user can reach its endpoint.
     struct stat info {};
-    QCOMPARE(::stat(QFile::encodeName(AutomationClient::runningInstanceEndpoint()).constData(), &info), 0);
+    QCOMPARE(::stat(QFile::encodeName(runningInstanceEndpoint()).constData(), &info), 0);
     QVERIFY(S_ISSOCK(info.st_mode));
     QCOMPARE(info.st_mode & 077, 0u);
 
@@ -381,7 +383,7 @@ void TestPlanhostAutomation::visibleInstanceStaysAndAttachFindsIt()
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(AutomationClient::runningInstanceEndpoint());
+        const QByteArray path = QFile::encodeName(runningInstanceEndpoint());
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
         QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         const QByteArray garbage("\x00\x00\x00\x05\x63\x01\x02\x03\x04GET / HTTP/1.0\r\n\r\n", 27);

@@ -16,23 +16,6 @@ namespace vantor::automation {
 class Object;
 using ObjectPtr = std::shared_ptr<Object>;
 
-// Error numbers that automation calls and value conversions fail with.
-namespace errors {
-constexpr int Overflow = 6;
-constexpr int TypeMismatch = 13;
-constexpr int InvalidProcedureCall = 5;
-constexpr int ObjectRequired = 424;
-constexpr int CannotCreateObject = 429;
-constexpr int AutomationError = 440;
-constexpr int UnknownMember = 438;
-constexpr int WrongArguments = 450;
-constexpr int ServerUnavailable = 462;
-constexpr int NoRunningInstance = 429;
-// Failures that the plan application itself reports.
-constexpr int MethodFailed = 1004;
-constexpr int InvalidArgument = 1101;
-} // namespace errors
-
 // One late-bound value: empty, Boolean, integer, real, text, date-time or an
 // object reference. Conversions follow the usual late-bound rules: empty
 // reads as "", 0 and False; True converts to -1; text converts to a number

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "errornumbers.h"
+
 #include <QString>
 #include <exception>
 
@@ -24,18 +26,5 @@ private:
     QString m_description;
     QByteArray m_what;
 };
-
-// Error numbers used across the program.
-namespace errors {
-constexpr int Overflow = 6;
-constexpr int ObjectRequired = 424;
-constexpr int InvalidProcedureCall = 5;
-constexpr int PermissionDenied = 70;
-constexpr int PathNotFound = 76;
-constexpr int FileNotFound = 53;
-constexpr int CannotCreateObject = 429;
-constexpr int AutomationError = 440;
-constexpr int FileNameBufferTooSmall = 20476;
-} // namespace errors
 
 } // namespace vantor
