@@ -26,44 +26,91 @@ void Project::checkRow(int row) const
                               QStringLiteral("There is no task row %1.").arg(row + 1));
 }
 
+void Project::indexRowsFrom(int row) const
+{
+    for (; row < taskCount(); ++row)
+        m_index.rowByUid.insert(m_tasks[row].uid, row);
+    m_index.validRows = taskCount();
+}
+
 int Project::rowOfUid(int uid) const
 {
-    // Task objects of the automation link find their row by UID on every
-    // call, mostly for the same task several times in a row.
-    const int hinted = m_uidHint.row;
-    if (hinted >= 0 && hinted < taskCount() && m_tasks[hinted].uid == uid)
-        return hinted;
-    for (int row = 0; row < taskCount(); ++row) {
-        if (m_tasks[row].uid == uid) {
-            m_uidHint.row = row;
-            return row;
-        }
-    }
-    return -1;
+    if (m_index.validRows < taskCount())
+        indexRowsFrom(m_index.validRows);
+    return m_index.rowByUid.value(uid, -1);
 }
 
 int Project::rowOfId(int id) const
 {
-    // IDs are normally row + 1; look there first, then search.
+    // IDs are normally row + 1; look there first.
     if (id >= 1 && id <= taskCount() && m_tasks[id - 1].id == id)
         return id - 1;
-    for (int row = 0; row < taskCount(); ++row)
-        if (m_tasks[row].id == id)
-            return row;
-    return -1;
+    if (!m_index.idsValid) {
+        m_index.rowById.clear();
+        // The first row of an ID wins, as a search from the top finds it.
+        for (int row = taskCount() - 1; row >= 0; --row)
+            m_index.rowById[m_tasks[row].id] = row;
+        m_index.idsValid = true;
+    }
+    return m_index.rowById.value(id, -1);
 }
 
 int Project::nextTaskUid() const
 {
-    int highest = 0;
-    for (const Task &task : m_tasks)
-        highest = std::max(highest, task.uid);
-    return highest + 1;
+    if (!m_index.highestUidValid) {
+        int highest = 0;
+        for (const Task &task : m_tasks)
+            highest = std::max(highest, task.uid);
+        m_index.highestUid = highest;
+        m_index.highestUidValid = true;
+    }
+    return m_index.highestUid + 1;
+}
+
+void Project::indexLinks(int successorUid, const QList<TaskLink> &links)
+{
+    for (const TaskLink &link : links)
+        m_index.successorsOf[link.predecessorUid].append(successorUid);
+}
+
+void Project::unindexLinks(int successorUid, const QList<TaskLink> &links)
+{
+    for (const TaskLink &link : links) {
+        const auto successors = m_index.successorsOf.find(link.predecessorUid);
+        if (successors == m_index.successorsOf.end())
+            continue;
+        successors->removeOne(successorUid);
+        if (successors->isEmpty())
+            m_index.successorsOf.erase(successors);
+    }
+}
+
+void Project::appendIndexed(Task task)
+{
+    const int row = taskCount();
+    if (m_index.validRows == row) {
+        m_index.rowByUid.insert(task.uid, row);
+        m_index.validRows = row + 1;
+    }
+    if (m_index.idsValid && !m_index.rowById.contains(task.id))
+        m_index.rowById.insert(task.id, row);
+    m_index.highestUid = std::max(m_index.highestUid, task.uid);
+    indexLinks(task.uid, task.predecessors);
+    m_tasks.append(std::move(task));
 }
 
 void Project::appendTask(const Task &task)
 {
-    m_tasks.append(task);
+    appendIndexed(task);
+}
+
+void Project::setPredecessors(int row, const QList<TaskLink> &links)
+{
+    checkRow(row);
+    Task &task = m_tasks[row];
+    unindexLinks(task.uid, task.predecessors);
+    task.predecessors = links;
+    indexLinks(task.uid, task.predecessors);
 }
 
 Task &Project::addTask(const QString &name)
@@ -81,7 +128,7 @@ Task &Project::addTask(const QString &name)
     task.duration = {double(m_workTime.minutesPerDay), m_defaultDurationUnit, m_newTasksEstimated};
     task.start = m_start;
     task.finish = m_start;
-    m_tasks.append(task);
+    appendIndexed(std::move(task));
     return m_tasks.last();
 }
 
@@ -92,16 +139,28 @@ void Project::addBlankRow()
     slot.id = taskCount() + 1;
     slot.blank = true;
     slot.outlineLevel = 0;
-    m_tasks.append(slot);
+    appendIndexed(std::move(slot));
 }
 
 void Project::removeTask(int row)
 {
     checkRow(row);
-    const int uid = m_tasks[row].uid;
+    const Task &removed = m_tasks[row];
+    const int uid = removed.uid;
+    unindexLinks(uid, removed.predecessors);
+    // Only the successors of the task hold links to it.
+    const QList<int> successors = m_index.successorsOf.take(uid);
+    for (const int successorUid : successors) {
+        const int successorRow = rowOfUid(successorUid);
+        if (successorRow >= 0)
+            m_tasks[successorRow].predecessors.removeIf(
+                [uid](const TaskLink &link) { return link.predecessorUid == uid; });
+    }
+    if (uid >= m_index.highestUid)
+        m_index.highestUidValid = false;
+    m_index.rowByUid.remove(uid);
+    m_index.validRows = std::min(m_index.validRows, row);
     m_tasks.removeAt(row);
-    for (Task &task : m_tasks)
-        task.predecessors.removeIf([uid](const TaskLink &link) { return link.predecessorUid == uid; });
     renumber();
 }
 
@@ -109,6 +168,30 @@ void Project::renumber()
 {
     for (int row = 0; row < taskCount(); ++row)
         m_tasks[row].id = row + 1;
+    m_index.idsValid = false;
+}
+
+bool Project::indexesAreConsistent() const
+{
+    Project rebuilt;
+    for (const Task &task : m_tasks)
+        rebuilt.appendTask(task);
+    for (const Resource &resource : m_resources)
+        rebuilt.appendResource(resource);
+    auto sorted = [](QHash<int, QList<int>> successors) {
+        for (QList<int> &list : successors)
+            std::sort(list.begin(), list.end());
+        return successors;
+    };
+    for (int row = 0; row < taskCount(); ++row) {
+        if (rowOfUid(m_tasks[row].uid) != row || rowOfId(m_tasks[row].id) != rebuilt.rowOfId(m_tasks[row].id))
+            return false;
+    }
+    return m_index.rowByUid.size() == taskCount() && nextTaskUid() == rebuilt.nextTaskUid()
+        && sorted(m_index.successorsOf) == sorted(rebuilt.m_index.successorsOf)
+        && m_index.resourceByUid == rebuilt.m_index.resourceByUid
+        && m_index.resourceUidByName == rebuilt.m_index.resourceUidByName
+        && m_index.highestResourceUid == rebuilt.m_index.highestResourceUid;
 }
 
 QString Project::predecessorsText(int row, DurationText::Style style) const
@@ -127,22 +210,11 @@ QString Project::predecessorsText(int row, DurationText::Style style) const
 bool Project::linkWouldCycle(int successorUid, const QList<int> &predecessorUids) const
 {
     // Only a task that already has successors can close a circle; tasks being
-    // added one by one have none, and then no walk (and no map of every
-    // task) is needed.
-    bool hasSuccessors = false;
-    for (const Task &task : m_tasks) {
-        for (const TaskLink &link : task.predecessors)
-            hasSuccessors = hasSuccessors || link.predecessorUid == successorUid;
-        if (hasSuccessors)
-            break;
-    }
-    if (!hasSuccessors)
+    // added one by one have none, and then no walk is needed.
+    if (!m_index.successorsOf.contains(successorUid))
         return predecessorUids.contains(successorUid);
 
     // Walk up the predecessor chains; reaching the successor closes a circle.
-    QHash<int, int> rowByUid;
-    for (int row = 0; row < taskCount(); ++row)
-        rowByUid.insert(m_tasks[row].uid, row);
     QSet<int> seen;
     QList<int> pending = predecessorUids;
     while (!pending.isEmpty()) {
@@ -152,10 +224,10 @@ bool Project::linkWouldCycle(int successorUid, const QList<int> &predecessorUids
         if (seen.contains(uid))
             continue;
         seen.insert(uid);
-        const auto row = rowByUid.constFind(uid);
-        if (row == rowByUid.constEnd())
+        const int row = rowOfUid(uid);
+        if (row < 0)
             continue;
-        for (const TaskLink &link : m_tasks[*row].predecessors)
+        for (const TaskLink &link : m_tasks[row].predecessors)
             pending << link.predecessorUid;
     }
     return false;
@@ -184,7 +256,7 @@ void Project::setPredecessorsText(int row, const QString &text)
     }
     if (linkWouldCycle(m_tasks[row].uid, predecessorUids))
         refuse(QStringLiteral("These links would make task %1 its own predecessor.").arg(m_tasks[row].id));
-    m_tasks[row].predecessors = links;
+    setPredecessors(row, links);
 }
 
 QString Project::resourceNamesText(int row) const
@@ -271,30 +343,30 @@ void Project::updateSummaryFlags()
 
 void Project::appendResource(const Resource &resource)
 {
+    // The first resource of a UID or a name is the one found.
+    if (!m_index.resourceByUid.contains(resource.uid))
+        m_index.resourceByUid.insert(resource.uid, int(m_resources.size()));
+    if (!m_index.resourceUidByName.contains(resource.name))
+        m_index.resourceUidByName.insert(resource.name, resource.uid);
+    m_index.highestResourceUid = std::max(m_index.highestResourceUid, resource.uid);
     m_resources.append(resource);
 }
 
 const Resource *Project::resourceByUid(int uid) const
 {
-    for (const Resource &resource : m_resources)
-        if (resource.uid == uid)
-            return &resource;
-    return nullptr;
+    const auto index = m_index.resourceByUid.constFind(uid);
+    return index == m_index.resourceByUid.constEnd() ? nullptr : &m_resources[*index];
 }
 
 int Project::resourceUidForName(const QString &name)
 {
-    int highest = 0;
-    for (const Resource &resource : m_resources) {
-        if (resource.name == name)
-            return resource.uid;
-        highest = std::max(highest, resource.uid);
-    }
+    if (const auto uid = m_index.resourceUidByName.constFind(name); uid != m_index.resourceUidByName.constEnd())
+        return *uid;
     Resource resource;
-    resource.uid = highest + 1;
+    resource.uid = m_index.highestResourceUid + 1;
     resource.id = int(m_resources.size()) + 1;
     resource.name = name;
-    m_resources.append(resource);
+    appendResource(resource);
     return resource.uid;
 }
 

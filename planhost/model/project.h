@@ -6,6 +6,7 @@
 #include "worktime.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -16,6 +17,11 @@ namespace planhost {
 // positions are 0-based; a task's ID is its row + 1 after renumber().
 // The editing members check what they are given and throw vantor::Failure
 // when it makes no sense, leaving the project unchanged.
+//
+// Lookups by UID and ID, the next UID, the cycle check of a link and a
+// resource by name or UID go through indexes kept beside the rows, so that
+// none of them walks every task: a project of 100,000 tasks is built and
+// edited task by task in time linear in its size.
 class Project
 {
 public:
@@ -41,8 +47,8 @@ public:
     int taskCount() const { return int(m_tasks.size()); }
     const Task &task(int row) const { return m_tasks.at(row); }
     // Direct access for readers and for edits that need no checks (name,
-    // dates, percent complete...). Keep IDs and UIDs to renumber() and the
-    // adders.
+    // dates, percent complete...). The indexed fields (id, uid, blank and
+    // predecessors) stay with renumber(), the adders and setPredecessors().
     Task &taskAt(int row) { return m_tasks[row]; }
     // The row holding a unique ID, or -1.
     int rowOfUid(int uid) const;
@@ -51,17 +57,23 @@ public:
 
     // Appends a slot as given (readers); its UID must be new.
     void appendTask(const Task &task);
+    // Replaces a task's links as given, without the checks of
+    // setPredecessorsText() (readers resolving links).
+    void setPredecessors(int row, const QList<TaskLink> &links);
     // Appends a new task with a fresh UID and the next ID, at the outline
     // level of the last task, one day long (estimated when new tasks are).
     Task &addTask(const QString &name);
     // Appends a blank row with a fresh UID.
     void addBlankRow();
-    // Removes a slot, the links to it and renumbers the rows.
+    // Removes a slot, the links to it and renumbers the rows. The rows below
+    // move up and the IDs below change, so this costs the rows below it.
     void removeTask(int row);
     // IDs become row + 1.
     void renumber();
-    // A UID no slot has yet.
+    // A UID no slot has yet: one above the highest.
     int nextTaskUid() const;
+    // True when every index agrees with the rows (a check for tests).
+    bool indexesAreConsistent() const;
 
     // Predecessors as text on the current IDs, and back; setting refuses an
     // ID that is no task of the project, a blank row, the task itself and a
@@ -90,9 +102,38 @@ public:
     bool operator==(const Project &) const = default;
 
 private:
+    // The indexes beside the rows. Not part of the project's value: two
+    // projects with the same rows are equal however their indexes were built.
+    struct Indexes
+    {
+        // Row of each UID, true for the rows above validRows; rows from
+        // there on moved and are indexed again when next looked up.
+        QHash<int, int> rowByUid;
+        int validRows = 0;
+        // First row of each ID, when idsValid; built when first needed
+        // (IDs are row + 1 in most projects, found without it).
+        QHash<int, int> rowById;
+        bool idsValid = false;
+        // The highest UID of any slot, unless the slot holding it was removed.
+        int highestUid = 0;
+        bool highestUidValid = true;
+        // The successors of each task, by UID: one entry per link.
+        QHash<int, QList<int>> successorsOf;
+        // Resources: index by UID, UID of the first resource of each name.
+        QHash<int, int> resourceByUid;
+        QHash<QString, int> resourceUidByName;
+        int highestResourceUid = 0;
+
+        bool operator==(const Indexes &) const { return true; }
+    };
+
     void checkRow(int row) const;
     void updateSummaryFlagsAround(int row);
     bool linkWouldCycle(int successorUid, const QList<int> &predecessorUids) const;
+    void indexRowsFrom(int row) const;
+    void indexLinks(int successorUid, const QList<TaskLink> &links);
+    void unindexLinks(int successorUid, const QList<TaskLink> &links);
+    void appendIndexed(Task task);
 
     QString m_name;
     QString m_title;
@@ -103,13 +144,8 @@ private:
     QList<Task> m_tasks;
     QList<Resource> m_resources;
 
-    // The row of the UID looked up last; not part of the project's value.
-    struct LookupHint
-    {
-        mutable int row = -1;
-        bool operator==(const LookupHint &) const { return true; }
-    };
-    LookupHint m_uidHint;
+    // Lookups repair what moved, so they may change the indexes.
+    mutable Indexes m_index;
 };
 
 } // namespace planhost

@@ -22,6 +22,8 @@ private slots:
     void setOutlineLevel_data();
     void setOutlineLevel();
     void resourceNamesAddResourcesOnce();
+    void indexesFollowRemovals();
+    void idsOfAFileAreFoundWhereverTheyStand();
     void valueOfOneTaskIsAcceptedByAnother();
 
 private:
@@ -65,6 +67,7 @@ void TestProject::linksSurviveRenumbering()
     // Removing a predecessor removes the link to it.
     m_project.removeTask(0);
     QCOMPARE(m_project.predecessorsText(1), QStringLiteral("1SS+2 days"));
+    QVERIFY(m_project.indexesAreConsistent());
 }
 
 void TestProject::predecessorsRoundTripThroughText()
@@ -111,6 +114,12 @@ void TestProject::setPredecessorsRefuses()
         QVERIFY2(failure.description().contains(reason), qPrintable(failure.description()));
     }
     QCOMPARE(m_project, before);
+    // A refused assignment leaves no trace in the indexes either: A still
+    // has no predecessor, so it may follow C once C no longer follows A.
+    QVERIFY(m_project.indexesAreConsistent());
+    m_project.setPredecessorsText(2, QString());
+    m_project.setPredecessorsText(0, QStringLiteral("4"));
+    QCOMPARE(m_project.predecessorsText(0), QStringLiteral("4"));
 }
 
 void TestProject::setOutlineLevel_data()
@@ -154,6 +163,57 @@ void TestProject::resourceNamesAddResourcesOnce()
     QCOMPARE(m_project.task(2).assignments[0].resourceUid, m_project.task(0).assignments[1].resourceUid);
     QVERIFY_THROWS_EXCEPTION(vantor::Failure, m_project.setResourceNamesText(0, QStringLiteral("Ann,")));
     QCOMPARE(m_project.resourceNamesText(0), QStringLiteral("Ann,Bob[50%]"));
+}
+
+void TestProject::indexesFollowRemovals()
+{
+    // C follows A and B; A follows nothing.
+    m_project.setPredecessorsText(3, QStringLiteral("1,3"));
+    const int uidOfC = m_project.task(3).uid;
+    const int highestUid = m_project.task(3).uid;
+
+    // The task with the highest UID goes: its UID is free again, as a
+    // search of the rows would find.
+    m_project.removeTask(3);
+    QVERIFY(m_project.indexesAreConsistent());
+    QCOMPARE(m_project.rowOfUid(uidOfC), -1);
+    QCOMPARE(m_project.nextTaskUid(), highestUid);
+
+    // Links to a removed predecessor go with it; the rows below move up and
+    // are found under their UIDs and new IDs.
+    Task &d = m_project.addTask(QStringLiteral("D"));
+    const int uidOfD = d.uid;
+    m_project.setPredecessorsText(3, QStringLiteral("1,3"));
+    m_project.removeTask(0);
+    QVERIFY(m_project.indexesAreConsistent());
+    QCOMPARE(m_project.rowOfUid(uidOfD), 2);
+    QCOMPARE(m_project.rowOfId(3), 2);
+    QCOMPARE(m_project.predecessorsText(2), QStringLiteral("2"));
+    // B has a successor now: making B follow D is a circle.
+    QVERIFY_THROWS_EXCEPTION(vantor::Failure, m_project.setPredecessorsText(1, QStringLiteral("3")));
+    QVERIFY(m_project.indexesAreConsistent());
+}
+
+void TestProject::idsOfAFileAreFoundWhereverTheyStand()
+{
+    // Readers keep a file's IDs, which need not be row + 1, nor unique.
+    Project project;
+    for (const auto &[uid, id] : {std::pair{5, 10}, {6, 20}, {7, 20}, {9, 1}}) {
+        Task task;
+        task.uid = uid;
+        task.id = id;
+        project.appendTask(task);
+    }
+    QCOMPARE(project.rowOfId(10), 0);
+    QCOMPARE(project.rowOfId(20), 1);
+    QCOMPARE(project.rowOfId(1), 3);
+    QCOMPARE(project.rowOfId(2), -1);
+    QCOMPARE(project.rowOfUid(7), 2);
+    QCOMPARE(project.nextTaskUid(), 10);
+    project.renumber();
+    QCOMPARE(project.rowOfId(2), 1);
+    QCOMPARE(project.rowOfId(20), -1);
+    QVERIFY(project.indexesAreConsistent());
 }
 
 void TestProject::valueOfOneTaskIsAcceptedByAnother()

@@ -1,0 +1,105 @@
+// The plan model at scale: a project built task by task as a join builds it
+// through the automation server (a new task, its name, duration and dates,
+// its outline level, its predecessors as text and its resource names as
+// text), for N and 2N tasks, against appending the same finished tasks to a
+// plain list in the same run. Goal: doubling the tasks costs at most 2.2
+// times (linear is 2). Also prints what a task costs in the model's memory (heap in use
+// with the project built, per task).
+#include "benchsupport.h"
+#include "project.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <malloc.h>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace planhost;
+
+namespace {
+
+constexpr int ResourceNames = 1000;
+const QDateTime ProjectStart(QDate(2027, 1, 4), QTime(8, 0));
+
+QString resourceName(int task)
+{
+    return QStringLiteral("Resource %1").arg(task % ResourceNames);
+}
+
+// Most tasks follow the one before; every tenth is a phase one level up.
+QString predecessorText(int row)
+{
+    return row % 10 == 0 || row == 0 ? QString() : QStringLiteral("%1FS+1d").arg(row);
+}
+
+// Bytes of the heap in use now.
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+double buildThroughModel(int count, double *bytesPerTask)
+{
+    const size_t before = heapInUse();
+    QElapsedTimer timer;
+    timer.start();
+    Project project;
+    project.setStart(ProjectStart);
+    for (int row = 0; row < count; ++row) {
+        Task &task = project.addTask(QStringLiteral("Task %1 of the joined plan").arg(row + 1));
+        task.duration.minutes = 480;
+        task.start = ProjectStart.addDays(row / 5);
+        task.finish = task.start.addSecs(9 * 3600);
+        project.setOutlineLevel(row, row % 10 == 0 ? 1 : 2);
+        project.setPredecessorsText(row, predecessorText(row));
+        project.setResourceNamesText(row, resourceName(row));
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    *bytesPerTask = double(heapInUse() - before) / count;
+    if (project.taskCount() != count)
+        std::abort();
+    return seconds;
+}
+
+double buildPlainList(int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<Task> tasks;
+    for (int row = 0; row < count; ++row) {
+        Task task;
+        task.uid = task.id = row + 1;
+        task.name = QStringLiteral("Task %1 of the joined plan").arg(row + 1);
+        task.duration.minutes = 480;
+        task.start = ProjectStart.addDays(row / 5);
+        task.finish = task.start.addSecs(9 * 3600);
+        task.outlineLevel = row % 10 == 0 ? 1 : 2;
+        if (!predecessorText(row).isEmpty())
+            task.predecessors << TaskLink{row, LinkType::FinishToStart, 480, DurationUnit::Days};
+        task.assignments << Assignment{row % ResourceNames + 1, 1.0};
+        tasks.append(task);
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (tasks.size() != count)
+        std::abort();
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    std::printf("%-10s %12s %12s %8s %14s\n", "tasks", "model s", "plain s", "ratio", "model B/task");
+    double modelSeconds[2] = {};
+    for (int step = 0; step < 2; ++step) {
+        const int tasks = count << step;
+        double bytesPerTask = 0;
+        const double model = buildThroughModel(tasks, &bytesPerTask);
+        const double plain = buildPlainList(tasks);
+        modelSeconds[step] = model;
+        std::printf("%-10d %12.3f %12.3f %8.2f %14.0f\n", tasks, model, plain, model / plain, bytesPerTask);
+    }
+    std::printf("doubling costs %.2f times (goal at most 2.2)\n", modelSeconds[1] / modelSeconds[0]);
+    return 0;
+}
