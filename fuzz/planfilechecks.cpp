@@ -50,6 +50,8 @@ QString checkPlanBytes(PlanFormat format, const QByteArray &bytes)
             return QStringLiteral("a read error that names no file or no reason: %1").arg(error.description());
         return {};
     }
+    if (!project.indexesAreConsistent())
+        return QStringLiteral("the plan's indexes disagree with the rows read");
 
     // Saving what was read must give a file that opens again, row for row.
     const QByteArray saved = planhost::MspdiWriter::toXml(project);

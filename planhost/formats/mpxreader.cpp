@@ -754,7 +754,7 @@ void Reading::resolveLinks()
             link.predecessorUid = *uid;
             links << link;
         }
-        m_project.taskAt(row).predecessors = links;
+        m_project.setPredecessors(row, links);
     }
 }
 
@@ -880,8 +880,8 @@ Project Reading::run()
     // Unique ID 0 stands for the project summary row wherever the plan is
     // saved; a task that carries it takes the next free one.
     if (const auto row = m_rowByUid.constFind(0); row != m_rowByUid.constEnd()) {
-        Task &task = m_project.taskAt(*row);
-        task.uid = m_project.nextTaskUid();
+        const Task &task = m_project.task(*row);
+        m_project.changeTaskUid(*row, m_project.nextTaskUid());
         if (m_uidById.value(task.id, -1) == 0)
             m_uidById.insert(task.id, task.uid);
     }

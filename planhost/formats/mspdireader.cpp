@@ -536,10 +536,13 @@ Project Reading::run()
     // Links to rows that are not tasks (blank rows, the summary row, missing
     // UIDs) cannot be shown as predecessor text: drop them.
     for (int row = 0; row < m_project.taskCount(); ++row) {
-        m_project.taskAt(row).predecessors.removeIf([this](const TaskLink &link) {
+        QList<TaskLink> links = m_project.task(row).predecessors;
+        const auto dropped = links.removeIf([this](const TaskLink &link) {
             const int predecessorRow = m_rowByUid.value(link.predecessorUid, -1);
             return predecessorRow < 0 || m_project.task(predecessorRow).blank;
         });
+        if (dropped > 0)
+            m_project.setPredecessors(row, links);
     }
     return m_project;
 }

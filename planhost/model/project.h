@@ -60,6 +60,10 @@ public:
     // Replaces a task's links as given, without the checks of
     // setPredecessorsText() (readers resolving links).
     void setPredecessors(int row, const QList<TaskLink> &links);
+    void appendPredecessor(int row, const TaskLink &link);
+    // Gives a task a UID no slot has (readers moving a task off a UID that
+    // the format reserves); links to it follow.
+    void changeTaskUid(int row, int uid);
     // Appends a new task with a fresh UID and the next ID, at the outline
     // level of the last task, one day long (estimated when new tasks are).
     Task &addTask(const QString &name);

@@ -354,7 +354,7 @@ void MppDocument::readLinks(Project &project)
         link.type = type <= 3 ? LinkType(type) : LinkType::FinishToStart;
         link.lag = lag / 10.0;
         link.lagUnit = values::unitFromCode(unit, project.defaultDurationUnit());
-        project.taskAt(successorRow).predecessors.append(link);
+        project.appendPredecessor(successorRow, link);
     }
 }
 

@@ -74,6 +74,7 @@ void TestOwnPlans::values()
     QFETCH(QString, field);
     QFETCH(QString, text);
     const Project project = readPlanFile(vantor::test::testDataDir() + QStringLiteral("/plans/") + file);
+    QVERIFY(project.indexesAreConsistent());
     const int row = project.rowOfId(id);
     QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1 has no task ID %2").arg(file).arg(id)));
     QCOMPARE(plancompare::fieldText(project, row, field), text);

@@ -118,6 +118,7 @@ void TestSharedPlans::everyFileReads()
     QFETCH(QString, path);
     try {
         const Project project = readPlanFile(path);
+        QVERIFY2(project.indexesAreConsistent(), qPrintable(path));
         // Every task row of a saved plan has a name; IDs are the rows.
         for (int row = 0; row < project.taskCount(); ++row) {
             const Task &task = project.task(row);

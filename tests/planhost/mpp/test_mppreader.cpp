@@ -74,6 +74,7 @@ private slots:
         QFETCH(MppSample, sample);
         const QByteArray bytes = fileBytes(sample.mppPath);
         const Project read = mpp::readMppFile(sample.mppPath);
+        QVERIFY(read.indexesAreConsistent());
         const Project twin = readTwin(sample.twinPath);
         const QStringList differences = compareWithTwin(read, twin, allowancesFor(sample, formatOf(bytes)), sample.label);
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
