@@ -7,9 +7,20 @@
 #include <QSaveFile>
 #include <pugixml.hpp>
 
+#include <functional>
+
 namespace planhost {
 
 namespace {
+
+// Elements built before a batch is printed: small enough to keep memory flat,
+// large enough that building and dropping batches costs nothing to speak of.
+constexpr int BatchSize = 1000;
+
+void writeText(pugi::xml_writer &out, const QByteArray &text)
+{
+    out.write(text.constData(), size_t(text.size()));
+}
 
 // XML 1.0 cannot carry control characters, lone surrogates or U+FFFE/FFFF;
 // a name holding one would make the saved file unreadable, so they are left out.
@@ -33,11 +44,16 @@ QByteArray xmlText(const QString &text)
     return clean.toUtf8();
 }
 
+// Writes the document section by section: the header and the calendar are
+// built whole, the tasks, resources and assignments a batch of elements at a
+// time, each batch printed and dropped before the next is built. A large
+// plan is never held as a whole document in memory, and the text is the
+// same as the whole document would print.
 class DocumentBuilder
 {
 public:
     explicit DocumentBuilder(const Project &project) : m_project(project) {}
-    QByteArray build();
+    void write(pugi::xml_writer &out);
 
 private:
     static void add(pugi::xml_node parent, const char *name, const QByteArray &value)
@@ -54,12 +70,17 @@ private:
             add(parent, name, MspdiFormat::formatDateTime(value));
     }
 
+    // Prints a section of the root element: opened, filled by fill(batch)
+    // one batch at a time until it returns false, closed. A section left
+    // empty prints as an empty element, as in a whole document.
+    void section(pugi::xml_writer &out, const char *name, const std::function<bool(pugi::xml_node)> &fill);
+
     void header(pugi::xml_node root);
     void calendar(pugi::xml_node root);
-    void tasks(pugi::xml_node root);
+    void taskSummary(pugi::xml_node tasks);
     void task(pugi::xml_node parent, const Task &task, int row, const QByteArray &outlineNumber);
-    void resources(pugi::xml_node root);
-    void assignments(pugi::xml_node root);
+    void resource(pugi::xml_node parent, const Resource &resource);
+    void unnamedResource(pugi::xml_node resources);
 
     const Project &m_project;
     QDateTime m_start;
@@ -158,10 +179,8 @@ void DocumentBuilder::task(pugi::xml_node parent, const Task &task, int row, con
     }
 }
 
-void DocumentBuilder::tasks(pugi::xml_node root)
+void DocumentBuilder::taskSummary(pugi::xml_node tasks)
 {
-    pugi::xml_node tasks = root.append_child("Tasks");
-
     // The project summary row: the project itself as row 0.
     pugi::xml_node summary = tasks.append_child("Task");
     add(summary, "UID", 0);
@@ -174,57 +193,118 @@ void DocumentBuilder::tasks(pugi::xml_node root)
     addDate(summary, "Start", m_start);
     addDate(summary, "Finish", m_finish);
     add(summary, "Summary", 1);
-
-    QList<int> counters;
-    for (int row = 0; row < m_project.taskCount(); ++row) {
-        const Task &entry = m_project.task(row);
-        QByteArray outlineNumber;
-        if (!entry.blank) {
-            const int level = std::max(1, entry.outlineLevel);
-            counters.resize(level, 0);
-            ++counters[level - 1];
-            for (int i = 0; i < level; ++i)
-                outlineNumber += (i ? "." : "") + QByteArray::number(counters[i] ? counters[i] : 1);
-        }
-        task(tasks, entry, row, outlineNumber);
-    }
 }
 
-void DocumentBuilder::resources(pugi::xml_node root)
+void DocumentBuilder::unnamedResource(pugi::xml_node resources)
 {
-    pugi::xml_node resources = root.append_child("Resources");
     pugi::xml_node unnamed = resources.append_child("Resource");
     add(unnamed, "UID", 0);
     add(unnamed, "ID", 0);
     add(unnamed, "Type", 1);
     add(unnamed, "IsNull", 0);
-    for (const Resource &resource : m_project.resources()) {
-        if (resource.uid == 0)
-            continue;
-        pugi::xml_node node = resources.append_child("Resource");
-        add(node, "UID", resource.uid);
-        add(node, "ID", resource.id);
-        add(node, "Name", xmlText(resource.name));
-        add(node, "Type", 1);
-        add(node, "IsNull", 0);
-    }
 }
 
-void DocumentBuilder::assignments(pugi::xml_node root)
+void DocumentBuilder::resource(pugi::xml_node parent, const Resource &resource)
 {
-    pugi::xml_node assignments = root.append_child("Assignments");
-    int uid = 0;
-    for (const Task &task : m_project.tasks()) {
-        if (task.blank)
+    pugi::xml_node node = parent.append_child("Resource");
+    add(node, "UID", resource.uid);
+    add(node, "ID", resource.id);
+    add(node, "Name", xmlText(resource.name));
+    add(node, "Type", 1);
+    add(node, "IsNull", 0);
+}
+
+void DocumentBuilder::section(pugi::xml_writer &out, const char *name,
+                              const std::function<bool(pugi::xml_node)> &fill)
+{
+    bool opened = false;
+    for (bool more = true; more;) {
+        pugi::xml_document batch;
+        pugi::xml_node container = batch.append_child(name);
+        more = fill(container);
+        if (!container.first_child())
             continue;
-        for (const Assignment &assignment : task.assignments) {
-            pugi::xml_node node = assignments.append_child("Assignment");
-            add(node, "UID", ++uid);
-            add(node, "TaskUID", task.uid);
-            add(node, "ResourceUID", assignment.resourceUid);
-            node.append_child("Units").text().set(assignment.units);
+        if (!opened) {
+            writeText(out, QByteArray("\t<") + name + ">\n");
+            opened = true;
         }
+        for (pugi::xml_node child : container.children())
+            child.print(out, "\t", pugi::format_default, pugi::encoding_utf8, 2);
     }
+    writeText(out, opened ? QByteArray("\t</") + name + ">\n" : QByteArray("\t<") + name + " />\n");
+}
+
+void DocumentBuilder::write(pugi::xml_writer &out)
+{
+    writeText(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                   "<Project xmlns=\"http://schemas.microsoft.com/project\">\n");
+    {
+        pugi::xml_document document;
+        pugi::xml_node root = document.append_child("Project");
+        header(root);
+        calendar(root);
+        for (pugi::xml_node child : root.children())
+            child.print(out, "\t", pugi::format_default, pugi::encoding_utf8, 1);
+    }
+
+    int row = -1;
+    QList<int> counters;
+    section(out, "Tasks", [&](pugi::xml_node tasks) {
+        if (row < 0)
+            taskSummary(tasks);
+        for (int printed = 0; ++row < m_project.taskCount();) {
+            const Task &entry = m_project.task(row);
+            QByteArray outlineNumber;
+            if (!entry.blank) {
+                const int level = std::max(1, entry.outlineLevel);
+                counters.resize(level, 0);
+                ++counters[level - 1];
+                for (int i = 0; i < level; ++i)
+                    outlineNumber += (i ? "." : "") + QByteArray::number(counters[i] ? counters[i] : 1);
+            }
+            task(tasks, entry, row, outlineNumber);
+            if (++printed == BatchSize)
+                return true;
+        }
+        return false;
+    });
+
+    qsizetype resourceIndex = -1;
+    section(out, "Resources", [&](pugi::xml_node resources) {
+        if (resourceIndex < 0)
+            unnamedResource(resources);
+        for (int printed = 0; ++resourceIndex < m_project.resources().size();) {
+            const Resource &entry = m_project.resources()[resourceIndex];
+            if (entry.uid == 0)
+                continue;
+            resource(resources, entry);
+            if (++printed == BatchSize)
+                return true;
+        }
+        return false;
+    });
+
+    int taskRow = -1;
+    int assignmentUid = 0;
+    section(out, "Assignments", [&](pugi::xml_node assignments) {
+        for (int printed = 0; ++taskRow < m_project.taskCount();) {
+            const Task &task = m_project.task(taskRow);
+            if (task.blank)
+                continue;
+            for (const Assignment &assignment : task.assignments) {
+                pugi::xml_node node = assignments.append_child("Assignment");
+                add(node, "UID", ++assignmentUid);
+                add(node, "TaskUID", task.uid);
+                add(node, "ResourceUID", assignment.resourceUid);
+                node.append_child("Units").text().set(assignment.units);
+                ++printed;
+            }
+            if (printed >= BatchSize)
+                return true;
+        }
+        return false;
+    });
+    writeText(out, "</Project>\n");
 }
 
 class ByteArrayWriter : public pugi::xml_writer
@@ -240,48 +320,39 @@ private:
     QByteArray *m_target;
 };
 
-QByteArray DocumentBuilder::build()
+// Writes the document into the file as it is printed. A write that stops
+// short is tried again, so that the one that fails outright gives the reason
+// (a full disk, the file-size limit); left to the commit, the reason would be
+// lost. After a failure the rest is dropped.
+class FileWriter : public pugi::xml_writer
 {
-    pugi::xml_document document;
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    declaration.append_attribute("standalone") = "yes";
-    pugi::xml_node root = document.append_child("Project");
-    root.append_attribute("xmlns") = "http://schemas.microsoft.com/project";
-    header(root);
-    calendar(root);
-    tasks(root);
-    resources(root);
-    assignments(root);
-
-    QByteArray xml;
-    ByteArrayWriter writer(&xml);
-    document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-    return xml;
-}
-
-// Writes every byte and flushes them. A write that stops short is tried
-// again, so that the one that fails outright gives the reason (a full disk,
-// the file-size limit); left to the commit, the reason would be lost.
-bool writeAll(QSaveFile &file, const QByteArray &bytes)
-{
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 chunk = file.write(bytes.constData() + written, bytes.size() - written);
-        if (chunk <= 0)
-            return false;
-        written += chunk;
+public:
+    explicit FileWriter(QSaveFile &file) : m_file(file) {}
+    void write(const void *data, size_t size) override
+    {
+        const char *bytes = static_cast<const char *>(data);
+        for (qint64 written = 0; !m_failed && written < qint64(size);) {
+            const qint64 chunk = m_file.write(bytes + written, qint64(size) - written);
+            if (chunk <= 0)
+                m_failed = true;
+            written += chunk;
+        }
     }
-    return file.flush();
-}
+    bool failed() const { return m_failed; }
+
+private:
+    QSaveFile &m_file;
+    bool m_failed = false;
+};
 
 } // namespace
 
 QByteArray MspdiWriter::toXml(const Project &project)
 {
-    DocumentBuilder builder(project);
-    return builder.build();
+    QByteArray xml;
+    ByteArrayWriter writer(&xml);
+    DocumentBuilder(project).write(writer);
+    return xml;
 }
 
 void MspdiWriter::save(const Project &project, const QString &path)
@@ -289,12 +360,13 @@ void MspdiWriter::save(const Project &project, const QString &path)
     // The project's name is the file name it is saved under.
     Project named = project;
     named.setName(QFileInfo(path).fileName());
-    const QByteArray xml = toXml(named);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw vantor::Failure(vantor::errors::PathFileAccessError,
                               QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
-    if (!writeAll(file, xml) || !file.commit())
+    FileWriter writer(file);
+    DocumentBuilder(named).write(writer);
+    if (writer.failed() || !file.flush() || !file.commit())
         throw vantor::Failure(vantor::errors::PathFileAccessError,
                               QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
 }
