@@ -1,5 +1,6 @@
 #include "mpxreader.h"
 
+#include "mpxdate.h"
 #include "planfileerror.h"
 
 #include <QHash>
@@ -122,29 +123,6 @@ const QHash<QString, ConstraintType> &constraintWords()
     return words;
 }
 
-const QHash<QString, int> &monthWords()
-{
-    static const QHash<QString, int> words = [] {
-        QHash<QString, int> map;
-        const char *english[] = {"january", "february", "march", "april", "may", "june", "july",
-                                 "august", "september", "october", "november", "december"};
-        const char *german[] = {"januar", "februar", "märz", "april", "mai", "juni", "juli",
-                                "august", "september", "oktober", "november", "dezember"};
-        for (int month = 1; month <= 12; ++month) {
-            const QString en = QString::fromLatin1(english[month - 1]);
-            const QString de = QString::fromUtf8(german[month - 1]);
-            map.insert(en, month);
-            map.insert(en.left(3), month);
-            map.insert(de, month);
-            map.insert(de.left(3), month);
-        }
-        map.insert(QStringLiteral("mrz"), 3);
-        map.insert(QStringLiteral("jän"), 1);
-        return map;
-    }();
-    return words;
-}
-
 // A predecessor as the file names it, by task ID.
 struct PendingLink
 {
@@ -202,11 +180,7 @@ private:
     QChar m_separator = u',';
     QChar m_decimal = u'.';
     QChar m_thousands = u',';
-    int m_dateOrder = 0; // 0 MDY, 1 DMY, 2 YMD
-    QString m_dateSeparator = QStringLiteral("/");
-    QString m_timeSeparator = QStringLiteral(":");
-    QString m_amText = QStringLiteral("AM");
-    QString m_pmText = QStringLiteral("PM");
+    MpxDate::Form m_dateForm;
     QTime m_defaultStartTime{8, 0};
     QTime m_defaultFinishTime{17, 0};
     DurationUnit m_defaultUnit = DurationUnit::Days;
@@ -347,103 +321,12 @@ DurationValue Reading::duration(const QString &text, const QString &field) const
 
 QDateTime Reading::dateTime(const QString &text, const QString &field, QTime defaultTime) const
 {
-    const QString trimmedText = text.trimmed();
-    if (isNotAvailable(trimmedText))
+    if (isNotAvailable(text.trimmed()))
         return {};
-    QStringList tokens = trimmedText.split(u' ', Qt::SkipEmptyParts);
-    QTime time = defaultTime;
-    bool afternoon = false;
-    bool morning = false;
-    QStringList dateTokens;
-    for (const QString &token : tokens) {
-        if ((!m_pmText.isEmpty() && token.compare(m_pmText, Qt::CaseInsensitive) == 0)
-            || token.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0) {
-            afternoon = true;
-        } else if ((!m_amText.isEmpty() && token.compare(m_amText, Qt::CaseInsensitive) == 0)
-                   || token.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0) {
-            morning = true;
-        } else if (token.contains(m_timeSeparator) && token.front().isDigit()) {
-            const QStringList parts = token.split(m_timeSeparator);
-            bool hourOk = false, minuteOk = false;
-            const int hour = parts.value(0).toInt(&hourOk);
-            QString minuteText = parts.value(1);
-            // A 12-hour form may glue the AM/PM text to the minutes.
-            qsizetype digits = 0;
-            while (digits < minuteText.size() && minuteText[digits].isDigit())
-                ++digits;
-            const QString suffix = minuteText.mid(digits);
-            if (!suffix.isEmpty()) {
-                if (suffix.compare(m_pmText, Qt::CaseInsensitive) == 0 || suffix.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0)
-                    afternoon = true;
-                else if (suffix.compare(m_amText, Qt::CaseInsensitive) == 0 || suffix.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0)
-                    morning = true;
-                else
-                    badField(field, text, "a date");
-                minuteText = minuteText.left(digits);
-            }
-            const int minute = minuteText.toInt(&minuteOk);
-            time = QTime(hour, minute);
-            if (!hourOk || !minuteOk || !time.isValid())
-                badField(field, text, "a date");
-        } else {
-            dateTokens << token;
-        }
-    }
-    if (afternoon && time.hour() < 12)
-        time = time.addSecs(12 * 3600);
-    else if (morning && time.hour() == 12)
-        time = time.addSecs(-12 * 3600);
-
-    int day = 0, month = 0, year = -1;
-    bool ok = true;
-    auto fullYear = [](int value, int digits) {
-        // Two-digit years: the desktop application's dates run from 1984.
-        if (digits <= 2)
-            return value >= 84 ? 1900 + value : 2000 + value;
-        return value;
-    };
-    // A leading weekday ("Tue", "Di") carries nothing the date does not.
-    if (dateTokens.size() > 1 && !dateTokens.front().front().isDigit()
-        && !monthWords().contains(dateTokens.front().toLower().remove(u'.')))
-        dateTokens.removeFirst();
-    if (dateTokens.size() == 1 && dateTokens.front().contains(m_dateSeparator)) {
-        const QStringList parts = dateTokens.front().split(m_dateSeparator);
-        if (parts.size() != 3)
-            badField(field, text, "a date");
-        int values[3];
-        for (int i = 0; i < 3; ++i) {
-            bool partOk = false;
-            values[i] = parts[i].toInt(&partOk);
-            ok = ok && partOk;
-        }
-        if (m_dateOrder == 1) {
-            day = values[0], month = values[1], year = fullYear(values[2], int(parts[2].size()));
-        } else if (m_dateOrder == 2) {
-            year = fullYear(values[0], int(parts[0].size())), month = values[1], day = values[2];
-        } else {
-            month = values[0], day = values[1], year = fullYear(values[2], int(parts[2].size()));
-        }
-    } else if (dateTokens.size() == 3) {
-        // "14 November 2005", "14. Nov 05", "November 14 2005".
-        QString first = dateTokens[0], second = dateTokens[1];
-        first.remove(u'.').remove(u',');
-        second.remove(u'.').remove(u',');
-        const bool monthFirst = !first.front().isDigit();
-        const QString dayText = monthFirst ? second : first;
-        const QString monthText = (monthFirst ? first : second).toLower();
-        bool dayOk = false, yearOk = false;
-        day = dayText.toInt(&dayOk);
-        month = monthWords().value(monthText, 0);
-        year = fullYear(dateTokens[2].toInt(&yearOk), int(dateTokens[2].size()));
-        ok = dayOk && yearOk && month > 0;
-    } else {
-        ok = false;
-    }
-    const QDate date(year, month, day);
-    // Plan files, Project XML included, write years with four digits.
-    if (!ok || !date.isValid() || year < 1 || year > 9999)
+    const std::optional<QDateTime> value = MpxDate::parse(text, m_dateForm, defaultTime);
+    if (!value)
         badField(field, text, "a date");
-    return QDateTime(date, time);
+    return *value;
 }
 
 QList<PendingLink> Reading::predecessors(const QString &text) const
@@ -524,9 +407,10 @@ void Reading::readDateSettings(const QStringList &fields)
     // Date order, time format, default time, date and time separators, AM and
     // PM texts, date format.
     if (fields.size() > 1 && !fields[1].trimmed().isEmpty()) {
-        m_dateOrder = whole(fields[1], QStringLiteral("date order"));
-        if (m_dateOrder < 0 || m_dateOrder > 2)
+        const int order = whole(fields[1], QStringLiteral("date order"));
+        if (order < 0 || order > 2)
             badField(QStringLiteral("date order"), fields[1], "0, 1 or 2");
+        m_dateForm.order = MpxDate::Order(order);
     }
     if (fields.size() > 3 && !fields[3].trimmed().isEmpty()) {
         const int minutes = whole(fields[3], QStringLiteral("default start time"));
@@ -535,13 +419,13 @@ void Reading::readDateSettings(const QStringList &fields)
         m_defaultStartTime = QTime(minutes / 60, minutes % 60);
     }
     if (fields.size() > 4 && !fields[4].isEmpty())
-        m_dateSeparator = fields[4];
+        m_dateForm.dateSeparator = fields[4];
     if (fields.size() > 5 && !fields[5].isEmpty())
-        m_timeSeparator = fields[5];
+        m_dateForm.timeSeparator = fields[5];
     if (fields.size() > 6 && !fields[6].isEmpty())
-        m_amText = fields[6];
+        m_dateForm.amText = fields[6];
     if (fields.size() > 7 && !fields[7].isEmpty())
-        m_pmText = fields[7];
+        m_dateForm.pmText = fields[7];
 }
 
 void Reading::readProjectHeader(const QStringList &fields)
@@ -780,7 +664,7 @@ void Reading::readRecord(const QStringList &fields)
     case 25: {
         // Working hours of one day: the last "to" time ends the working day.
         for (int i = fields.size() - 1; i >= 3; --i) {
-            const QTime to = QTime::fromString(fields[i].trimmed(), QStringLiteral("HH") + m_timeSeparator + QStringLiteral("mm"));
+            const QTime to = QTime::fromString(fields[i].trimmed(), QStringLiteral("HH") + m_dateForm.timeSeparator + QStringLiteral("mm"));
             if (to.isValid()) {
                 QTime &end = m_calendarDayEnd[m_currentCalendar];
                 const QTime dayEnd = to == QTime(0, 0) ? QTime(23, 59) : to;
