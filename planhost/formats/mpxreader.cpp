@@ -1,6 +1,7 @@
 #include "mpxreader.h"
 
 #include "mpxdate.h"
+#include "planbuilder.h"
 #include "planfileerror.h"
 
 #include <QHash>
@@ -171,7 +172,6 @@ private:
     void readResource(const QStringList &fields);
     void readTask(const QStringList &fields);
     void readAssignment(const QStringList &fields);
-    void resolveLinks();
 
     const QByteArray &m_content;
     QString m_fileName;
@@ -194,11 +194,9 @@ private:
     bool m_haveTaskColumns = false;
     bool m_haveResourceColumns = false;
     QHash<int, int> m_resourceUidById;
-    QHash<int, int> m_rowByUid;
-    QHash<int, int> m_uidById;
-    QList<std::pair<int, QList<PendingLink>>> m_pendingLinks;
-    int m_lastTaskRow = -1;
-    Project m_project;
+    // The UID of the row an assignment record belongs to: the row just read.
+    std::optional<int> m_lastRowUid;
+    PlanBuilder m_builder{{PlanBuilder::DuplicateUids::Refuse, PlanBuilder::SelfLinks::Keep}};
 };
 
 void Reading::readSignature(const QByteArray &firstLine)
@@ -398,8 +396,8 @@ void Reading::readDefaultSettings(const QStringList &fields)
             badField(QStringLiteral("hours per week"), fields[5], "a number of hours from 0 to 168");
         m_workTime.minutesPerWeek = int(std::lround(*hours * 60));
     }
-    m_project.setWorkTime(m_workTime);
-    m_project.setDefaultDurationUnit(m_defaultUnit);
+    m_builder.project().setWorkTime(m_workTime);
+    m_builder.project().setDefaultDurationUnit(m_defaultUnit);
 }
 
 void Reading::readDateSettings(const QStringList &fields)
@@ -431,12 +429,12 @@ void Reading::readDateSettings(const QStringList &fields)
 void Reading::readProjectHeader(const QStringList &fields)
 {
     // Title, company, manager, calendar, start, finish, ...
-    m_project.setTitle(fields.value(1));
+    m_builder.project().setTitle(fields.value(1));
     m_projectCalendar = fields.value(4);
     const auto dayEnd = m_calendarDayEnd.constFind(m_projectCalendar);
     if (dayEnd != m_calendarDayEnd.constEnd())
         m_defaultFinishTime = *dayEnd;
-    m_project.setStart(dateTime(fields.value(5), QStringLiteral("project start"), m_defaultStartTime));
+    m_builder.project().setStart(dateTime(fields.value(5), QStringLiteral("project start"), m_defaultStartTime));
 }
 
 void Reading::readResource(const QStringList &fields)
@@ -471,11 +469,11 @@ void Reading::readResource(const QStringList &fields)
         resource.id = int(m_resourceUidById.size()) + 1;
     if (!haveUid)
         resource.uid = resource.id;
-    if (m_project.resourceByUid(resource.uid))
+    if (m_builder.project().resourceByUid(resource.uid))
         damaged(QStringLiteral("two resources have the unique ID %1").arg(resource.uid));
     m_resourceUidById.insert(resource.id, resource.uid);
     if (!resource.name.isEmpty())
-        m_project.appendResource(resource);
+        m_builder.project().appendResource(resource);
 }
 
 void Reading::readTask(const QStringList &fields)
@@ -483,7 +481,7 @@ void Reading::readTask(const QStringList &fields)
     if (!m_haveTaskColumns)
         damaged(QStringLiteral("a task (record 70) comes before its field numbers (record 61)"));
     Task task;
-    bool haveId = false, haveUid = false, haveData = false, haveLevel = false;
+    bool haveId = false, haveUid = false, haveData = false;
     QString constraintDateText;
     QList<PendingLink> links;
     for (int column = 0; column < m_taskColumns.size() && column + 1 < fields.size(); ++column) {
@@ -496,9 +494,8 @@ void Reading::readTask(const QStringList &fields)
             break;
         case taskfield::OutlineLevel:
             task.outlineLevel = whole(value, QStringLiteral("outline level"));
-            if (task.outlineLevel < 0 || task.outlineLevel > 1000)
+            if (!PlanBuilder::isOutlineLevel(task.outlineLevel))
                 badField(QStringLiteral("outline level"), value, "an outline level");
-            haveLevel = true;
             break;
         case taskfield::Duration:
             if (isNotAvailable(value.trimmed()))
@@ -562,46 +559,41 @@ void Reading::readTask(const QStringList &fields)
     task.constraintDate = dateTime(constraintDateText, QStringLiteral("constraint date"),
                                    finishConstraint ? m_defaultFinishTime : m_defaultStartTime);
 
+    // MPX marks the project summary row by ID 0. A task row may still carry
+    // unique ID 0; the builder moves it to a free one.
     if (haveId && task.id == 0) {
-        // The project summary row.
-        if (m_project.title().isEmpty())
-            m_project.setTitle(task.name);
-        m_lastTaskRow = -1;
+        m_builder.addProjectSummary(task);
+        m_lastRowUid.reset();
         return;
     }
     if (!haveId)
-        task.id = m_project.taskCount() + 1;
+        task.id = m_builder.rowCount() + 1;
     if (!haveUid)
         task.uid = task.id;
-    if (m_rowByUid.contains(task.uid))
+    const bool blank = task.name.isEmpty() && !haveData;
+    switch (blank ? m_builder.addBlankSlot(task.uid, task.id) : m_builder.addTask(task)) {
+    case PlanBuilder::Outcome::Added:
+        break;
+    case PlanBuilder::Outcome::DuplicateUid:
         damaged(QStringLiteral("two tasks have the unique ID %1").arg(task.uid));
-    if (task.name.isEmpty() && !haveData) {
-        Task slot;
-        slot.id = task.id;
-        slot.uid = task.uid;
-        slot.blank = true;
-        slot.outlineLevel = 0;
-        task = slot;
-    } else {
-        if (!haveLevel)
-            task.outlineLevel = 1;
-        if (task.outlineLevel < 1)
-            badField(QStringLiteral("outline level"), QString::number(task.outlineLevel), "1 or more");
-        m_uidById.insert(task.id, task.uid);
-        if (!links.isEmpty())
-            m_pendingLinks.append({m_project.taskCount(), links});
+    case PlanBuilder::Outcome::OutlineLevelOutOfRange:
+        // The field's value is 0 to 1000 by now; a task needs 1 or more.
+        badField(QStringLiteral("outline level"), QString::number(task.outlineLevel), "1 or more");
     }
-    m_lastTaskRow = m_project.taskCount();
-    m_rowByUid.insert(task.uid, m_lastTaskRow);
-    m_project.appendTask(task);
+    // Predecessors name task IDs: they resolve once every row is read.
+    if (!blank) {
+        for (const PendingLink &pending : std::as_const(links))
+            m_builder.addLinkById(task.uid, pending.taskId, pending.link);
+    }
+    m_lastRowUid = task.uid;
 }
 
 void Reading::readAssignment(const QStringList &fields)
 {
     // Resource ID, units, work ..., and the resource's unique ID as field 13.
-    if (m_lastTaskRow < 0)
+    if (!m_lastRowUid)
         damaged(QStringLiteral("an assignment (record 75) follows no task"));
-    if (m_project.task(m_lastTaskRow).blank)
+    if (!m_builder.holdsTask(*m_lastRowUid))
         return;
     int resourceUid = -1;
     if (fields.size() > 13 && !fields[13].trimmed().isEmpty())
@@ -619,27 +611,7 @@ void Reading::readAssignment(const QStringList &fields)
             badField(QStringLiteral("assignment units"), fields[2], "a number");
         units = percent ? *amount / 100 : *amount;
     }
-    if (!m_project.resourceByUid(resourceUid))
-        return;
-    m_project.taskAt(m_lastTaskRow).assignments << Assignment{resourceUid, units};
-}
-
-void Reading::resolveLinks()
-{
-    // Predecessor texts name task IDs; links hold unique IDs. IDs that name
-    // no task of the file cannot be linked and are dropped.
-    for (const auto &[row, pending] : std::as_const(m_pendingLinks)) {
-        QList<TaskLink> links;
-        for (const PendingLink &entry : pending) {
-            const auto uid = m_uidById.constFind(entry.taskId);
-            if (uid == m_uidById.constEnd())
-                continue;
-            TaskLink link = entry.link;
-            link.predecessorUid = *uid;
-            links << link;
-        }
-        m_project.taskAt(row).predecessors = links;
-    }
+    m_builder.addAssignment(*m_lastRowUid, Assignment{resourceUid, units});
 }
 
 void Reading::readRecord(const QStringList &fields)
@@ -761,20 +733,11 @@ Project Reading::run()
         lineStart = lineEnd;
     }
     m_lineNumber = 0;
-    // Unique ID 0 stands for the project summary row wherever the plan is
-    // saved; a task that carries it takes the next free one.
-    if (const auto row = m_rowByUid.constFind(0); row != m_rowByUid.constEnd()) {
-        Task &task = m_project.taskAt(*row);
-        task.uid = m_project.nextTaskUid();
-        if (m_uidById.value(task.id, -1) == 0)
-            m_uidById.insert(task.id, task.uid);
-    }
-    resolveLinks();
-    m_project.setWorkTime(m_workTime);
-    m_project.setDefaultDurationUnit(m_defaultUnit);
+    m_builder.project().setWorkTime(m_workTime);
+    m_builder.project().setDefaultDurationUnit(m_defaultUnit);
     // MPX has no estimated marker, so the file says nothing about new tasks.
-    m_project.setNewTasksEstimated(false);
-    return m_project;
+    m_builder.project().setNewTasksEstimated(false);
+    return m_builder.finish();
 }
 
 } // namespace
