@@ -40,16 +40,16 @@ public:
     const QList<Task> &tasks() const { return m_tasks; }
     int taskCount() const { return int(m_tasks.size()); }
     const Task &task(int row) const { return m_tasks.at(row); }
-    // Direct access for readers and for edits that need no checks (name,
-    // dates, percent complete...). Keep IDs and UIDs to renumber() and the
-    // adders.
+    // Direct access for edits that need no checks (name, dates, percent
+    // complete...). Keep IDs and UIDs to renumber() and the adders.
     Task &taskAt(int row) { return m_tasks[row]; }
     // The row holding a unique ID, or -1.
     int rowOfUid(int uid) const;
     // The row whose task has this ID, or -1.
     int rowOfId(int id) const;
 
-    // Appends a slot as given (readers); its UID must be new.
+    // Appends a slot as given (the plan builder of the readers); its UID must
+    // be new.
     void appendTask(const Task &task);
     // Appends a new task with a fresh UID and the next ID, at the outline
     // level of the last task, one day long (estimated when new tasks are).
