@@ -1,5 +1,7 @@
 #include "mpxreader.h"
 
+#include "mpxdate.h"
+#include "planbuilder.h"
 #include "planfileerror.h"
 
 #include <QHash>
@@ -122,29 +124,6 @@ const QHash<QString, ConstraintType> &constraintWords()
     return words;
 }
 
-const QHash<QString, int> &monthWords()
-{
-    static const QHash<QString, int> words = [] {
-        QHash<QString, int> map;
-        const char *english[] = {"january", "february", "march", "april", "may", "june", "july",
-                                 "august", "september", "october", "november", "december"};
-        const char *german[] = {"januar", "februar", "märz", "april", "mai", "juni", "juli",
-                                "august", "september", "oktober", "november", "dezember"};
-        for (int month = 1; month <= 12; ++month) {
-            const QString en = QString::fromLatin1(english[month - 1]);
-            const QString de = QString::fromUtf8(german[month - 1]);
-            map.insert(en, month);
-            map.insert(en.left(3), month);
-            map.insert(de, month);
-            map.insert(de.left(3), month);
-        }
-        map.insert(QStringLiteral("mrz"), 3);
-        map.insert(QStringLiteral("jän"), 1);
-        return map;
-    }();
-    return words;
-}
-
 // A predecessor as the file names it, by task ID.
 struct PendingLink
 {
@@ -193,7 +172,6 @@ private:
     void readResource(const QStringList &fields);
     void readTask(const QStringList &fields);
     void readAssignment(const QStringList &fields);
-    void resolveLinks();
 
     const QByteArray &m_content;
     QString m_fileName;
@@ -202,11 +180,7 @@ private:
     QChar m_separator = u',';
     QChar m_decimal = u'.';
     QChar m_thousands = u',';
-    int m_dateOrder = 0; // 0 MDY, 1 DMY, 2 YMD
-    QString m_dateSeparator = QStringLiteral("/");
-    QString m_timeSeparator = QStringLiteral(":");
-    QString m_amText = QStringLiteral("AM");
-    QString m_pmText = QStringLiteral("PM");
+    MpxDate::Form m_dateForm;
     QTime m_defaultStartTime{8, 0};
     QTime m_defaultFinishTime{17, 0};
     DurationUnit m_defaultUnit = DurationUnit::Days;
@@ -220,11 +194,9 @@ private:
     bool m_haveTaskColumns = false;
     bool m_haveResourceColumns = false;
     QHash<int, int> m_resourceUidById;
-    QHash<int, int> m_rowByUid;
-    QHash<int, int> m_uidById;
-    QList<std::pair<int, QList<PendingLink>>> m_pendingLinks;
-    int m_lastTaskRow = -1;
-    Project m_project;
+    // The UID of the row an assignment record belongs to: the row just read.
+    std::optional<int> m_lastRowUid;
+    PlanBuilder m_builder{{PlanBuilder::DuplicateUids::Refuse, PlanBuilder::SelfLinks::Keep}};
 };
 
 void Reading::readSignature(const QByteArray &firstLine)
@@ -347,103 +319,12 @@ DurationValue Reading::duration(const QString &text, const QString &field) const
 
 QDateTime Reading::dateTime(const QString &text, const QString &field, QTime defaultTime) const
 {
-    const QString trimmedText = text.trimmed();
-    if (isNotAvailable(trimmedText))
+    if (isNotAvailable(text.trimmed()))
         return {};
-    QStringList tokens = trimmedText.split(u' ', Qt::SkipEmptyParts);
-    QTime time = defaultTime;
-    bool afternoon = false;
-    bool morning = false;
-    QStringList dateTokens;
-    for (const QString &token : tokens) {
-        if ((!m_pmText.isEmpty() && token.compare(m_pmText, Qt::CaseInsensitive) == 0)
-            || token.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0) {
-            afternoon = true;
-        } else if ((!m_amText.isEmpty() && token.compare(m_amText, Qt::CaseInsensitive) == 0)
-                   || token.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0) {
-            morning = true;
-        } else if (token.contains(m_timeSeparator) && token.front().isDigit()) {
-            const QStringList parts = token.split(m_timeSeparator);
-            bool hourOk = false, minuteOk = false;
-            const int hour = parts.value(0).toInt(&hourOk);
-            QString minuteText = parts.value(1);
-            // A 12-hour form may glue the AM/PM text to the minutes.
-            qsizetype digits = 0;
-            while (digits < minuteText.size() && minuteText[digits].isDigit())
-                ++digits;
-            const QString suffix = minuteText.mid(digits);
-            if (!suffix.isEmpty()) {
-                if (suffix.compare(m_pmText, Qt::CaseInsensitive) == 0 || suffix.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0)
-                    afternoon = true;
-                else if (suffix.compare(m_amText, Qt::CaseInsensitive) == 0 || suffix.compare(QLatin1String("AM"), Qt::CaseInsensitive) == 0)
-                    morning = true;
-                else
-                    badField(field, text, "a date");
-                minuteText = minuteText.left(digits);
-            }
-            const int minute = minuteText.toInt(&minuteOk);
-            time = QTime(hour, minute);
-            if (!hourOk || !minuteOk || !time.isValid())
-                badField(field, text, "a date");
-        } else {
-            dateTokens << token;
-        }
-    }
-    if (afternoon && time.hour() < 12)
-        time = time.addSecs(12 * 3600);
-    else if (morning && time.hour() == 12)
-        time = time.addSecs(-12 * 3600);
-
-    int day = 0, month = 0, year = -1;
-    bool ok = true;
-    auto fullYear = [](int value, int digits) {
-        // Two-digit years: the desktop application's dates run from 1984.
-        if (digits <= 2)
-            return value >= 84 ? 1900 + value : 2000 + value;
-        return value;
-    };
-    // A leading weekday ("Tue", "Di") carries nothing the date does not.
-    if (dateTokens.size() > 1 && !dateTokens.front().front().isDigit()
-        && !monthWords().contains(dateTokens.front().toLower().remove(u'.')))
-        dateTokens.removeFirst();
-    if (dateTokens.size() == 1 && dateTokens.front().contains(m_dateSeparator)) {
-        const QStringList parts = dateTokens.front().split(m_dateSeparator);
-        if (parts.size() != 3)
-            badField(field, text, "a date");
-        int values[3];
-        for (int i = 0; i < 3; ++i) {
-            bool partOk = false;
-            values[i] = parts[i].toInt(&partOk);
-            ok = ok && partOk;
-        }
-        if (m_dateOrder == 1) {
-            day = values[0], month = values[1], year = fullYear(values[2], int(parts[2].size()));
-        } else if (m_dateOrder == 2) {
-            year = fullYear(values[0], int(parts[0].size())), month = values[1], day = values[2];
-        } else {
-            month = values[0], day = values[1], year = fullYear(values[2], int(parts[2].size()));
-        }
-    } else if (dateTokens.size() == 3) {
-        // "14 November 2005", "14. Nov 05", "November 14 2005".
-        QString first = dateTokens[0], second = dateTokens[1];
-        first.remove(u'.').remove(u',');
-        second.remove(u'.').remove(u',');
-        const bool monthFirst = !first.front().isDigit();
-        const QString dayText = monthFirst ? second : first;
-        const QString monthText = (monthFirst ? first : second).toLower();
-        bool dayOk = false, yearOk = false;
-        day = dayText.toInt(&dayOk);
-        month = monthWords().value(monthText, 0);
-        year = fullYear(dateTokens[2].toInt(&yearOk), int(dateTokens[2].size()));
-        ok = dayOk && yearOk && month > 0;
-    } else {
-        ok = false;
-    }
-    const QDate date(year, month, day);
-    // Plan files, Project XML included, write years with four digits.
-    if (!ok || !date.isValid() || year < 1 || year > 9999)
+    const std::optional<QDateTime> value = MpxDate::parse(text, m_dateForm, defaultTime);
+    if (!value)
         badField(field, text, "a date");
-    return QDateTime(date, time);
+    return *value;
 }
 
 QList<PendingLink> Reading::predecessors(const QString &text) const
@@ -515,8 +396,8 @@ void Reading::readDefaultSettings(const QStringList &fields)
             badField(QStringLiteral("hours per week"), fields[5], "a number of hours from 0 to 168");
         m_workTime.minutesPerWeek = int(std::lround(*hours * 60));
     }
-    m_project.setWorkTime(m_workTime);
-    m_project.setDefaultDurationUnit(m_defaultUnit);
+    m_builder.project().setWorkTime(m_workTime);
+    m_builder.project().setDefaultDurationUnit(m_defaultUnit);
 }
 
 void Reading::readDateSettings(const QStringList &fields)
@@ -524,9 +405,10 @@ void Reading::readDateSettings(const QStringList &fields)
     // Date order, time format, default time, date and time separators, AM and
     // PM texts, date format.
     if (fields.size() > 1 && !fields[1].trimmed().isEmpty()) {
-        m_dateOrder = whole(fields[1], QStringLiteral("date order"));
-        if (m_dateOrder < 0 || m_dateOrder > 2)
+        const int order = whole(fields[1], QStringLiteral("date order"));
+        if (order < 0 || order > 2)
             badField(QStringLiteral("date order"), fields[1], "0, 1 or 2");
+        m_dateForm.order = MpxDate::Order(order);
     }
     if (fields.size() > 3 && !fields[3].trimmed().isEmpty()) {
         const int minutes = whole(fields[3], QStringLiteral("default start time"));
@@ -535,24 +417,24 @@ void Reading::readDateSettings(const QStringList &fields)
         m_defaultStartTime = QTime(minutes / 60, minutes % 60);
     }
     if (fields.size() > 4 && !fields[4].isEmpty())
-        m_dateSeparator = fields[4];
+        m_dateForm.dateSeparator = fields[4];
     if (fields.size() > 5 && !fields[5].isEmpty())
-        m_timeSeparator = fields[5];
+        m_dateForm.timeSeparator = fields[5];
     if (fields.size() > 6 && !fields[6].isEmpty())
-        m_amText = fields[6];
+        m_dateForm.amText = fields[6];
     if (fields.size() > 7 && !fields[7].isEmpty())
-        m_pmText = fields[7];
+        m_dateForm.pmText = fields[7];
 }
 
 void Reading::readProjectHeader(const QStringList &fields)
 {
     // Title, company, manager, calendar, start, finish, ...
-    m_project.setTitle(fields.value(1));
+    m_builder.project().setTitle(fields.value(1));
     m_projectCalendar = fields.value(4);
     const auto dayEnd = m_calendarDayEnd.constFind(m_projectCalendar);
     if (dayEnd != m_calendarDayEnd.constEnd())
         m_defaultFinishTime = *dayEnd;
-    m_project.setStart(dateTime(fields.value(5), QStringLiteral("project start"), m_defaultStartTime));
+    m_builder.project().setStart(dateTime(fields.value(5), QStringLiteral("project start"), m_defaultStartTime));
 }
 
 void Reading::readResource(const QStringList &fields)
@@ -587,11 +469,11 @@ void Reading::readResource(const QStringList &fields)
         resource.id = int(m_resourceUidById.size()) + 1;
     if (!haveUid)
         resource.uid = resource.id;
-    if (m_project.resourceByUid(resource.uid))
+    if (m_builder.project().resourceByUid(resource.uid))
         damaged(QStringLiteral("two resources have the unique ID %1").arg(resource.uid));
     m_resourceUidById.insert(resource.id, resource.uid);
     if (!resource.name.isEmpty())
-        m_project.appendResource(resource);
+        m_builder.project().appendResource(resource);
 }
 
 void Reading::readTask(const QStringList &fields)
@@ -599,7 +481,7 @@ void Reading::readTask(const QStringList &fields)
     if (!m_haveTaskColumns)
         damaged(QStringLiteral("a task (record 70) comes before its field numbers (record 61)"));
     Task task;
-    bool haveId = false, haveUid = false, haveData = false, haveLevel = false;
+    bool haveId = false, haveUid = false, haveData = false;
     QString constraintDateText;
     QList<PendingLink> links;
     for (int column = 0; column < m_taskColumns.size() && column + 1 < fields.size(); ++column) {
@@ -612,9 +494,8 @@ void Reading::readTask(const QStringList &fields)
             break;
         case taskfield::OutlineLevel:
             task.outlineLevel = whole(value, QStringLiteral("outline level"));
-            if (task.outlineLevel < 0 || task.outlineLevel > 1000)
+            if (!PlanBuilder::isOutlineLevel(task.outlineLevel))
                 badField(QStringLiteral("outline level"), value, "an outline level");
-            haveLevel = true;
             break;
         case taskfield::Duration:
             if (isNotAvailable(value.trimmed()))
@@ -678,46 +559,41 @@ void Reading::readTask(const QStringList &fields)
     task.constraintDate = dateTime(constraintDateText, QStringLiteral("constraint date"),
                                    finishConstraint ? m_defaultFinishTime : m_defaultStartTime);
 
+    // MPX marks the project summary row by ID 0. A task row may still carry
+    // unique ID 0; the builder moves it to a free one.
     if (haveId && task.id == 0) {
-        // The project summary row.
-        if (m_project.title().isEmpty())
-            m_project.setTitle(task.name);
-        m_lastTaskRow = -1;
+        m_builder.addProjectSummary(task);
+        m_lastRowUid.reset();
         return;
     }
     if (!haveId)
-        task.id = m_project.taskCount() + 1;
+        task.id = m_builder.rowCount() + 1;
     if (!haveUid)
         task.uid = task.id;
-    if (m_rowByUid.contains(task.uid))
+    const bool blank = task.name.isEmpty() && !haveData;
+    switch (blank ? m_builder.addBlankSlot(task.uid, task.id) : m_builder.addTask(task)) {
+    case PlanBuilder::Outcome::Added:
+        break;
+    case PlanBuilder::Outcome::DuplicateUid:
         damaged(QStringLiteral("two tasks have the unique ID %1").arg(task.uid));
-    if (task.name.isEmpty() && !haveData) {
-        Task slot;
-        slot.id = task.id;
-        slot.uid = task.uid;
-        slot.blank = true;
-        slot.outlineLevel = 0;
-        task = slot;
-    } else {
-        if (!haveLevel)
-            task.outlineLevel = 1;
-        if (task.outlineLevel < 1)
-            badField(QStringLiteral("outline level"), QString::number(task.outlineLevel), "1 or more");
-        m_uidById.insert(task.id, task.uid);
-        if (!links.isEmpty())
-            m_pendingLinks.append({m_project.taskCount(), links});
+    case PlanBuilder::Outcome::OutlineLevelOutOfRange:
+        // The field's value is 0 to 1000 by now; a task needs 1 or more.
+        badField(QStringLiteral("outline level"), QString::number(task.outlineLevel), "1 or more");
     }
-    m_lastTaskRow = m_project.taskCount();
-    m_rowByUid.insert(task.uid, m_lastTaskRow);
-    m_project.appendTask(task);
+    // Predecessors name task IDs: they resolve once every row is read.
+    if (!blank) {
+        for (const PendingLink &pending : std::as_const(links))
+            m_builder.addLinkById(task.uid, pending.taskId, pending.link);
+    }
+    m_lastRowUid = task.uid;
 }
 
 void Reading::readAssignment(const QStringList &fields)
 {
     // Resource ID, units, work ..., and the resource's unique ID as field 13.
-    if (m_lastTaskRow < 0)
+    if (!m_lastRowUid)
         damaged(QStringLiteral("an assignment (record 75) follows no task"));
-    if (m_project.task(m_lastTaskRow).blank)
+    if (!m_builder.holdsTask(*m_lastRowUid))
         return;
     int resourceUid = -1;
     if (fields.size() > 13 && !fields[13].trimmed().isEmpty())
@@ -735,27 +611,7 @@ void Reading::readAssignment(const QStringList &fields)
             badField(QStringLiteral("assignment units"), fields[2], "a number");
         units = percent ? *amount / 100 : *amount;
     }
-    if (!m_project.resourceByUid(resourceUid))
-        return;
-    m_project.taskAt(m_lastTaskRow).assignments << Assignment{resourceUid, units};
-}
-
-void Reading::resolveLinks()
-{
-    // Predecessor texts name task IDs; links hold unique IDs. IDs that name
-    // no task of the file cannot be linked and are dropped.
-    for (const auto &[row, pending] : std::as_const(m_pendingLinks)) {
-        QList<TaskLink> links;
-        for (const PendingLink &entry : pending) {
-            const auto uid = m_uidById.constFind(entry.taskId);
-            if (uid == m_uidById.constEnd())
-                continue;
-            TaskLink link = entry.link;
-            link.predecessorUid = *uid;
-            links << link;
-        }
-        m_project.setPredecessors(row, links);
-    }
+    m_builder.addAssignment(*m_lastRowUid, Assignment{resourceUid, units});
 }
 
 void Reading::readRecord(const QStringList &fields)
@@ -780,7 +636,7 @@ void Reading::readRecord(const QStringList &fields)
     case 25: {
         // Working hours of one day: the last "to" time ends the working day.
         for (int i = fields.size() - 1; i >= 3; --i) {
-            const QTime to = QTime::fromString(fields[i].trimmed(), QStringLiteral("HH") + m_timeSeparator + QStringLiteral("mm"));
+            const QTime to = QTime::fromString(fields[i].trimmed(), QStringLiteral("HH") + m_dateForm.timeSeparator + QStringLiteral("mm"));
             if (to.isValid()) {
                 QTime &end = m_calendarDayEnd[m_currentCalendar];
                 const QTime dayEnd = to == QTime(0, 0) ? QTime(23, 59) : to;
@@ -877,20 +733,11 @@ Project Reading::run()
         lineStart = lineEnd;
     }
     m_lineNumber = 0;
-    // Unique ID 0 stands for the project summary row wherever the plan is
-    // saved; a task that carries it takes the next free one.
-    if (const auto row = m_rowByUid.constFind(0); row != m_rowByUid.constEnd()) {
-        const Task &task = m_project.task(*row);
-        m_project.changeTaskUid(*row, m_project.nextTaskUid());
-        if (m_uidById.value(task.id, -1) == 0)
-            m_uidById.insert(task.id, task.uid);
-    }
-    resolveLinks();
-    m_project.setWorkTime(m_workTime);
-    m_project.setDefaultDurationUnit(m_defaultUnit);
+    m_builder.project().setWorkTime(m_workTime);
+    m_builder.project().setDefaultDurationUnit(m_defaultUnit);
     // MPX has no estimated marker, so the file says nothing about new tasks.
-    m_project.setNewTasksEstimated(false);
-    return m_project;
+    m_builder.project().setNewTasksEstimated(false);
+    return m_builder.finish();
 }
 
 } // namespace

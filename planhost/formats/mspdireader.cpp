@@ -1,6 +1,7 @@
 #include "mspdireader.h"
 
 #include "mspdiformat.h"
+#include "planbuilder.h"
 #include "planfileerror.h"
 #include "predecessortext.h"
 #include "textposition.h"
@@ -110,8 +111,7 @@ private:
     const QByteArray &m_content;
     QString m_fileName;
     pugi::xml_document m_document;
-    Project m_project;
-    QHash<int, int> m_rowByUid;
+    PlanBuilder m_builder{{PlanBuilder::DuplicateUids::Refuse, PlanBuilder::SelfLinks::Keep}};
     QHash<int, int> m_resourceByUid;
 };
 
@@ -277,11 +277,11 @@ void Reading::readHeader(const pugi::xml_node &root)
         if (child.type() != pugi::node_element)
             continue;
         if (is(child, "Name")) {
-            m_project.setName(text(child));
+            m_builder.project().setName(text(child));
         } else if (is(child, "Title")) {
-            m_project.setTitle(text(child));
+            m_builder.project().setTitle(text(child));
         } else if (is(child, "StartDate")) {
-            m_project.setStart(dateTime(child, owner));
+            m_builder.project().setStart(dateTime(child, owner));
         } else if (is(child, "MinutesPerDay")) {
             workTime.minutesPerDay = integer(child, owner);
             if (workTime.minutesPerDay <= 0 || workTime.minutesPerDay > 24 * 60)
@@ -296,12 +296,12 @@ void Reading::readHeader(const pugi::xml_node &root)
                 badValue(child, owner, "a number of days from 1 to 31");
         } else if (is(child, "DurationFormat")) {
             if (const auto unit = MspdiFormat::unitOfCode(integer(child, owner)))
-                m_project.setDefaultDurationUnit(*unit);
+                m_builder.project().setDefaultDurationUnit(*unit);
         } else if (is(child, "NewTasksEstimated")) {
-            m_project.setNewTasksEstimated(boolean(child, owner));
+            m_builder.project().setNewTasksEstimated(boolean(child, owner));
         }
     }
-    m_project.setWorkTime(workTime);
+    m_builder.project().setWorkTime(workTime);
 }
 
 TaskLink Reading::readLink(const pugi::xml_node &node, const QString &owner) const
@@ -406,7 +406,7 @@ void Reading::readTask(const pugi::xml_node &node)
         case 'O':
             if (is(child, "OutlineLevel")) {
                 task.outlineLevel = integer(child, owner);
-                if (task.outlineLevel < 0 || task.outlineLevel > 1000)
+                if (!PlanBuilder::isOutlineLevel(task.outlineLevel))
                     badValue(child, owner, "an outline level");
             }
             break;
@@ -430,33 +430,31 @@ void Reading::readTask(const pugi::xml_node &node)
         }
     }
 
-    // The project summary row is the project itself, not a task.
-    if (task.uid == 0) {
-        if (m_project.title().isEmpty())
-            m_project.setTitle(task.name);
+    if (task.uid == PlanBuilder::ProjectSummaryUid) {
+        m_builder.addProjectSummary(task);
         return;
     }
-    if (m_rowByUid.contains(task.uid))
-        damaged(node, QStringLiteral("two tasks have UID %1").arg(task.uid));
     if (!haveId)
-        task.id = m_project.taskCount() + 1;
+        task.id = m_builder.rowCount() + 1;
+    PlanBuilder::Outcome outcome = PlanBuilder::Outcome::Added;
     if (task.blank) {
-        Task slot;
-        slot.uid = task.uid;
-        slot.id = task.id;
-        slot.blank = true;
-        slot.outlineLevel = 0;
-        task = slot;
+        outcome = m_builder.addBlankSlot(task.uid, task.id);
     } else {
         const std::optional<DurationUnit> unit = MspdiFormat::unitOfCode(durationCode);
-        task.duration.unit = unit ? *unit : m_project.defaultDurationUnit();
+        task.duration.unit = unit ? *unit : m_builder.project().defaultDurationUnit();
         if (!haveEstimated)
             task.duration.estimated = MspdiFormat::isEstimatedCode(durationCode);
-        if (task.outlineLevel < 1)
-            badValue(node.child("OutlineLevel"), owner, "an outline level of 1 or more");
+        outcome = m_builder.addTask(task);
     }
-    m_rowByUid.insert(task.uid, m_project.taskCount());
-    m_project.appendTask(task);
+    switch (outcome) {
+    case PlanBuilder::Outcome::Added:
+        break;
+    case PlanBuilder::Outcome::DuplicateUid:
+        damaged(node, QStringLiteral("two tasks have UID %1").arg(task.uid));
+    case PlanBuilder::Outcome::OutlineLevelOutOfRange:
+        // The element's value is 0 to 1000 by now; a task needs 1 or more.
+        badValue(node.child("OutlineLevel"), owner, "an outline level of 1 or more");
+    }
 }
 
 void Reading::readResource(const pugi::xml_node &node)
@@ -482,11 +480,11 @@ void Reading::readResource(const pugi::xml_node &node)
         damaged(node, QStringLiteral("a resource has no <UID>"));
     if (m_resourceByUid.contains(resource.uid))
         damaged(node, QStringLiteral("two resources have UID %1").arg(resource.uid));
-    m_resourceByUid.insert(resource.uid, int(m_project.resources().size()));
+    m_resourceByUid.insert(resource.uid, int(m_builder.project().resources().size()));
     // The built-in unnamed resource and blank resource rows name nobody.
     if (blank || resource.name.isEmpty())
         return;
-    m_project.appendResource(resource);
+    m_builder.project().appendResource(resource);
 }
 
 void Reading::readAssignment(const pugi::xml_node &node)
@@ -505,11 +503,9 @@ void Reading::readAssignment(const pugi::xml_node &node)
         else if (is(child, "Units"))
             units = real(child, owner);
     }
-    const int row = m_rowByUid.value(taskUid, -1);
-    // Unassigned tasks carry an assignment to resource -65535: not a name.
-    if (row < 0 || !m_project.resourceByUid(resourceUid) || m_project.task(row).blank)
-        return;
-    m_project.taskAt(row).assignments << Assignment{resourceUid, units};
+    // Unassigned tasks carry an assignment to resource -65535, which the
+    // project does not have.
+    m_builder.addAssignment(taskUid, Assignment{resourceUid, units});
 }
 
 Project Reading::run()
@@ -533,18 +529,7 @@ Project Reading::run()
         for (const pugi::xml_node &node : assignments.children("Assignment"))
             readAssignment(node);
     }
-    // Links to rows that are not tasks (blank rows, the summary row, missing
-    // UIDs) cannot be shown as predecessor text: drop them.
-    for (int row = 0; row < m_project.taskCount(); ++row) {
-        QList<TaskLink> links = m_project.task(row).predecessors;
-        const auto dropped = links.removeIf([this](const TaskLink &link) {
-            const int predecessorRow = m_rowByUid.value(link.predecessorUid, -1);
-            return predecessorRow < 0 || m_project.task(predecessorRow).blank;
-        });
-        if (dropped > 0)
-            m_project.setPredecessors(row, links);
-    }
-    return m_project;
+    return m_builder.finish();
 }
 
 } // namespace

@@ -320,28 +320,44 @@ private:
     QByteArray *m_target;
 };
 
-// Writes the document into the file as it is printed. A write that stops
+// Writes the document into the file as it is printed, in pieces of a good
+// size (the printer hands over each element on its own). A write that stops
 // short is tried again, so that the one that fails outright gives the reason
 // (a full disk, the file-size limit); left to the commit, the reason would be
 // lost. After a failure the rest is dropped.
 class FileWriter : public pugi::xml_writer
 {
 public:
-    explicit FileWriter(QSaveFile &file) : m_file(file) {}
+    explicit FileWriter(QSaveFile &file) : m_file(file) { m_pending.reserve(PieceSize); }
     void write(const void *data, size_t size) override
     {
-        const char *bytes = static_cast<const char *>(data);
-        for (qint64 written = 0; !m_failed && written < qint64(size);) {
-            const qint64 chunk = m_file.write(bytes + written, qint64(size) - written);
+        m_pending.append(static_cast<const char *>(data), qsizetype(size));
+        if (m_pending.size() >= PieceSize)
+            writePending();
+    }
+    // Writes what is left; false when any write failed.
+    bool finish()
+    {
+        writePending();
+        return !m_failed;
+    }
+
+private:
+    static constexpr qsizetype PieceSize = 256 * 1024;
+
+    void writePending()
+    {
+        for (qint64 written = 0; !m_failed && written < m_pending.size();) {
+            const qint64 chunk = m_file.write(m_pending.constData() + written, m_pending.size() - written);
             if (chunk <= 0)
                 m_failed = true;
             written += chunk;
         }
+        m_pending.resize(0);
     }
-    bool failed() const { return m_failed; }
 
-private:
     QSaveFile &m_file;
+    QByteArray m_pending;
     bool m_failed = false;
 };
 
@@ -361,12 +377,14 @@ void MspdiWriter::save(const Project &project, const QString &path)
     Project named = project;
     named.setName(QFileInfo(path).fileName());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: the writer hands over large pieces already, and a write
+    // that fails says why at once instead of in a later flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw vantor::Failure(vantor::errors::PathFileAccessError,
                               QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
     FileWriter writer(file);
     DocumentBuilder(named).write(writer);
-    if (writer.failed() || !file.flush() || !file.commit())
+    if (!writer.finish() || !file.commit())
         throw vantor::Failure(vantor::errors::PathFileAccessError,
                               QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
 }

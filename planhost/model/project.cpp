@@ -99,9 +99,9 @@ void Project::appendIndexed(Task task)
     m_tasks.append(std::move(task));
 }
 
-void Project::appendTask(const Task &task)
+void Project::appendTask(Task task)
 {
-    appendIndexed(task);
+    appendIndexed(std::move(task));
 }
 
 void Project::setPredecessors(int row, const QList<TaskLink> &links)
@@ -111,44 +111,6 @@ void Project::setPredecessors(int row, const QList<TaskLink> &links)
     unindexLinks(task.uid, task.predecessors);
     task.predecessors = links;
     indexLinks(task.uid, task.predecessors);
-}
-
-void Project::appendPredecessor(int row, const TaskLink &link)
-{
-    checkRow(row);
-    m_tasks[row].predecessors.append(link);
-    indexLinks(m_tasks[row].uid, {link});
-}
-
-void Project::changeTaskUid(int row, int uid)
-{
-    checkRow(row);
-    Task &task = m_tasks[row];
-    const int old = task.uid;
-    if (uid == old)
-        return;
-    unindexLinks(old, task.predecessors);
-    const QList<int> successors = m_index.successorsOf.take(old);
-    for (const int successorUid : successors) {
-        const int successorRow = rowOfUid(successorUid);
-        if (successorRow < 0)
-            continue;
-        for (TaskLink &link : m_tasks[successorRow].predecessors) {
-            if (link.predecessorUid == old)
-                link.predecessorUid = uid;
-        }
-    }
-    if (!successors.isEmpty())
-        m_index.successorsOf.insert(uid, successors);
-    task.uid = uid;
-    indexLinks(uid, task.predecessors);
-    if (m_index.rowByUid.remove(old) && row < m_index.validRows)
-        m_index.rowByUid.insert(uid, row);
-    else
-        m_index.validRows = std::min(m_index.validRows, row);
-    if (old >= m_index.highestUid)
-        m_index.highestUidValid = false;
-    m_index.highestUid = std::max(m_index.highestUid, uid);
 }
 
 Task &Project::addTask(const QString &name)

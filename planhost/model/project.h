@@ -46,24 +46,18 @@ public:
     const QList<Task> &tasks() const { return m_tasks; }
     int taskCount() const { return int(m_tasks.size()); }
     const Task &task(int row) const { return m_tasks.at(row); }
-    // Direct access for readers and for edits that need no checks (name,
-    // dates, percent complete...). The indexed fields (id, uid, blank and
-    // predecessors) stay with renumber(), the adders and setPredecessors().
+    // Direct access for edits that need no checks (name, dates, percent
+    // complete...). The indexed fields (id, uid, blank and predecessors)
+    // stay with renumber(), the adders and setPredecessorsText().
     Task &taskAt(int row) { return m_tasks[row]; }
     // The row holding a unique ID, or -1.
     int rowOfUid(int uid) const;
     // The row whose task has this ID, or -1.
     int rowOfId(int id) const;
 
-    // Appends a slot as given (readers); its UID must be new.
-    void appendTask(const Task &task);
-    // Replaces a task's links as given, without the checks of
-    // setPredecessorsText() (readers resolving links).
-    void setPredecessors(int row, const QList<TaskLink> &links);
-    void appendPredecessor(int row, const TaskLink &link);
-    // Gives a task a UID no slot has (readers moving a task off a UID that
-    // the format reserves); links to it follow.
-    void changeTaskUid(int row, int uid);
+    // Appends a slot as given (the plan builder of the readers); its UID must
+    // be new.
+    void appendTask(Task task);
     // Appends a new task with a fresh UID and the next ID, at the outline
     // level of the last task, one day long (estimated when new tasks are).
     Task &addTask(const QString &name);
@@ -138,6 +132,7 @@ private:
     void indexLinks(int successorUid, const QList<TaskLink> &links);
     void unindexLinks(int successorUid, const QList<TaskLink> &links);
     void appendIndexed(Task task);
+    void setPredecessors(int row, const QList<TaskLink> &links);
 
     QString m_name;
     QString m_title;

@@ -4,10 +4,12 @@
 #include "fieldnumbers.h"
 #include "fixedtable.h"
 #include "mppvalues.h"
+#include "planbuilder.h"
 #include "planfileerror.h"
 #include "vardata.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace planhost::mpp {
@@ -170,7 +172,10 @@ Project MppDocument::read()
     }
     const PropsBlock props(propsStream, m_fileName);
 
-    Project project;
+    // Of two rows with one unique ID the later wins; a task linked to itself
+    // is no link.
+    PlanBuilder builder({PlanBuilder::DuplicateUids::LastWins, PlanBuilder::SelfLinks::Drop});
+    Project &project = builder.project();
     WorkTime workTime;
     const qint32 minutesPerDay = props.int32(fields::MinutesPerDay, workTime.minutesPerDay);
     const qint32 minutesPerWeek = props.int32(fields::MinutesPerWeek, workTime.minutesPerWeek);
@@ -184,14 +189,14 @@ Project MppDocument::read()
     project.setWorkTime(workTime);
     project.setDefaultDurationUnit(values::unitFromCode(props.uint16(fields::DefaultDurationUnit, 7), DurationUnit::Days));
 
-    readTasks(props, project);
+    readTasks(props, builder);
     readResources(props, project);
-    readAssignments(props, project);
-    readLinks(project);
-    return project;
+    readAssignments(props, builder);
+    readLinks(builder);
+    return builder.finish();
 }
 
-void MppDocument::readTasks(const PropsBlock &props, Project &project)
+void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
 {
     const FieldMap map = readMap(props, fields::TaskMap, fields::OldTaskMap, QStringLiteral("tasks"));
     const QString table = QStringLiteral("TBkndTask");
@@ -206,6 +211,7 @@ void MppDocument::readTasks(const PropsBlock &props, Project &project)
     const qint64 nameKey = map.varKey(fields::TaskName);
     const qint64 summaryBit = map.metaBit(fields::TaskSummary);
     const qint64 milestoneBit = map.metaBit(fields::TaskMilestone);
+    Project &project = builder.project();
     const DurationUnit defaultUnit = project.defaultDurationUnit();
 
     QList<Task> rows;
@@ -226,7 +232,7 @@ void MppDocument::readTasks(const PropsBlock &props, Project &project)
         task.uid = int(uid);
         task.id = int(id);
         // Unique ID 0 is the project summary, never a row.
-        if (item.null() && task.uid == 0)
+        if (item.null() && task.uid == PlanBuilder::ProjectSummaryUid)
             continue;
         if (item.null()) {
             task.blank = true;
@@ -236,7 +242,8 @@ void MppDocument::readTasks(const PropsBlock &props, Project &project)
         const ByteView &record = item.record;
         task.name = nameKey >= 0 ? var.text(uid, int(nameKey)) : QString();
         // Level 0 belongs to the project summary; rows sit at 1 to 1000.
-        task.outlineLevel = std::clamp<int>(record.value<quint16>(offset(fields::TaskOutlineLevel), 1), 1, 1000);
+        task.outlineLevel = std::clamp<int>(record.value<quint16>(offset(fields::TaskOutlineLevel), 1), 1,
+                                            PlanBuilder::MaxOutlineLevel);
         const quint16 unitCode = record.value<quint16>(offset(fields::TaskDurationUnits), 0);
         task.duration.minutes = record.value<qint32>(offset(fields::TaskDuration), 0) / 10.0;
         // The last few tenths at either end of the 32-bit range are beyond
@@ -258,7 +265,7 @@ void MppDocument::readTasks(const PropsBlock &props, Project &project)
         task.summary = item.metaBit(summaryBit);
         task.milestone = item.metaBit(milestoneBit);
 
-        if (task.uid == 0) {
+        if (task.uid == PlanBuilder::ProjectSummaryUid) {
             // The project summary is the project's header, not a row.
             project.setName(task.name);
             project.setStart(task.start);
@@ -267,16 +274,12 @@ void MppDocument::readTasks(const PropsBlock &props, Project &project)
         rows.append(task);
     }
 
-    // Rows come in ID order; of two rows with one unique ID the later wins.
+    // Rows come in ID order; the builder keeps the later of two with one UID.
     std::stable_sort(rows.begin(), rows.end(), [](const Task &a, const Task &b) { return a.id < b.id; });
-    QHash<int, int> lastIndexOfUid;
-    for (int i = 0; i < rows.size(); ++i)
-        lastIndexOfUid.insert(rows[i].uid, i);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (lastIndexOfUid.value(rows[i].uid) != i)
-            continue;
-        m_rowOfUid.insert(rows[i].uid, project.taskCount());
-        project.appendTask(rows[i]);
+    for (const Task &row : std::as_const(rows)) {
+        // Levels are clamped as read and a duplicate UID replaces: nothing is refused.
+        const PlanBuilder::Outcome outcome = row.blank ? builder.addBlankSlot(row.uid, row.id) : builder.addTask(row);
+        Q_ASSERT(outcome == PlanBuilder::Outcome::Added);
     }
 }
 
@@ -304,7 +307,7 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
     }
 }
 
-void MppDocument::readAssignments(const PropsBlock &props, Project &project)
+void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
 {
     const FieldMap map = readMap(props, fields::AssignmentMap, fields::OldAssignmentMap, QStringLiteral("assignments"));
     const QString table = QStringLiteral("TBkndAssn");
@@ -317,14 +320,11 @@ void MppDocument::readAssignments(const PropsBlock &props, Project &project)
         if (item.deleted() || item.null() || !item.record.read(taskOffset, &taskUid)
             || !item.record.read(resourceOffset, &resourceUid) || resourceUid == NoResource)
             continue;
-        const int row = m_rowOfUid.value(taskUid, -1);
-        if (row < 0 || project.task(row).blank || !project.resourceByUid(resourceUid))
-            continue;
-        project.taskAt(row).assignments.append(Assignment{resourceUid, 1.0});
+        builder.addAssignment(taskUid, Assignment{resourceUid, 1.0});
     }
 }
 
-void MppDocument::readLinks(Project &project)
+void MppDocument::readLinks(PlanBuilder &builder)
 {
     // Links have no field map: 20-byte records of link, predecessor and
     // successor UIDs, the type, and the lag with its unit, whose places
@@ -344,17 +344,12 @@ void MppDocument::readLinks(Project &project)
             || !item.record.read(12, &type) || !item.record.read(lagOffset, &lag)
             || !item.record.read(unitOffset, &unit))
             continue;
-        const int successorRow = m_rowOfUid.value(successorUid, -1);
-        const int predecessorRow = m_rowOfUid.value(predecessorUid, -1);
-        if (successorRow < 0 || predecessorRow < 0 || successorRow == predecessorRow
-            || project.task(successorRow).blank || project.task(predecessorRow).blank)
-            continue;
         TaskLink link;
         link.predecessorUid = predecessorUid;
         link.type = type <= 3 ? LinkType(type) : LinkType::FinishToStart;
         link.lag = lag / 10.0;
-        link.lagUnit = values::unitFromCode(unit, project.defaultDurationUnit());
-        project.appendPredecessor(successorRow, link);
+        link.lagUnit = values::unitFromCode(unit, builder.project().defaultDurationUnit());
+        builder.addLink(successorUid, link);
     }
 }
 

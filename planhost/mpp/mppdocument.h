@@ -4,11 +4,11 @@
 #include "fieldmap.h"
 #include "fixedtable.h"
 #include "vardata.h"
+#include "planbuilder.h"
 #include "project.h"
 #include "propsblock.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -41,10 +41,10 @@ private:
     FixedTable readFixedTable(const QString &table, qint64 recordSize) const;
     VarData readVarData(const QString &table) const;
     FieldMap readMap(const PropsBlock &props, quint32 key, quint32 oldKey, const QString &what) const;
-    void readTasks(const PropsBlock &props, Project &project);
+    void readTasks(const PropsBlock &props, PlanBuilder &builder);
     void readResources(const PropsBlock &props, Project &project);
-    void readAssignments(const PropsBlock &props, Project &project);
-    void readLinks(Project &project);
+    void readAssignments(const PropsBlock &props, PlanBuilder &builder);
+    void readLinks(PlanBuilder &builder);
 
     QByteArray m_bytes;
     QString m_fileName;
@@ -52,7 +52,6 @@ private:
     Format m_format;
     QString m_dataStorage;
     quint8 m_scrambleMask = 0;
-    QHash<int, int> m_rowOfUid;
 };
 
 } // namespace planhost::mpp
