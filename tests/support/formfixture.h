@@ -2,10 +2,10 @@
 
 #include "automationfake.h"
 #include "form1.h"
-#include "randomsource.h"
+#include "recordingshell.h"
 #include "scripteddialogs.h"
+#include "scriptedrandomsource.h"
 #include "settingsstore.h"
-#include "shell.h"
 
 #include <QTemporaryDir>
 #include <memory>
