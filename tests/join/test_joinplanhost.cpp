@@ -86,6 +86,7 @@ private slots:
         const QString good = writePlan(tree.path("good.xml"), {{"Alpha"}, {"Beta"}});
         const QString bad = tree.file("notes.xml", "this is not a plan");
         const QString last = writePlan(tree.path("last.xml"), {{"Omega"}});
+        const QByteArray badBefore = test::fileHash(bad);
         PlanhostJoin planhost;
         test::JoinHarness &join = planhost.join;
         join.start({good, bad, tree.path("missing.xml"), last});
@@ -93,7 +94,8 @@ private slots:
         QVERIFY(join.dialogs.messages.first().text.contains(QStringLiteral("notes.xml")));
         QCOMPARE(join.messages(), QStringList({"Done."}));
         QCOMPARE(join.joinedNames(), QStringList({"Alpha", "Beta", "Omega"}));
-        QCOMPARE(test::fileHash(bad), test::fileHash(bad)); // still readable
+        // The file that is no plan is left as it was.
+        QCOMPARE(test::fileHash(bad), badBefore);
         QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(test::planhostProgram()).size(), 1, 10000);
     }
 
