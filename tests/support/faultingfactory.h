@@ -48,11 +48,13 @@ public:
     void setFault(const Fault &fault);
     bool faultStruck() const;
 
-    // Every call made, as "CreateObject(class)", "Object.member" for a read,
-    // "Object.member=value" for an assignment and "Object.member(arguments)"
-    // for a call. Objects are named by the member that handed them out; an
-    // item of a collection by the collection's name without its "s" and its
-    // position: "Application.FileClose(Integer 0)", "Task(2).Finish".
+    // Every creation and every member used through the objects handed out
+    // (default values aside): "CreateObject(class)", "Object.member" for a
+    // read, "Object.member=value" for an assignment and
+    // "Object.member(arguments)" for a call. Objects are named by the member
+    // that handed them out, an item of a collection by the collection's name
+    // without its "s" and its position: "Application.FileClose(Integer 0)",
+    // "Task(2).Finish".
     const QStringList &callLog() const;
 
 private:
