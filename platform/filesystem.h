@@ -18,8 +18,8 @@ using FolderVisitor = std::function<void(QByteArrayView name, unsigned char type
 
 // The kernel calls that the folder services make, one function per call.
 // Each answers 0 or the errno that the call gave, so that a layer put in
-// between (FaultyFileSystem) can make any call fail the way the kernel would,
-// for root as well as for anyone else.
+// between (the tests' faulty file system) can make any call fail the way the
+// kernel would, for root as well as for anyone else.
 class FileSystem
 {
 public:

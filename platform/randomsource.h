@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QQueue>
 #include <random>
 
 namespace vantor {
@@ -22,16 +21,6 @@ public:
 
 private:
     std::mt19937 m_engine;
-};
-
-// Hands out queued fractions (then 0), recording the seeds, for tests.
-class ScriptedRandomSource : public RandomSource
-{
-public:
-    void seed(unsigned int value) override { seeds.enqueue(value); }
-    double nextFraction() override { return fractions.isEmpty() ? 0.0 : fractions.dequeue(); }
-    QQueue<double> fractions;
-    QQueue<unsigned int> seeds;
 };
 
 } // namespace vantor

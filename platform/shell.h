@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QUrl>
 
 namespace vantor {
@@ -19,19 +18,6 @@ class QtShell : public Shell
 {
 public:
     bool open(const QUrl &url) override;
-};
-
-// Records what would have been opened, for tests.
-class RecordingShell : public Shell
-{
-public:
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return result;
-    }
-    QList<QUrl> opened;
-    bool result = true;
 };
 
 } // namespace vantor

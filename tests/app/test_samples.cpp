@@ -2,10 +2,10 @@
 #include "faultyfilesystem.h"
 #include "filelistview.h"
 #include "listcommands.h"
+#include "recordingshell.h"
 #include "samples.h"
 #include "scripteddialogs.h"
 #include "settingsstore.h"
-#include "shell.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "dialogs.h"
 #include "failure.h"
 #include "filelistview.h"
-#include "randomsource.h"
-#include "shell.h"
+#include "recordingshell.h"
+#include "scriptedrandomsource.h"
 #include "testsupport.h"
 #include "utilities.h"
 

@@ -1,7 +1,7 @@
 #include "filelistview.h"
 #include "formfixture.h"
 #include "listcommands.h"
-#include "pointerposition.h"
+#include "scriptedpointerposition.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -3,116 +3,29 @@
 // and links that join the same tasks in the joined project as in their
 // source files.
 #include "automationclient.h"
-#include "errorreport.h"
-#include "filelistview.h"
-#include "joinrun.h"
-#include "listcommands.h"
-#include "mspdiwriter.h"
+#include "joinharness.h"
 #include "planfilereader.h"
 #include "predecessortext.h"
-#include "reportlines.h"
-#include "scripteddialogs.h"
+#include "testplans.h"
 #include "testsupport.h"
-#include "textprogressbar.h"
 
 #include <QProcess>
 #include <QTest>
 
 using namespace vantor;
 using namespace vantor::automation;
+using test::JoinedTask;
+using test::writePlan;
 
 namespace {
 
-struct TaskSpec
-{
-    QString name; // empty: a blank row
-    int level = 1;
-    QString predecessors;
-};
-
-// Writes a small plan with the given rows as MSPDI.
-QString writePlan(test::TempTree &tree, const QString &name, const QList<TaskSpec> &rows)
-{
-    planhost::Project project;
-    project.setName(name);
-    project.setTitle(name);
-    project.setStart(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
-    for (const TaskSpec &row : rows) {
-        if (row.name.isEmpty()) {
-            project.addBlankRow();
-            continue;
-        }
-        project.addTask(row.name);
-        const int position = project.taskCount() - 1;
-        project.setOutlineLevel(position, row.level);
-        if (!row.predecessors.isEmpty())
-            project.setPredecessorsText(position, row.predecessors);
-    }
-    project.renumber();
-    project.updateSummaryFlags();
-    const QString path = tree.path(name);
-    planhost::MspdiWriter::save(project, path);
-    return path;
-}
-
-// One joined task as the visible instance shows it.
-struct JoinedTask
-{
-    QString name;
-    int level;
-    QString predecessors;
-};
-
+// A join through the planhost program of this build.
 struct PlanhostJoin
 {
-    PlanhostJoin() : client(test::planhostProgram()), report(dialogs), run(client, dialogs, report),
-                     window{list, progress, [this](int code) { pointer = code; }}
-    {
-        QObject::connect(&progress, &TextProgressBar::barTextChanged, [this](const QString &text) { barTexts << text; });
-    }
-
-    ~PlanhostJoin() { quitVisibleInstances(); }
-
-    QList<int> reportedLines() const { return test::reportedLines(dialogs); }
-
-    QStringList messages() const { return test::plainMessages(dialogs); }
-
-    // The tasks of the visible instance's active project, read by attaching.
-    QList<JoinedTask> joinedTasks()
-    {
-        QList<JoinedTask> tasks;
-        ObjectPtr application = client.getObject(QStringLiteral("MSProject.Application"));
-        ObjectPtr collection = application->get(QStringLiteral("ActiveProject")).toObject()->get(QStringLiteral("Tasks")).toObject();
-        const qint64 count = collection->get(QStringLiteral("count")).toInt();
-        for (qint64 j = 1; j <= count; ++j) {
-            ObjectPtr task = collection->call(QStringLiteral("Item"), {Value(j)}).toObject();
-            tasks.append({task->get(QStringLiteral("name")).toString(), int(task->get(QStringLiteral("OutlineLevel")).toInt()),
-                          task->get(QStringLiteral("Predecessors")).toString()});
-        }
-        return tasks;
-    }
-
-    void quitVisibleInstances()
-    {
-        for (int attempt = 0; attempt < 5 && !test::processesOf(test::planhostProgram()).isEmpty(); ++attempt) {
-            try {
-                client.getObject(QStringLiteral("MSProject.Application"))->call(QStringLiteral("quit"));
-            } catch (const Failure &) {
-            }
-            for (qint64 id : test::processesOf(test::planhostProgram()))
-                waitForProcessEnd(id, 5000);
-        }
-    }
+    PlanhostJoin() : client(test::planhostProgram()), join(client) {}
 
     AutomationClient client;
-    ScriptedDialogs dialogs;
-    ErrorReport report;
-    JoinRun run;
-    FileListView list;
-    TextProgressBar progress;
-    JoinWindow window;
-    int pointer = 0;
-    QStringList barTexts;
+    test::JoinHarness join;
 };
 
 } // namespace
@@ -126,25 +39,28 @@ private slots:
         QVERIFY2(QFileInfo::exists(test::planhostProgram()), "planhost is built beside the tests' program folder");
     }
 
+    void init() { QVERIFY2(test::processesOf(test::planhostProgram()).isEmpty(), "a planhost is left from an earlier test"); }
+
+    void cleanup() { test::endPlanhostInstances(); }
+
     void twoFilesWithBlankRows()
     {
         test::TempTree tree;
-        const QString first = writePlan(tree, "first.xml", {{"Design", 1}, {"Sketch", 2}, {"", 1}, {"Review", 2, "2"}});
-        const QString second = writePlan(tree, "second.xml", {{"Build", 1}, {"Ship", 1, "1FS+2 days"}});
+        const QString first = writePlan(tree.path("first.xml"), {{"Design", 1}, {"Sketch", 2}, {}, {"Review", 2, "2"}});
+        const QString second = writePlan(tree.path("second.xml"), {{"Build", 1}, {"Ship", 1, "1FS+2 days"}});
         const QByteArray firstBefore = test::fileHash(first);
         const QByteArray secondBefore = test::fileHash(second);
 
-        PlanhostJoin join;
-        AddFileEntry(join.list, first);
-        AddFileEntry(join.list, second);
-        join.run.PushButton2_Click(join.window);
+        PlanhostJoin planhost;
+        test::JoinHarness &join = planhost.join;
+        join.start({first, second});
 
         QCOMPARE(join.reportedLines(), QList<int>());
         QCOMPARE(join.messages(), QStringList({"Done."}));
         QCOMPARE(join.barTexts, QStringList({"Processing: first.xml", "Processing: second.xml", "Creating task: 0 of 4",
                                              "Creating task: 1 of 4", "Creating task: 2 of 4", "Creating task: 3 of 4",
                                              "Creating task: 4 of 4", "Progress Bar"}));
-        QCOMPARE(join.pointer, 0);
+        QCOMPARE(join.pointer(), 0);
         QVERIFY(!join.run.JoinInProgress());
         // The sources were opened read-only and closed without saving.
         QCOMPARE(test::fileHash(first), firstBefore);
@@ -167,37 +83,33 @@ private slots:
     void fileThatCannotBeOpenedIsReportedAndTheNextOneJoined()
     {
         test::TempTree tree;
-        const QString good = writePlan(tree, "good.xml", {{"Alpha"}, {"Beta"}});
+        const QString good = writePlan(tree.path("good.xml"), {{"Alpha"}, {"Beta"}});
         const QString bad = tree.file("notes.xml", "this is not a plan");
-        const QString last = writePlan(tree, "last.xml", {{"Omega"}});
-        PlanhostJoin join;
-        AddFileEntry(join.list, good);
-        AddFileEntry(join.list, bad);
-        AddFileEntry(join.list, tree.path("missing.xml"));
-        AddFileEntry(join.list, last);
-        join.run.PushButton2_Click(join.window);
+        const QString last = writePlan(tree.path("last.xml"), {{"Omega"}});
+        const QByteArray badBefore = test::fileHash(bad);
+        PlanhostJoin planhost;
+        test::JoinHarness &join = planhost.join;
+        join.start({good, bad, tree.path("missing.xml"), last});
         QCOMPARE(join.reportedLines(), QList<int>({148, 148}));
         QVERIFY(join.dialogs.messages.first().text.contains(QStringLiteral("notes.xml")));
         QCOMPARE(join.messages(), QStringList({"Done."}));
-        QStringList names;
-        for (const JoinedTask &task : join.joinedTasks())
-            names << task.name;
-        QCOMPARE(names, QStringList({"Alpha", "Beta", "Omega"}));
-        QCOMPARE(test::fileHash(bad), test::fileHash(bad)); // still readable
+        QCOMPARE(join.joinedNames(), QStringList({"Alpha", "Beta", "Omega"}));
+        // The file that is no plan is left as it was.
+        QCOMPARE(test::fileHash(bad), badBefore);
         QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(test::planhostProgram()).size(), 1, 10000);
     }
 
     void emptyFilesGiveAnEmptyVisibleProject()
     {
         test::TempTree tree;
-        const QString blank = writePlan(tree, "blank.xml", {{""}, {""}});
-        PlanhostJoin join;
-        AddFileEntry(join.list, blank);
-        join.run.PushButton2_Click(join.window);
+        const QString blank = writePlan(tree.path("blank.xml"), {{}, {}});
+        PlanhostJoin planhost;
+        test::JoinHarness &join = planhost.join;
+        join.start({blank});
         QCOMPARE(join.reportedLines(), QList<int>());
         QCOMPARE(join.messages(), QStringList({"Done."}));
         QVERIFY(join.joinedTasks().isEmpty());
-        ObjectPtr visible = join.client.getObject(QStringLiteral("MSProject.Application"));
+        ObjectPtr visible = planhost.client.getObject(QStringLiteral("MSProject.Application"));
         QVERIFY(visible->get(QStringLiteral("Visible")).toBool());
     }
 
@@ -215,8 +127,8 @@ private slots:
         QFETCH(QString, endAt);
         QFETCH(int, remaining);
         test::TempTree tree;
-        const QString first = writePlan(tree, "first.xml", {{"A"}, {"B"}, {"C"}});
-        const QString second = writePlan(tree, "second.xml", {{"D"}, {"E"}});
+        const QString first = writePlan(tree.path("first.xml"), {{"A"}, {"B"}, {"C"}});
+        const QString second = writePlan(tree.path("second.xml"), {{"D"}, {"E"}});
         QProcess vantor;
         vantor.setProcessChannelMode(QProcess::ForwardedChannels);
         vantor.start(QStringLiteral(JOIN_CLOSE_HELPER), {test::planhostProgram(), endAt, first, second});
@@ -225,7 +137,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(test::planhostProgram()).size(), remaining, 15000);
         if (remaining == 1) {
             PlanhostJoin attach;
-            QCOMPARE(attach.joinedTasks().size(), 2); // A and B were made before the end
+            QCOMPARE(attach.join.joinedTasks().size(), 2); // A and B were made before the end
         }
     }
 
@@ -255,10 +167,9 @@ private slots:
             }
         }
 
-        PlanhostJoin join;
-        for (const QString &file : files)
-            AddFileEntry(join.list, file);
-        join.run.PushButton2_Click(join.window);
+        PlanhostJoin planhost;
+        test::JoinHarness &join = planhost.join;
+        join.start(files);
         QCOMPARE(join.messages(), QStringList({"Done."}));
 
         const QList<JoinedTask> joined = join.joinedTasks();

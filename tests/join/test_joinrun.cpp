@@ -1,84 +1,52 @@
-// The join run against the in-process stand-in of the plan application:
-// the order of steps, the messages, the progress texts, the reports and the
-// link remapping. The same run against the real planhost is in
-// test_joinplanhost.
-#include "automationfake.h"
-#include "errorreport.h"
-#include "filelistview.h"
-#include "joinrun.h"
+// The join run against planhost's own application object run in this
+// process: the order of steps, the messages, the progress texts, the
+// reports and the link remapping. The same run against the planhost program
+// is in test_joinplanhost.
+#include "faultingfactory.h"
+#include "inprocessplanhost.h"
+#include "joinharness.h"
 #include "listcommands.h"
-#include "reportlines.h"
-#include "scripteddialogs.h"
-#include "textprogressbar.h"
+#include "plansession.h"
+#include "testplans.h"
 
 #include <QTest>
 #include <QTimer>
 
 using namespace vantor;
 using namespace vantor::automation;
+using test::PlanRow;
 
 namespace {
 
-FakeTask task(const QString &name, qint64 level = 1, const QString &predecessors = {})
-{
-    FakeTask t;
-    t.name = name;
-    t.outlineLevel = level;
-    t.predecessors = predecessors;
-    t.start = QDateTime(QDate(2026, 3, 2), QTime(8, 0));
-    t.finish = QDateTime(QDate(2026, 3, 2), QTime(17, 0));
-    return t;
-}
-
+// A join over an in-process planhost, behind the layer that injects faults.
 struct JoinFixture
 {
-    JoinFixture()
-        : report(dialogs), run(fake, dialogs, report),
-          window{list, progress, [this](int code) { pointerCodes << code; pointer = code; }}
+    JoinFixture() : faults(planhost), join(faults) {}
+
+    // Registers a plan of these rows under path and lists it.
+    void add(const QString &path, const QList<PlanRow> &rows)
     {
-        // Each text comes right after the value it goes with.
-        QObject::connect(&progress, &TextProgressBar::barTextChanged, [this](const QString &text) {
-            barTexts << text;
-            barValues << progress.progress();
-        });
+        planhost.addFile(path, test::makePlan(path.section(QLatin1Char('/'), -1), rows));
+        AddFileEntry(join.list, path);
     }
+    void start() { join.run.PushButton2_Click(join.window); }
 
-    void add(const QString &path, const QList<FakeTask> &tasks)
+    // The project the last instance was left with: the join's result.
+    const planhost::Project &joined() const
     {
-        fake.addFile(path, tasks);
-        AddFileEntry(list, path);
+        return planhost.session(planhost.instanceCount() - 1).active()->project;
     }
-
-    QStringList messages() const { return test::plainMessages(dialogs); }
-
-    QList<int> reportedLines() const { return test::reportedLines(dialogs); }
-
-    // The joined project of the result instance.
-    const FakeProject &joined() const
-    {
-        const FakeInstance &result = *fake.instances().last();
-        return result.projects.at(result.activeProject);
-    }
-
     QStringList joinedNames() const
     {
         QStringList names;
-        for (const FakeTask &t : joined().tasks)
-            names << t.name;
+        for (const planhost::Task &task : joined().tasks())
+            names << task.name;
         return names;
     }
 
-    AutomationFake fake;
-    ScriptedDialogs dialogs;
-    ErrorReport report;
-    JoinRun run;
-    FileListView list;
-    TextProgressBar progress;
-    JoinWindow window;
-    QList<int> pointerCodes;
-    int pointer = 0;
-    QStringList barTexts;
-    QList<double> barValues;
+    test::InProcessPlanhost planhost;
+    test::FaultingFactory faults;
+    test::JoinHarness join;
 };
 
 } // namespace
@@ -90,203 +58,208 @@ private slots:
     void emptyList()
     {
         JoinFixture f;
-        f.run.PushButton2_Click(f.window);
-        QCOMPARE(f.messages(), QStringList({"No files added."}));
-        QVERIFY(f.pointerCodes.isEmpty());
-        QVERIFY(f.barTexts.isEmpty());
-        QVERIFY(!f.run.JoinInProgress());
-        QVERIFY(f.fake.instances().isEmpty());
+        f.start();
+        QCOMPARE(f.join.messages(), QStringList({"No files added."}));
+        QVERIFY(f.join.pointerCodes.isEmpty());
+        QVERIFY(f.join.barTexts.isEmpty());
+        QVERIFY(!f.join.run.JoinInProgress());
+        QCOMPARE(f.planhost.instanceCount(), 0);
     }
 
     void runningInstanceAnsweredNo()
     {
         JoinFixture f;
-        f.add("/p/a.xml", {task("A")});
-        f.fake.setRunningInstance(true);
-        f.dialogs.messageAnswers.enqueue(MessageAnswer::No);
-        f.run.PushButton2_Click(f.window);
-        QCOMPARE(f.dialogs.messages.size(), 1); // the question, nothing more
-        QVERIFY(f.pointerCodes.isEmpty());
-        QVERIFY(!f.run.JoinInProgress());
-        QCOMPARE(f.fake.instances().size(), 1); // only the attached one
-        QVERIFY(f.fake.instances().first()->attached);
+        f.add("/p/a.xml", {{"A"}});
+        f.planhost.createObject(planClassName())->set(QStringLiteral("Visible"), true);
+        f.join.dialogs.messageAnswers.enqueue(MessageAnswer::No);
+        f.start();
+        QCOMPARE(f.join.dialogs.messages.size(), 1); // the question, nothing more
+        QVERIFY(f.join.pointerCodes.isEmpty());
+        QVERIFY(!f.join.run.JoinInProgress());
+        QCOMPARE(f.planhost.instanceCount(), 1); // only the one already shown
     }
 
     void runningInstanceAnsweredYesJoins()
     {
         JoinFixture f;
-        f.add("/p/a.xml", {task("A")});
-        f.fake.setRunningInstance(true);
-        f.dialogs.messageAnswers.enqueue(MessageAnswer::Yes);
-        f.run.PushButton2_Click(f.window);
+        f.add("/p/a.xml", {{"A"}});
+        f.planhost.createObject(planClassName())->set(QStringLiteral("Visible"), true);
+        f.join.dialogs.messageAnswers.enqueue(MessageAnswer::Yes);
+        f.start();
         QCOMPARE(f.joinedNames(), QStringList({"A"}));
-        QCOMPARE(f.messages().last(), QStringLiteral("Done."));
+        QCOMPARE(f.join.messages().last(), QStringLiteral("Done."));
     }
 
     void twoFilesOfThreeAndTwoTasks()
     {
         JoinFixture f;
-        f.add("/plans/first.xml", {task("F1", 1), task("F2", 2), task("F3", 2)});
-        f.add("/plans/second.xml", {task("S1", 1), task("S2", 2)});
-        f.run.PushButton2_Click(f.window);
+        f.add("/plans/first.xml", {{"F1", 1}, {"F2", 2}, {"F3", 2}});
+        f.add("/plans/second.xml", {{"S1", 1}, {"S2", 2}});
+        f.start();
 
         QCOMPARE(f.joinedNames(), QStringList({"F1", "F2", "F3", "S1", "S2"}));
-        QList<qint64> levels;
-        for (const FakeTask &t : f.joined().tasks)
-            levels << t.outlineLevel;
-        QCOMPARE(levels, QList<qint64>({1, 2, 2, 1, 2}));
-        QCOMPARE(f.barTexts, QStringList({"Processing: first.xml", "Processing: second.xml", "Creating task: 0 of 4",
-                                          "Creating task: 1 of 4", "Creating task: 2 of 4", "Creating task: 3 of 4",
-                                          "Creating task: 4 of 4", "Progress Bar"}));
-        QCOMPARE(f.barValues, QList<double>({50, 100, 0, 25, 50, 75, 100, 0}));
-        QCOMPARE(f.messages(), QStringList({"Done."}));
-        QVERIFY(f.reportedLines().isEmpty());
-        QCOMPARE(f.pointerCodes.first(), 11);
-        QCOMPARE(f.pointerCodes.last(), 0);
-        QVERIFY(!f.run.JoinInProgress());
+        QList<int> levels;
+        for (const planhost::Task &task : f.joined().tasks())
+            levels << task.outlineLevel;
+        QCOMPARE(levels, QList<int>({1, 2, 2, 1, 2}));
+        QCOMPARE(f.join.barTexts, QStringList({"Processing: first.xml", "Processing: second.xml", "Creating task: 0 of 4",
+                                               "Creating task: 1 of 4", "Creating task: 2 of 4", "Creating task: 3 of 4",
+                                               "Creating task: 4 of 4", "Progress Bar"}));
+        QCOMPARE(f.join.barValues, QList<double>({50, 100, 0, 25, 50, 75, 100, 0}));
+        QCOMPARE(f.join.messages(), QStringList({"Done."}));
+        QVERIFY(f.join.reportedLines().isEmpty());
+        QCOMPARE(f.join.pointerCodes.first(), 11);
+        QCOMPARE(f.join.pointer(), 0);
+        QVERIFY(!f.join.run.JoinInProgress());
 
         // One hidden reading instance per file, opened read-only, closed
         // without saving and quit; then one visible result instance.
-        QCOMPARE(f.fake.instances().size(), 3);
+        QCOMPARE(f.planhost.instanceCount(), 3);
         for (int i = 0; i < 2; ++i) {
-            const FakeInstance &reader = *f.fake.instances()[i];
-            QVERIFY(!reader.visible);
-            QVERIFY(reader.quit);
-            QCOMPARE(reader.closedProjects.size(), 1);
-            QVERIFY(reader.closedProjects.first().readOnly);
+            const planhost::PlanSession &reader = f.planhost.session(i);
+            QVERIFY(!reader.isVisible());
+            QVERIFY(f.planhost.hasQuit(i));
+            QVERIFY(reader.projects().empty());
         }
-        const FakeInstance &result = *f.fake.instances().last();
-        QVERIFY(result.visible);
-        QVERIFY(!result.quit);
-        QCOMPARE(f.fake.liveApplications(), 0); // the run keeps no reference
-        QVERIFY(f.fake.callLog().contains("Application.FileClose(0)"));
+        QVERIFY(f.planhost.files().saves().isEmpty());
+        const QStringList log = f.faults.callLog();
+        QCOMPARE(log.count("Application.FileOpen(Text \"/plans/first.xml\",ReadOnly:=Boolean True)"), 1);
+        QCOMPARE(log.count("Application.FileOpen(Text \"/plans/second.xml\",ReadOnly:=Boolean True)"), 1);
+        QCOMPARE(log.count("Application.FileClose(Integer 0)"), 2);
+        const planhost::PlanSession &result = f.planhost.session(2);
+        QVERIFY(result.isVisible());
+        QVERIFY(!f.planhost.hasQuit(2));
+        QCOMPARE(f.planhost.liveApplications(), 0); // the run keeps no reference
     }
 
     void fieldsAreCopied()
     {
         JoinFixture f;
-        FakeTask full = task("Full");
-        full.duration = 1440;
-        full.resourceNames = "Ann,Bob[50%]";
-        full.constraintType = 4;
+        planhost::Project source = test::makePlan(QStringLiteral("a.xml"), {{"Full"}});
+        planhost::Task &full = source.taskAt(0);
+        full.duration = {1440, planhost::DurationUnit::Days, true};
+        full.start = QDateTime(QDate(2026, 3, 2), QTime(8, 0));
+        full.finish = QDateTime(QDate(2026, 3, 4), QTime(17, 0));
+        full.constraintType = planhost::ConstraintType::StartNoEarlierThan;
         full.percentComplete = 40;
-        full.estimated = true;
-        f.add("/p/a.xml", {full});
-        f.run.PushButton2_Click(f.window);
-        const FakeTask &made = f.joined().tasks.first();
-        QCOMPARE(made.duration, qint64(1440));
+        source.setResourceNamesText(0, QStringLiteral("Ann,Bob[50%]"));
+        f.planhost.addFile(QStringLiteral("/p/a.xml"), source);
+        AddFileEntry(f.join.list, QStringLiteral("/p/a.xml"));
+        f.start();
+
+        QCOMPARE(f.join.reportedLines(), QList<int>());
+        const planhost::Task &made = f.joined().task(0);
+        QCOMPARE(made.name, QStringLiteral("Full"));
+        QCOMPARE(made.duration.minutes, 1440.0);
+        QVERIFY(made.estimated());
         QCOMPARE(made.start, full.start);
         QCOMPARE(made.finish, full.finish);
-        QCOMPARE(made.resourceNames, QStringLiteral("Ann,Bob[50%]"));
-        QCOMPARE(made.constraintType, qint64(4));
-        QCOMPARE(made.percentComplete, qint64(40));
-        QVERIFY(made.estimated);
-        QCOMPARE(f.barValues.mid(1, 1), QList<double>({100})); // the only task shows 100
+        QCOMPARE(f.joined().resourceNamesText(0), QStringLiteral("Ann,Bob[50%]"));
+        QCOMPARE(made.constraintType, planhost::ConstraintType::StartNoEarlierThan);
+        QCOMPARE(made.percentComplete, 40);
+        QCOMPARE(f.join.barValues.mid(1, 1), QList<double>({100})); // the only task shows 100
     }
 
     void blankRowsAndEmptyFiles()
     {
         JoinFixture f;
-        f.add("/p/blanks.xml", {FakeTask::blankRow(), task("A"), FakeTask::blankRow(), task("B")});
-        f.add("/p/allblank.xml", {FakeTask::blankRow(), FakeTask::blankRow()});
+        f.add("/p/blanks.xml", {{}, {"A"}, {}, {"B"}});
+        f.add("/p/allblank.xml", {{}, {}});
         f.add("/p/none.xml", {});
-        f.run.PushButton2_Click(f.window);
+        f.start();
         QCOMPARE(f.joinedNames(), QStringList({"A", "B"}));
-        QVERIFY(f.reportedLines().isEmpty());
+        QVERIFY(f.join.reportedLines().isEmpty());
 
         JoinFixture empty;
         empty.add("/p/none.xml", {});
-        empty.add("/p/allblank.xml", {FakeTask::blankRow()});
-        empty.run.PushButton2_Click(empty.window);
-        QVERIFY(empty.fake.instances().last()->visible);
-        QVERIFY(empty.joined().tasks.isEmpty());
-        QCOMPARE(empty.messages(), QStringList({"Done."}));
-        QCOMPARE(empty.progress.barText(), QStringLiteral("Progress Bar"));
+        empty.add("/p/allblank.xml", {{}});
+        empty.start();
+        QVERIFY(empty.planhost.session(empty.planhost.instanceCount() - 1).isVisible());
+        QCOMPARE(empty.joined().taskCount(), 0);
+        QCOMPARE(empty.join.messages(), QStringList({"Done."}));
+        QCOMPARE(empty.join.progress.barText(), QStringLiteral("Progress Bar"));
     }
 
     void fileThatCannotBeOpened()
     {
         JoinFixture f;
-        f.add("/p/a.xml", {task("A1"), task("A2")});
-        f.add("/p/broken.xml", {task("never")});
-        f.fake.setFileOpenFails("/p/broken.xml");
-        f.add("/p/c.xml", {task("C1")});
-        f.run.PushButton2_Click(f.window);
-        QCOMPARE(f.reportedLines(), QList<int>({148}));
-        // Nothing of the previous file is read again for the broken one.
+        f.add("/p/a.xml", {{"A1"}, {"A2"}});
+        AddFileEntry(f.join.list, QStringLiteral("/p/missing.xml"));
+        f.add("/p/c.xml", {{"C1"}});
+        f.start();
+        QCOMPARE(f.join.reportedLines(), QList<int>({148}));
+        QVERIFY2(f.join.reports().contains(QStringLiteral("missing.xml")), qPrintable(f.join.reports()));
+        // Nothing of the previous file is read again for the missing one.
         QCOMPARE(f.joinedNames(), QStringList({"A1", "A2", "C1"}));
-        QVERIFY(f.fake.instances()[1]->quit);
-        QCOMPARE(f.messages(), QStringList({"Done."}));
+        QVERIFY(f.planhost.hasQuit(1));
+        QCOMPARE(f.join.messages(), QStringList({"Done."}));
     }
 
     void failedFieldReadLeavesItEmpty()
     {
         JoinFixture f;
-        f.add("/p/a.xml", {task("A"), task("B")});
-        f.fake.setFieldReadFails("ResourceNames", 2);
-        f.run.PushButton2_Click(f.window);
-        QCOMPARE(f.reportedLines(), QList<int>({188}));
-        QCOMPARE(f.run.capturedTasks().size(), 2);
-        QVERIFY(f.run.capturedTasks()[1].fields[5].isEmpty());
+        f.add("/p/a.xml", {{"A"}, {"B"}});
+        f.faults.setFieldReadFails("ResourceNames", 2);
+        f.start();
+        QCOMPARE(f.join.reportedLines(), QList<int>({188}));
+        QCOMPARE(f.join.run.capturedTasks().size(), 2);
+        QVERIFY(f.join.run.capturedTasks()[1].fields[5].isEmpty());
         QCOMPARE(f.joinedNames(), QStringList({"A", "B"}));
     }
 
     void failedAssignmentIsReportedWithItsLine()
     {
         JoinFixture f;
-        f.add("/p/a.xml", {task("A")});
-        f.fake.setFieldWriteFails("PercentComplete");
-        f.fake.setFieldWriteFails("Predecessors"); // refusals of links are ignored
-        f.run.PushButton2_Click(f.window);
-        QCOMPARE(f.reportedLines(), QList<int>({248}));
-        QCOMPARE(f.messages(), QStringList({"Done."}));
+        f.add("/p/a.xml", {{"A"}});
+        f.faults.setFieldWriteFails("PercentComplete");
+        f.faults.setFieldWriteFails("Predecessors"); // refusals of links are ignored
+        f.start();
+        QCOMPARE(f.join.reportedLines(), QList<int>({248}));
+        QCOMPARE(f.join.messages(), QStringList({"Done."}));
     }
 
     void resultInstanceThatCannotStart()
     {
         JoinFixture f;
-        f.add("/p/a.xml", {task("A")});
-        f.run.PushButton2_Click(f.window);
-        JoinFixture g;
-        g.add("/p/a.xml", {task("A")});
-        g.fake.setCreationFails(true);
-        g.run.PushButton2_Click(g.window);
-        QCOMPARE(g.reportedLines(), QList<int>({146, 218}));
-        QCOMPARE(g.messages(), QStringList({"Done."}));
-        QCOMPARE(g.pointer, 0);
+        f.add("/p/a.xml", {{"A"}});
+        f.faults.setCreationFails(true);
+        f.start();
+        QCOMPARE(f.join.reportedLines(), QList<int>({146, 218}));
+        QCOMPARE(f.join.messages(), QStringList({"Done."}));
+        QCOMPARE(f.join.pointer(), 0);
     }
 
     void pressDuringRunIsIgnored()
     {
         JoinFixture f;
-        f.add("/p/a.xml", {task("A")});
-        f.add("/p/b.xml", {task("B")});
+        f.add("/p/a.xml", {{"A"}});
+        f.add("/p/b.xml", {{"B"}});
         bool pressedWhileRunning = false;
         QTimer::singleShot(0, [&] {
-            pressedWhileRunning = f.run.JoinInProgress();
-            f.run.PushButton2_Click(f.window);
+            pressedWhileRunning = f.join.run.JoinInProgress();
+            f.start();
         });
-        f.run.PushButton2_Click(f.window);
+        f.start();
         QVERIFY(pressedWhileRunning);
         QCOMPARE(f.joinedNames(), QStringList({"A", "B"}));
-        QCOMPARE(f.fake.instances().size(), 3);
-        QCOMPARE(f.messages(), QStringList({"Done."}));
+        QCOMPARE(f.planhost.instanceCount(), 3);
+        QCOMPARE(f.join.messages(), QStringList({"Done."}));
     }
 
     void linksArePointedAtTheJoinedTasks()
     {
         JoinFixture f;
         // First file: a blank row shifts its later rows.
-        f.add("/p/one.xml", {task("A"), FakeTask::blankRow(), task("B", 1, "1"), task("C", 1, "3FS+1 day,1SS")});
-        // Second file: a forward link and a link to a blank row.
-        f.add("/p/two.xml", {task("D", 1, "2FF"), task("E"), FakeTask::blankRow(), task("F", 1, "3,2SF-2d")});
+        f.add("/p/one.xml", {{"A"}, {}, {"B", 1, "1"}, {"C", 1, "3FS+1 day,1SS"}});
+        // Second file: a forward link.
+        f.add("/p/two.xml", {{"D", 1, "2FF"}, {"E"}, {}, {"F", 1, "2SF-2 days"}});
         // The same file listed twice gets a map of its own.
-        f.list.items().append("/p/one.xml");
-        f.run.PushButton2_Click(f.window);
+        f.join.list.items().append("/p/one.xml");
+        f.start();
         QStringList links;
-        for (const FakeTask &t : f.joined().tasks)
-            links << t.name + ":" + t.predecessors;
-        QCOMPARE(links, QStringList({"A:", "B:1", "C:2FS+1 day,1SS", "D:5FF", "E:", "F:5SF-2d", "A:", "B:7",
+        for (int row = 0; row < f.joined().taskCount(); ++row)
+            links << f.joined().task(row).name + ":" + f.joined().predecessorsText(row);
+        QCOMPARE(links, QStringList({"A:", "B:1", "C:2FS+1 day,1SS", "D:5FF", "E:", "F:5SF-2 days", "A:", "B:7",
                                      "C:8FS+1 day,7SS"}));
     }
 };

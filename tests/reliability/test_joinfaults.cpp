@@ -8,19 +8,13 @@
 // The faults are real (signals to the instance's process); a thin layer over
 // the automation client only picks the exact call before which they strike.
 #include "automationclient.h"
-#include "errorreport.h"
-#include "filelistview.h"
-#include "joinrun.h"
-#include "listcommands.h"
-#include "mspdiwriter.h"
-#include "reportlines.h"
-#include "scripteddialogs.h"
+#include "faultingfactory.h"
+#include "joinharness.h"
+#include "testplans.h"
 #include "testsupport.h"
-#include "textprogressbar.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QTest>
 #include <QTimer>
 
@@ -30,18 +24,6 @@ using namespace vantor;
 using namespace vantor::automation;
 
 namespace {
-
-// Writes a small plan of the named tasks as MSPDI.
-QString writePlan(const QString &path, const QStringList &names)
-{
-    planhost::Project project;
-    project.setName(QFileInfo(path).fileName());
-    project.setStart(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
-    for (const QString &name : names)
-        project.addTask(name);
-    planhost::MspdiWriter::save(project, path);
-    return path;
-}
 
 // Three tasks and a great many resources: the reader works on it for a long
 // while, the capture reads only the three tasks.
@@ -70,146 +52,6 @@ QString writeSlowPlan(const QString &path, int resources)
     return path;
 }
 
-// A fault and the call it strikes before: the occurrence-th call of member
-// on the objects of the instance-th instance the run created.
-struct Fault
-{
-    int instance = 0;
-    QString member;
-    int occurrence = 1;
-    std::function<void(qint64 processId)> strike;
-    // After the struck call has returned or failed.
-    std::function<void()> afterwards;
-};
-
-class FaultState
-{
-public:
-    Fault fault;
-
-    // True when the fault strikes before this call.
-    bool before(int instance, qint64 processId, const QString &member)
-    {
-        const int seen = ++m_calls[{instance, member.toLower()}];
-        if (m_struck || instance != fault.instance || member.compare(fault.member, Qt::CaseInsensitive) != 0
-            || seen != fault.occurrence)
-            return false;
-        m_struck = true;
-        if (fault.strike)
-            fault.strike(processId);
-        return true;
-    }
-    void after(bool struck)
-    {
-        if (struck && fault.afterwards)
-            fault.afterwards();
-    }
-    bool struck() const { return m_struck; }
-
-private:
-    QHash<QPair<int, QString>, int> m_calls;
-    bool m_struck = false;
-};
-
-// Forwards every member to the real object, giving the fault its chance
-// first; objects it hands out are wrapped alike.
-class FaultingObject : public Object
-{
-public:
-    FaultingObject(ObjectPtr real, std::shared_ptr<FaultState> state, int instance, qint64 processId)
-        : m_real(std::move(real)), m_state(std::move(state)), m_instance(instance), m_processId(processId)
-    {
-    }
-
-    Value get(const QString &member) override
-    {
-        return forward(member, [&] { return m_real->get(member); });
-    }
-    void set(const QString &member, const Value &value) override
-    {
-        forward(member, [&] {
-            m_real->set(member, value);
-            return Value();
-        });
-    }
-    Value call(const QString &member, const QList<Value> &positional, const QList<NamedArgument> &named) override
-    {
-        return forward(member, [&] { return m_real->call(member, positional, named); });
-    }
-    Value defaultValue() override { return m_real->defaultValue(); }
-    // Sent ahead as the real object sends them; the fault strikes before
-    // the sending.
-    std::function<void()> setLater(const QString &member, const Value &value) override
-    {
-        const bool struck = m_state->before(m_instance, m_processId, member);
-        auto outcome = m_real->setLater(member, value);
-        return [state = m_state, struck, outcome, instance = m_instance, processId = m_processId] {
-            finish(state, struck, instance, processId, [&] {
-                outcome();
-                return Value();
-            });
-        };
-    }
-    std::function<Value()> getLater(const QString &member) override
-    {
-        const bool struck = m_state->before(m_instance, m_processId, member);
-        auto outcome = m_real->getLater(member);
-        return [state = m_state, struck, outcome, instance = m_instance, processId = m_processId] {
-            return finish(state, struck, instance, processId, outcome);
-        };
-    }
-
-private:
-    Value forward(const QString &member, const std::function<Value()> &body)
-    {
-        const bool struck = m_state->before(m_instance, m_processId, member);
-        return finish(m_state, struck, m_instance, m_processId, body);
-    }
-
-    // Runs what the real object does, lets the fault know it is over (also
-    // when it failed), and wraps an object it hands out.
-    static Value finish(const std::shared_ptr<FaultState> &state, bool struck, int instance, qint64 processId,
-                        const std::function<Value()> &body)
-    {
-        Value result;
-        try {
-            result = body();
-        } catch (...) {
-            state->after(struck);
-            throw;
-        }
-        state->after(struck);
-        if (result.isObject())
-            return Value(ObjectPtr(std::make_shared<FaultingObject>(result.toObject(), state, instance, processId)));
-        return result;
-    }
-
-    ObjectPtr m_real;
-    std::shared_ptr<FaultState> m_state;
-    int m_instance;
-    qint64 m_processId;
-};
-
-class FaultingFactory : public ObjectFactory
-{
-public:
-    FaultingFactory(AutomationClient &client, std::shared_ptr<FaultState> state)
-        : m_client(client), m_state(std::move(state))
-    {
-    }
-    ObjectPtr createObject(const QString &className) override
-    {
-        ObjectPtr real = m_client.createObject(className);
-        return std::make_shared<FaultingObject>(real, m_state, ++m_created, AutomationClient::processId(real));
-    }
-    ObjectPtr getObject(const QString &className) override { return m_client.getObject(className); }
-
-private:
-    AutomationClient &m_client;
-    std::shared_ptr<FaultState> m_state;
-    int m_created = 0;
-};
-
 QString lineList(const QList<int> &lines)
 {
     QStringList texts;
@@ -224,66 +66,25 @@ void endProcess(qint64 processId)
     waitForProcessEnd(processId, 5000);
 }
 
-// A join through the faulting layer, with scripted dialogs and a window's
-// list, progress bar and pointer.
+// A join through the planhost program of this build, behind the layer
+// that picks the call before which a fault strikes.
 struct FaultyJoin
 {
-    FaultyJoin()
-        : client(test::planhostProgram()), state(std::make_shared<FaultState>()), factory(client, state), report(dialogs),
-          run(factory, dialogs, report), window{list, progress, [this](int code) { pointer = code; }}
-    {
-    }
-
-    void start(const QStringList &files)
-    {
-        for (const QString &file : files)
-            AddFileEntry(list, file);
-        run.PushButton2_Click(window);
-    }
-
-    QList<int> reportedLines() const { return test::reportedLines(dialogs); }
-    QStringList messages() const { return test::plainMessages(dialogs); }
-    QString reports() const
-    {
-        QStringList texts;
-        for (const MessageRequest &message : dialogs.messages)
-            if (message.title == QLatin1String("Application Error"))
-                texts << message.text;
-        return texts.join(QStringLiteral("\n---\n"));
-    }
-
-    // The task names of the visible instance's active project.
-    QStringList joinedNames()
-    {
-        QStringList names;
-        ObjectPtr application = client.getObject(QStringLiteral("MSProject.Application"));
-        ObjectPtr tasks = application->get(QStringLiteral("ActiveProject")).toObject()->get(QStringLiteral("Tasks")).toObject();
-        const qint64 count = tasks->get(QStringLiteral("count")).toInt();
-        for (qint64 j = 1; j <= count; ++j)
-            names << tasks->call(QStringLiteral("Item"), {Value(j)}).toObject()->get(QStringLiteral("name")).toString();
-        return names;
-    }
+    FaultyJoin() : client(test::planhostProgram()), faults(client), join(faults) {}
 
     AutomationClient client;
-    std::shared_ptr<FaultState> state;
-    FaultingFactory factory;
-    ScriptedDialogs dialogs;
-    ErrorReport report;
-    JoinRun run;
-    FileListView list;
-    TextProgressBar progress;
-    JoinWindow window;
-    int pointer = 0;
+    test::FaultingFactory faults;
+    test::JoinHarness join;
 };
 
 // What a run leaves when it is over: the pointer and bar at rest, the run
 // idle, and no planhost but the visible result instance (when one is
 // expected).
-void checkRunEnded(FaultyJoin &join, int visibleInstances)
+void checkRunEnded(test::JoinHarness &join, int visibleInstances)
 {
     QCOMPARE(join.messages().value(join.messages().size() - 1), QStringLiteral("Done."));
     QVERIFY(!join.run.JoinInProgress());
-    QCOMPARE(join.pointer, 0);
+    QCOMPARE(join.pointer(), 0);
     QCOMPARE(join.progress.barText(), QStringLiteral("Progress Bar"));
     QTRY_COMPARE_WITH_TIMEOUT(test::processesOf(test::planhostProgram()).size(), visibleInstances, 10000);
 }
@@ -320,28 +121,15 @@ void TestJoinFaults::init()
 {
     QVERIFY2(test::processesOf(test::planhostProgram()).isEmpty(), "a planhost is left from an earlier test");
     m_tree = std::make_unique<test::TempTree>();
-    m_first = writePlan(m_tree->path(QStringLiteral("first.xml")), {"A1", "A2", "A3"});
-    m_second = writePlan(m_tree->path(QStringLiteral("second.xml")), {"B1", "B2", "B3"});
-    m_third = writePlan(m_tree->path(QStringLiteral("third.xml")), {"C1", "C2"});
+    m_first = test::writePlan(m_tree->path(QStringLiteral("first.xml")), {{"A1"}, {"A2"}, {"A3"}});
+    m_second = test::writePlan(m_tree->path(QStringLiteral("second.xml")), {{"B1"}, {"B2"}, {"B3"}});
+    m_third = test::writePlan(m_tree->path(QStringLiteral("third.xml")), {{"C1"}, {"C2"}});
 }
 
 void TestJoinFaults::cleanup()
 {
-    // Whatever a failed check left: visible instances are told to quit,
-    // anything else is ended.
-    AutomationClient client(test::planhostProgram());
-    for (int attempt = 0; attempt < 3 && !test::processesOf(test::planhostProgram()).isEmpty(); ++attempt) {
-        try {
-            client.getObject(QStringLiteral("MSProject.Application"))->call(QStringLiteral("quit"));
-        } catch (const Failure &) {
-        }
-        for (const qint64 processId : test::processesOf(test::planhostProgram()))
-            waitForProcessEnd(processId, 3000);
-    }
-    for (const qint64 processId : test::processesOf(test::planhostProgram())) {
-        ::kill(pid_t(processId), SIGCONT);
-        endProcess(processId);
-    }
+    // Whatever a failed check left.
+    test::endPlanhostInstances();
     m_tree.reset();
 }
 
@@ -350,11 +138,12 @@ void TestJoinFaults::cleanup()
 // joined.
 void TestJoinFaults::hiddenInstanceKilledMidCapture()
 {
-    FaultyJoin join;
-    join.state->fault = {2, QStringLiteral("duration"), 2, endProcess, {}};
+    FaultyJoin faulty;
+    test::JoinHarness &join = faulty.join;
+    faulty.faults.setFault({2, QStringLiteral("duration"), 2, endProcess, {}});
     join.start({m_first, m_second, m_third});
 
-    QVERIFY(join.state->struck());
+    QVERIFY(faulty.faults.faultStruck());
     checkRunEnded(join, 1);
     const QList<int> lines = join.reportedLines();
     QVERIFY2(lines.contains(172), qPrintable(join.reports()));
@@ -371,8 +160,9 @@ void TestJoinFaults::hiddenInstanceKilledMidCapture()
 void TestJoinFaults::hiddenInstanceStopsAnswering()
 {
     constexpr int TimeoutMs = 1500;
-    FaultyJoin join;
-    join.client.setTimeoutMs(TimeoutMs);
+    FaultyJoin faulty;
+    test::JoinHarness &join = faulty.join;
+    faulty.client.setTimeoutMs(TimeoutMs);
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -382,20 +172,20 @@ void TestJoinFaults::hiddenInstanceStopsAnswering()
     qint64 waitedMs = -1;
     int ticksWhileWaiting = -1;
     qint64 stopped = 0;
-    join.state->fault = {2, QStringLiteral("duration"), 2,
-                         [&](qint64 processId) {
-                             stopped = processId;
-                             ::kill(pid_t(processId), SIGSTOP);
-                             ticksBefore = ticks;
-                             waited.start();
-                         },
-                         [&] {
-                             waitedMs = waited.elapsed();
-                             ticksWhileWaiting = ticks - ticksBefore;
-                         }};
+    faulty.faults.setFault({2, QStringLiteral("duration"), 2,
+                            [&](qint64 processId) {
+                                stopped = processId;
+                                ::kill(pid_t(processId), SIGSTOP);
+                                ticksBefore = ticks;
+                                waited.start();
+                            },
+                            [&] {
+                                waitedMs = waited.elapsed();
+                                ticksWhileWaiting = ticks - ticksBefore;
+                            }});
     join.start({m_first, m_second, m_third});
 
-    QVERIFY(join.state->struck());
+    QVERIFY(faulty.faults.faultStruck());
     checkRunEnded(join, 1);
     QVERIFY2(waitedMs >= TimeoutMs - 100 && waitedMs < TimeoutMs + 10000, qPrintable(QString::number(waitedMs)));
     QVERIFY2(ticksWhileWaiting >= 3, qPrintable(QString::number(ticksWhileWaiting)));
@@ -410,13 +200,14 @@ void TestJoinFaults::hiddenInstanceStopsAnswering()
 // it could no longer create is reported, and a second join works as before.
 void TestJoinFaults::resultInstanceKilledMidCreation()
 {
-    FaultyJoin join;
+    FaultyJoin faulty;
+    test::JoinHarness &join = faulty.join;
     // Instances 1 to 3 read the files; the 4th is the result. Its first
     // "add" makes the project, the next ones the tasks.
-    join.state->fault = {4, QStringLiteral("add"), 4, endProcess, {}};
+    faulty.faults.setFault({4, QStringLiteral("add"), 4, endProcess, {}});
     join.start({m_first, m_second, m_third});
 
-    QVERIFY(join.state->struck());
+    QVERIFY(faulty.faults.faultStruck());
     checkRunEnded(join, 0);
     const QList<int> lines = join.reportedLines();
     QVERIFY(!lines.isEmpty());
@@ -450,7 +241,8 @@ void TestJoinFaults::listedFileChangedDuringTheRun()
     QFETCH(QString, change);
     QFETCH(QString, reason);
     QFETCH(QStringList, joined);
-    FaultyJoin join;
+    FaultyJoin faulty;
+    test::JoinHarness &join = faulty.join;
     const QString second = m_second;
     QObject::connect(&join.progress, &TextProgressBar::barTextChanged, [&](const QString &text) {
         if (text != QLatin1String("Processing: first.xml"))
@@ -461,7 +253,7 @@ void TestJoinFaults::listedFileChangedDuringTheRun()
         else if (change == QLatin1String("text"))
             m_tree->file(QStringLiteral("second.xml"), "Shopping list: milk, eggs\n");
         else if (change == QLatin1String("plan"))
-            writePlan(second, {"X1"});
+            test::writePlan(second, {{"X1"}});
     });
     join.start({m_first, m_second, m_third});
 
@@ -482,18 +274,19 @@ void TestJoinFaults::fileThatTakesTheReaderLong()
 {
     const QString slow = writeSlowPlan(m_tree->path(QStringLiteral("slow.xml")), 600000);
     QVERIFY(QFileInfo(slow).size() > 40 * 1024 * 1024);
-    FaultyJoin join;
+    FaultyJoin faulty;
+    test::JoinHarness &join = faulty.join;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(10);
     int ticksBefore = 0;
     int ticksWhileReading = -1;
-    join.state->fault = {1, QStringLiteral("FileOpen"), 1, [&](qint64) { ticksBefore = ticks; },
-                         [&] { ticksWhileReading = ticks - ticksBefore; }};
+    faulty.faults.setFault({1, QStringLiteral("FileOpen"), 1, [&](qint64) { ticksBefore = ticks; },
+                            [&] { ticksWhileReading = ticks - ticksBefore; }});
     join.start({slow, m_third});
 
-    QVERIFY(join.state->struck());
+    QVERIFY(faulty.faults.faultStruck());
     checkRunEnded(join, 1);
     QVERIFY2(join.reportedLines().isEmpty(), qPrintable(join.reports()));
     QVERIFY2(ticksWhileReading >= 2, qPrintable(QString::number(ticksWhileReading)));

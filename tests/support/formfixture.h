@@ -1,11 +1,12 @@
 #pragma once
 
-#include "automationfake.h"
+#include "faultingfactory.h"
 #include "form1.h"
-#include "randomsource.h"
+#include "inprocessplanhost.h"
+#include "recordingshell.h"
 #include "scripteddialogs.h"
+#include "scriptedrandomsource.h"
 #include "settingsstore.h"
-#include "shell.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -13,8 +14,9 @@
 namespace vantor::test {
 
 // A main window wired to scripted services: dialogs answered from a script,
-// a recording shell, a fixed random draw, settings in a temporary folder and
-// a termination that only records the request.
+// a recording shell, a fixed random draw, settings in a temporary folder, a
+// termination that only records the request, and planhost run in this
+// process behind a layer that can make its calls fail.
 struct FormFixture
 {
     explicit FormFixture(const QString &programFolder = QString())
@@ -43,7 +45,8 @@ struct FormFixture
     RecordingShell shell;
     ScriptedRandomSource random;
     SettingsStore settings;
-    automation::AutomationFake automation;
+    InProcessPlanhost planhost;
+    FaultingFactory automation{planhost};
     Services services;
     int terminateRequests = 0;
     std::unique_ptr<Form1> window;

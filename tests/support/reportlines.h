@@ -7,14 +7,23 @@
 
 namespace vantor::test {
 
+// The texts of the "Application Error" reports shown, in order.
+inline QStringList reportTexts(const ScriptedDialogs &dialogs)
+{
+    QStringList texts;
+    for (const MessageRequest &message : dialogs.messages) {
+        if (message.title == QLatin1String("Application Error"))
+            texts << message.text;
+    }
+    return texts;
+}
+
 // The line labels of the "Application Error" reports shown, in order.
 inline QList<int> reportedLines(const ScriptedDialogs &dialogs)
 {
     QList<int> lines;
-    for (const MessageRequest &message : dialogs.messages) {
-        if (message.title == QLatin1String("Application Error"))
-            lines << message.text.section(QStringLiteral("at line "), 1).section(QLatin1Char('\r'), 0, 0).toInt();
-    }
+    for (const QString &text : reportTexts(dialogs))
+        lines << text.section(QStringLiteral("at line "), 1).section(QLatin1Char('\r'), 0, 0).toInt();
     return lines;
 }
 
