@@ -119,7 +119,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() != 0 || index.row() >= count())
         return {};
-    if (role == Qt::DisplayRole)
+    // The tooltip gives the whole path, which the list may show shortened.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return m_entries[size_t(index.row())].text;
     return {};
 }

@@ -1,5 +1,7 @@
 #include "filelistview.h"
 
+#include "pathitemdelegate.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -18,7 +20,10 @@ FileListView::FileListView(QWidget *parent) : QTreeView(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setTextElideMode(Qt::ElideNone);
+    // A path too long for the column keeps its file name, with the folder
+    // part shortened in the middle; the full path shows on hover.
+    setItemDelegate(new PathItemDelegate(this));
+    setTextElideMode(Qt::ElideMiddle);
     setMouseTracking(true);
     setAllColumnsShowFocus(true);
     header()->setStretchLastSection(false);
@@ -43,6 +48,16 @@ void FileListView::select(int position)
     Q_UNUSED(ref);
     const QModelIndex index = m_model.index(position - 1, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QString FileListView::shownText(int position) const
+{
+    m_model.item(position); // fails for a bad position
+    const QModelIndex index = m_model.index(position - 1, 0);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return static_cast<const PathItemDelegate *>(itemDelegate())->shownText(option, index);
 }
 
 void FileListView::ensureVisible(int position)

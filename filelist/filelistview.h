@@ -26,6 +26,9 @@ public:
     FileEntryRef selectedItem() const;
     // Makes the entry at the position the selected one.
     void select(int position);
+    // The text the entry at the position shows in its column: the path,
+    // shortened in the middle when it is too long for it.
+    QString shownText(int position) const;
     // Scrolls the entry at the position into view.
     void ensureVisible(int position);
     // The entry at a point in the list's own (viewport) coordinates, or none.

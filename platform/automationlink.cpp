@@ -6,6 +6,8 @@
 #include <QThread>
 
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include <cerrno>
 #include <csignal>
@@ -80,7 +82,20 @@ private:
 
 void registerStartedProcess(qint64 processId)
 {
-    startedProcesses().insert(processId);
+    // A started instance may end long after its link has gone (a visible
+    // one ends when the user closes its window): a small thread waits for
+    // it and collects it then, so no ended instance stays behind as a
+    // zombie. Should no thread be had, it is collected with the others at
+    // the next chance.
+    try {
+        std::thread([child = pid_t(processId)] {
+            int status = 0;
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error &) {
+        startedProcesses().insert(processId);
+    }
 }
 
 void collectEndedProcesses()
@@ -121,9 +136,10 @@ void AutomationLink::drop()
     // the user is looking at it.
     if (m_startedHere && !m_visible && m_processId > 0) {
         ::kill(pid_t(m_processId), SIGKILL);
-        int status = 0;
-        ::waitpid(pid_t(m_processId), &status, 0);
-        startedProcesses().remove(m_processId);
+        // Waits for its end, leaving the collecting to whoever watches it.
+        siginfo_t ended{};
+        while (::waitid(P_PID, id_t(m_processId), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+        }
     }
     collectEndedProcesses();
 }

@@ -66,9 +66,10 @@ private:
     QString m_lastFailure;
 };
 
-// Registers a started child so that it is collected when it ends.
+// Registers a started child so that it is collected as soon as it ends.
 void registerStartedProcess(qint64 processId);
-// Collects every registered child that has ended, without waiting.
+// Collects every registered child that has ended, without waiting (those
+// that could not be watched as they ran).
 void collectEndedProcesses();
 
 } // namespace vantor::automation

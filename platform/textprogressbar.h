@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace vantor {
 
 // A progress bar from 0 to 100 that shows a text of its own on the bar.
+// Its value and text change at once, but reach the screen at most every
+// ShowIntervalMs: a join that moves the bar for each of thousands of tasks
+// draws it as often as a person can follow, not once per task.
 class TextProgressBar : public QProgressBar
 {
     Q_OBJECT
@@ -19,12 +24,20 @@ public:
     // What the bar shows: its own text, as it is.
     QString text() const override { return m_text; }
 
+    static constexpr int ShowIntervalMs = 50;
+
 signals:
     void barTextChanged(const QString &text);
 
 private:
+    void showSoon();
+    void showNow();
+
     double m_progress = 0;
     QString m_text;
+    QString m_shownText;
+    QTimer m_showTimer;
+    QElapsedTimer m_sinceShown;
 };
 
 } // namespace vantor

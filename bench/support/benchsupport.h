@@ -2,11 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPair>
 #include <QString>
 #include <cstdio>
 
-// Small helpers the benchmarks share: peak memory of this process, reset
-// between measurements, and wall-clock timing.
+// Small helpers the benchmarks share: peak memory of a process, reset
+// between measurements, CPU time, and wall-clock timing.
 namespace vantor::bench {
 
 // Resets the peak resident size so the next reading covers what follows.
@@ -17,21 +18,12 @@ inline void resetPeakMemory()
         clearRefs.write("5");
 }
 
-// A field of /proc/self/status in kibibytes (VmHWM: peak, VmRSS: current).
-inline long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
+// A field of /proc/PID/status in kibibytes (VmHWM: peak, VmRSS: current) of
+// this process, or of another one by its id; -1 when it cannot be read.
+long statusKiB(const char *field, qint64 processId = 0);
 
-// Peak resident size of a finished child process (RUSAGE_CHILDREN), KiB.
-long childrenPeakKiB();
+// CPU time a running process has spent so far, user and system, in
+// milliseconds (from /proc/PID/stat; zeros when it cannot be read).
+QPair<double, double> processCpuMs(qint64 processId);
 
 } // namespace vantor::bench

@@ -60,8 +60,13 @@ void PlanWindow::updateTitle()
     QString title = open->displayName + QStringLiteral("[*]");
     if (open->readOnly)
         title += QStringLiteral(" (read-only)");
-    setWindowTitle(title + QStringLiteral(" - Planhost"));
-    setWindowModified(open->modified);
+    title += QStringLiteral(" - Planhost");
+    // Every change to the project passes here, thousands a second during a
+    // join; the window system hears only of a title that really changed.
+    if (title != windowTitle())
+        setWindowTitle(title);
+    if (open->modified != isWindowModified())
+        setWindowModified(open->modified);
 }
 
 void PlanWindow::openFile()

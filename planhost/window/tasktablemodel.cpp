@@ -28,10 +28,25 @@ TaskTableModel::TaskTableModel(PlanSession &session, int projectId, QObject *par
 void TaskTableModel::refresh()
 {
     m_refreshTimer.stop();
-    beginResetModel();
     const OpenProject *open = project();
-    m_rowCount = open ? open->project.taskCount() : 0;
-    endResetModel();
+    const int rowCount = open ? open->project.taskCount() : 0;
+    if (rowCount < m_rowCount) {
+        beginResetModel();
+        m_rowCount = rowCount;
+        endResetModel();
+    } else {
+        // The rows shown so far may have changed and those beyond them are
+        // new (tasks are added at the end): one change and one insertion per
+        // batch, so the view keeps its selection and place, and it and the
+        // accessibility tools hear of the batch, not of each row.
+        if (m_rowCount > 0)
+            emit dataChanged(index(0, 0), index(m_rowCount - 1, ColumnCount - 1));
+        if (rowCount > m_rowCount) {
+            beginInsertRows({}, m_rowCount, rowCount - 1);
+            m_rowCount = rowCount;
+            endInsertRows();
+        }
+    }
     emit refreshed();
 }
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 
 using namespace vantor;
 
@@ -138,6 +139,50 @@ private slots:
         QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
         form.setCustomPointer(QCursor(Qt::PointingHandCursor));
         QCOMPARE(form.cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    void longPathKeepsItsFileName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("long path") << QStringLiteral("/home/ann/projects/2026/customer works/north wing/phase two/"
+                                                     "subcontractors/electrical/final plan.mpp")
+                                   << true;
+        QTest::newRow("short path") << QStringLiteral("/p/a.mpp") << false;
+    }
+    void longPathKeepsItsFileName()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, shortened);
+        test::FormFixture fixture;
+        Form1 &form = fixture.form();
+        form.Form_Load();
+        AddFileEntry(*form.ListView1, path);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        FileListView &list = *form.ListView1;
+
+        // Shortened in the middle to the column: the start of the path, an
+        // ellipsis, and the whole file name.
+        const QString shown = list.shownText(1);
+        const QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')));
+        QVERIFY2(shown.endsWith(fileName), qPrintable(shown));
+        QCOMPARE(shown.contains(QChar(0x2026)), shortened);
+        QVERIFY2(shown.startsWith(path.left(6)), qPrintable(shown));
+        QVERIFY(list.fontMetrics().horizontalAdvance(shown) <= list.columnWidth(0));
+        if (!shortened)
+            QCOMPARE(shown, path);
+
+        // Hovering the entry shows the whole path; the bare list keeps its own tip.
+        const auto tipAt = [&](const QPoint &at) {
+            QToolTip::hideText();
+            QHelpEvent hover(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list.viewport(), &hover);
+            return QToolTip::text();
+        };
+        QCOMPARE(tipAt(list.visualRect(list.model()->index(0, 0)).center()), path);
+        QCOMPARE(tipAt(QPoint(10, list.viewport()->height() - 5)), list.toolTip());
+        QToolTip::hideText();
     }
 
     void closingEndsTheProcessAtOnce()

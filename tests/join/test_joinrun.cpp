@@ -9,6 +9,7 @@
 #include "plansession.h"
 #include "testplans.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +48,22 @@ struct JoinFixture
     test::InProcessPlanhost planhost;
     test::FaultingFactory faults;
     test::JoinHarness join;
+};
+
+// The texts a progress bar had each time it was drawn.
+struct BarPaints : QObject
+{
+    explicit BarPaints(TextProgressBar &bar) : m_bar(bar) { bar.installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            texts << m_bar.text();
+        return false;
+    }
+    QStringList texts;
+
+private:
+    TextProgressBar &m_bar;
 };
 
 } // namespace
@@ -261,6 +278,30 @@ private slots:
             links << f.joined().task(row).name + ":" + f.joined().predecessorsText(row);
         QCOMPARE(links, QStringList({"A:", "B:1", "C:2FS+1 day,1SS", "D:5FF", "E:", "F:5SF-2 days", "A:", "B:7",
                                      "C:8FS+1 day,7SS"}));
+    }
+
+    void longJoinDrawsTheBarAsOftenAsAPersonCanSee()
+    {
+        JoinFixture f;
+        QList<FakeTask> tasks;
+        for (int i = 1; i <= 3000; ++i)
+            tasks << task(QStringLiteral("T%1").arg(i));
+        f.add("/p/long.xml", tasks);
+        f.progress.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.progress));
+        BarPaints paints(f.progress);
+        QElapsedTimer clock;
+        clock.start();
+        f.run.PushButton2_Click(f.window);
+        const qint64 elapsedMs = clock.elapsed();
+        // The join yields after every task and sets a new text each time;
+        // the bar is drawn a few times a second, not once per text.
+        QCOMPARE(f.joined().tasks.size(), 3000);
+        QVERIFY2(paints.texts.size() <= elapsedMs / TextProgressBar::ShowIntervalMs + 3,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.texts.size()).arg(elapsedMs)));
+        // What the bar was given last is what it shows in the end.
+        QTRY_COMPARE(paints.texts.value(paints.texts.size() - 1), QStringLiteral("Progress Bar"));
+        QCOMPARE(f.progress.value(), 0);
     }
 };
 

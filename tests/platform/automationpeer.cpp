@@ -6,6 +6,8 @@
 //   crash    greets, then dies on the first request
 //   garbage  greets, then answers with bytes that are no message
 //   silent   never greets
+//   linger   echoes, and stays after the client has closed the link, as a
+//            visible instance does, until a signal ends it
 // When the client closes the link, it writes "closed" to PEER_REPORT.
 #include "automationwire.h"
 
@@ -80,5 +82,7 @@ int main(int argc, char *argv[])
         if (file.open(QIODevice::WriteOnly))
             file.write("closed");
     }
+    if (mode == "linger")
+        ::pause();
     return 0;
 }

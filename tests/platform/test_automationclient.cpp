@@ -39,6 +39,8 @@ private slots:
     void init();
     void callsReachThePeerThroughItsNoise();
     void releasingTheLastReferenceClosesTheLink();
+    void anEndedInstanceLeavesNoZombie_data();
+    void anEndedInstanceLeavesNoZombie();
     void misbehavingPeers_data();
     void misbehavingPeers();
     void creationFailures_data();
@@ -82,6 +84,36 @@ void TestAutomationClient::releasingTheLastReferenceClosesTheLink()
     application.reset();
     QVERIFY(waitForProcessEnd(peer, 5000));
     QVERIFY(QFile::exists(report));
+}
+
+void TestAutomationClient::anEndedInstanceLeavesNoZombie_data()
+{
+    QTest::addColumn<bool>("linkClosedFirst");
+    QTest::newRow("ends while its objects are held") << false;
+    // As a visible instance does when the user closes its window.
+    QTest::newRow("ends after its link has closed") << true;
+}
+
+void TestAutomationClient::anEndedInstanceLeavesNoZombie()
+{
+    QFETCH(bool, linkClosedFirst);
+    const QString report = m_tree.path(QStringLiteral("lingering.txt"));
+    qputenv("PEER_MODE", "linger");
+    qputenv("PEER_REPORT", QFile::encodeName(report));
+    AutomationClient client(QStringLiteral(AUTOMATION_PEER));
+    ObjectPtr application = client.createObject(QStringLiteral("MSProject.Application"));
+    const qint64 peer = AutomationClient::processId(application);
+    application->get(QStringLiteral("Visible"));
+    if (linkClosedFirst) {
+        application.reset();
+        QTRY_VERIFY(QFile::exists(report));
+    }
+    const QString processEntry = QStringLiteral("/proc/%1").arg(peer);
+    QVERIFY(QFile::exists(processEntry));
+    ::kill(pid_t(peer), SIGTERM);
+    // Nothing more is asked of the client, and yet the ended instance is
+    // collected: its process entry goes instead of staying as a zombie.
+    QTRY_VERIFY2(!QFile::exists(processEntry), "the ended instance stays as a zombie");
 }
 
 void TestAutomationClient::misbehavingPeers_data()

@@ -58,6 +58,17 @@ Project sampleProject()
     return project;
 }
 
+// Counts the window's changes of its modified mark.
+struct ModifiedMarks : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::ModifiedChange ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
 } // namespace
 
 class TestPlanWindow : public QObject
@@ -257,15 +268,35 @@ void TestPlanWindow::tableFollowsManyChangesInFewRedraws()
     PlanWindow window(*m_session, id, *m_dialogs);
     TaskTableModel &model = *window.model();
     QSignalSpy redraws(&model, &TaskTableModel::refreshed);
-    for (int i = 1; i <= 500; ++i) {
-        m_session->require(id).project.addTask(QStringLiteral("Task %1").arg(i));
-        m_session->markModified(id);
-    }
-    // A burst of changes is shown once, shortly after, not once per change.
+    QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    ModifiedMarks marks;
+    window.installEventFilter(&marks);
+    const auto addTasks = [this, id](int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            m_session->require(id).project.addTask(QStringLiteral("Task %1").arg(i));
+            m_session->markModified(id);
+        }
+    };
+    addTasks(1, 500);
+    // A burst of changes is shown once, shortly after, not once per change;
+    // the window system hears of the changed title once.
     QTRY_COMPARE(model.rowCount(), 500);
     QCOMPARE(model.cellText(499, TaskTableModel::Name), QStringLiteral("Task 500"));
     QCOMPARE(redraws.size(), 1);
-    QVERIFY(window.windowTitle().startsWith(QLatin1Char('*')) || window.isWindowModified());
+    QCOMPARE(insertions.size(), 1);
+    QVERIFY(window.isWindowModified());
+    QCOMPARE(marks.count, 1);
+
+    // The next burst comes as one insertion below the rows shown, and the
+    // row the user selected stays selected.
+    window.table()->selectRow(3);
+    addTasks(501, 600);
+    QTRY_COMPARE(model.rowCount(), 600);
+    QCOMPARE(insertions.size(), 2);
+    QCOMPARE(insertions.last().at(1).toInt(), 500);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(window.table()->selectionModel()->selectedRows(), QModelIndexList{model.index(3, 0)});
 }
 
 QTEST_MAIN(TestPlanWindow)
