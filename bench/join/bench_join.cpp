@@ -21,10 +21,10 @@
 #include "listcommands.h"
 #include "mspdiwriter.h"
 #include "qtskinengine.h"
-#include "randomsource.h"
+#include "recordingshell.h"
 #include "scripteddialogs.h"
+#include "scriptedrandomsource.h"
 #include "settingsstore.h"
-#include "shell.h"
 #include "textprogressbar.h"
 
 #include <QApplication>

@@ -283,25 +283,26 @@ private slots:
     void longJoinDrawsTheBarAsOftenAsAPersonCanSee()
     {
         JoinFixture f;
-        QList<FakeTask> tasks;
+        QList<PlanRow> rows;
         for (int i = 1; i <= 3000; ++i)
-            tasks << task(QStringLiteral("T%1").arg(i));
-        f.add("/p/long.xml", tasks);
-        f.progress.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.progress));
-        BarPaints paints(f.progress);
+            rows << PlanRow{QStringLiteral("T%1").arg(i)};
+        f.add("/p/long.xml", rows);
+        TextProgressBar &bar = f.join.progress;
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        BarPaints paints(bar);
         QElapsedTimer clock;
         clock.start();
-        f.run.PushButton2_Click(f.window);
+        f.start();
         const qint64 elapsedMs = clock.elapsed();
         // The join yields after every task and sets a new text each time;
         // the bar is drawn a few times a second, not once per text.
-        QCOMPARE(f.joined().tasks.size(), 3000);
+        QCOMPARE(f.joined().taskCount(), 3000);
         QVERIFY2(paints.texts.size() <= elapsedMs / TextProgressBar::ShowIntervalMs + 3,
                  qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.texts.size()).arg(elapsedMs)));
         // What the bar was given last is what it shows in the end.
         QTRY_COMPARE(paints.texts.value(paints.texts.size() - 1), QStringLiteral("Progress Bar"));
-        QCOMPARE(f.progress.value(), 0);
+        QCOMPARE(bar.value(), 0);
     }
 };
 
