@@ -3,10 +3,25 @@
 #include "mspdiwriter.h"
 #include "planfilereader.h"
 
+#include <malloc.h>
+
 namespace planhost {
+
+namespace {
+
+// Reading a large plan builds a parse tree several times the size of the
+// plan it leaves; the allocator would keep that memory for the process when
+// freed. Give it back once the read is over, whether it succeeded or not.
+struct ReturnFreedMemory
+{
+    ~ReturnFreedMemory() { malloc_trim(0); }
+};
+
+} // namespace
 
 Project FormatsFileAccess::read(const QString &path)
 {
+    ReturnFreedMemory afterwards;
     return readPlanFile(path);
 }
 
