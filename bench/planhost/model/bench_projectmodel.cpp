@@ -3,12 +3,16 @@
 // its outline level, its predecessors as text and its resource names as
 // text), for N and 2N tasks, against appending the same finished tasks to a
 // plain list in the same run. Goal: doubling the tasks costs at most 2.2
-// times (linear is 2). Also prints what a task costs in the model's memory (heap in use
-// with the project built, per task).
+// times (linear is 2). Also prints what a task costs in the model's memory
+// (heap in use with the project built, per task), and what saving the
+// project as Project XML adds to the process's peak memory.
 #include "benchsupport.h"
+#include "mspdiwriter.h"
 #include "project.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <malloc.h>
 #include <cstdio>
@@ -38,7 +42,24 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-double buildThroughModel(int count, double *bytesPerTask)
+// Saves the project and prints the file's size and how far the peak
+// resident size rose above the resident size before the save.
+void saveAndMeasure(const Project &project)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("plan.xml"));
+    vantor::bench::resetPeakMemory();
+    const long before = vantor::bench::statusKiB("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    MspdiWriter::save(project, path);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const long peak = vantor::bench::statusKiB("VmHWM");
+    std::printf("saving %d tasks: %.1f MB file in %.3f s, peak %.1f MB above the %.1f MB before\n", project.taskCount(),
+                QFileInfo(path).size() / 1e6, seconds, (peak - before) / 1024.0, before / 1024.0);
+}
+
+double buildThroughModel(int count, double *bytesPerTask, bool save)
 {
     const size_t before = heapInUse();
     QElapsedTimer timer;
@@ -56,6 +77,8 @@ double buildThroughModel(int count, double *bytesPerTask)
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     *bytesPerTask = double(heapInUse() - before) / count;
+    if (save)
+        saveAndMeasure(project);
     if (project.taskCount() != count)
         std::abort();
     return seconds;
@@ -95,11 +118,13 @@ int main(int argc, char **argv)
     for (int step = 0; step < 2; ++step) {
         const int tasks = count << step;
         double bytesPerTask = 0;
-        const double model = buildThroughModel(tasks, &bytesPerTask);
+        const double model = buildThroughModel(tasks, &bytesPerTask, false);
         const double plain = buildPlainList(tasks);
         modelSeconds[step] = model;
         std::printf("%-10d %12.3f %12.3f %8.2f %14.0f\n", tasks, model, plain, model / plain, bytesPerTask);
     }
     std::printf("doubling costs %.2f times (goal at most 2.2)\n", modelSeconds[1] / modelSeconds[0]);
+    double unused = 0;
+    buildThroughModel(count, &unused, true);
     return 0;
 }
