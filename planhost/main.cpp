@@ -1,7 +1,8 @@
 // planhost: the plan application. It opens plan files, holds projects and
 // saves them; `planhost --save-as OUT IN` converts one file headless,
-// `planhost FILE...` opens each file in a window, and `--automation-fd N`
-// serves automation over an inherited socket.
+// `planhost FILE...` opens each file in a window (no FILE: a new, empty
+// project, as a menu launcher starts it), and `--automation-fd N` serves
+// automation over an inherited socket.
 #include "failure.h"
 #include "formatsfileaccess.h"
 #include "automationinstance.h"
@@ -17,6 +18,19 @@
 #include <sys/stat.h>
 
 namespace {
+
+const char Usage[] = "usage: planhost [FILE...]\n"
+                     "       planhost --save-as OUT IN\n"
+                     "       planhost --help | --version\n";
+
+const char Help[] = "\n"
+                    "Opens each plan FILE (Project XML, MPX or binary .mpp) in a window of its\n"
+                    "own; with no FILE, opens a window with a new, empty project.\n"
+                    "\n"
+                    "  --save-as OUT IN  read IN and save it as Project XML under OUT,\n"
+                    "                    without a window\n"
+                    "  --help            show this text\n"
+                    "  --version         show the version\n";
 
 void printError(const QString &message)
 {
@@ -71,8 +85,8 @@ int main(int argc, char *argv[])
         planhost::FormatsFileAccess files;
         return planhost::AutomationInstance::run(argc, argv, fd, files, planhost::WindowModule::showWindows);
     }
-    // planhost FILE...: each file in a window.
-    if (argc >= 2 && std::strncmp(argv[1], "--", 2) != 0) {
+    // planhost FILE...: each file in a window; no FILE, an empty project.
+    if (argc == 1 || std::strncmp(argv[1], "--", 2) != 0) {
         QStringList paths;
         for (int i = 1; i < argc; ++i)
             paths.append(QFile::decodeName(argv[i]));
@@ -82,8 +96,17 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    if (!arguments.isEmpty() && arguments.front() == QLatin1String("--save-as"))
+    if (arguments.front() == QLatin1String("--save-as"))
         return runSaveAs(arguments);
-    printError(QStringLiteral("usage: planhost --save-as OUT IN | planhost FILE..."));
+    if (arguments == QStringList{QStringLiteral("--help")}) {
+        std::fputs(Usage, stdout);
+        std::fputs(Help, stdout);
+        return 0;
+    }
+    if (arguments == QStringList{QStringLiteral("--version")}) {
+        std::printf("planhost %s\n", PLANHOST_VERSION);
+        return 0;
+    }
+    std::fputs(Usage, stderr);
     return 2;
 }

@@ -19,7 +19,8 @@ class WindowModule
 public:
     // Shows the session's projects and runs until the instance ends.
     static int showWindows(int &argc, char **argv, PlanSession &session, AutomationServer &server);
-    // Opens each file in a window and runs until the instance ends.
+    // Opens each file in a window (none: a new, empty project) and runs until
+    // the instance ends.
     static int openFiles(int &argc, char **argv, const QStringList &paths, PlanFileAccess &files);
 
     // The module's file name, beside the running program.

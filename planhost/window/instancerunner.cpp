@@ -76,6 +76,9 @@ int InstanceRunner::openFiles(int &argc, char **argv, const QStringList &paths, 
     AutomationServer server(std::make_shared<ApplicationObject>(session));
     QtWindowDialogs dialogs;
     QStringList failures;
+    // Started without files, as from the desktop's menu: a new project.
+    if (paths.isEmpty())
+        session.addProject();
     for (const QString &path : paths) {
         try {
             session.openFile(path, false);

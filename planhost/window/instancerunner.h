@@ -18,8 +18,8 @@ public:
     // neither shown nor used by any client.
     static int showWindows(int &argc, char **argv, PlanSession &session, AutomationServer &server);
 
-    // Opens each file in a window, as desktop programs do. Fails with 1
-    // when none of the files could be opened.
+    // Opens each file in a window, as desktop programs do; with no file, a
+    // new, empty project. Fails with 1 when none of the files could be opened.
     static int openFiles(int &argc, char **argv, const QStringList &paths, PlanFileAccess &files);
 };
 

@@ -1,7 +1,7 @@
 // The real planhost executable converting plans headless: every plan saved
 // with --save-as reads back with the same tasks, levels and links, in schema
 // element order; a file that cannot be read makes it fail with the reader's
-// message and write nothing.
+// message and write nothing. Its command line answers --help and --version.
 #include "mspdiorder.h"
 #include "planfilereader.h"
 #include "plancompare.h"
@@ -18,6 +18,7 @@ namespace {
 struct Run
 {
     int exitCode = -1;
+    QString output;
     QString errors;
 };
 
@@ -35,6 +36,7 @@ Run runPlanhost(const QStringList &arguments)
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromUtf8(process.readAllStandardOutput());
     run.errors = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
@@ -51,6 +53,8 @@ private slots:
     void unreadableInputWritesNothing_data();
     void unreadableInputWritesNothing();
     void usage();
+    void commandLine_data();
+    void commandLine();
 };
 
 void TestSaveAs::roundTrip_data()
@@ -134,6 +138,30 @@ void TestSaveAs::usage()
     const Run run = runPlanhost({QStringLiteral("--save-as"), QStringLiteral("only-one")});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.errors.contains(QStringLiteral("usage: planhost --save-as OUT IN")), qPrintable(run.errors));
+}
+
+void TestSaveAs::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errors");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: planhost [FILE...]\n       planhost --save-as OUT IN" << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "planhost " PROJECT_VERSION_TEXT "\n" << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "usage: planhost [FILE...]";
+    QTest::newRow("help with more") << QStringList{"--help", "x"} << 2 << "" << "usage: planhost [FILE...]";
+}
+
+void TestSaveAs::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errors);
+    const Run run = runPlanhost(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(output.isEmpty() ? run.output.isEmpty() : run.output.startsWith(output), qPrintable(run.output));
+    QVERIFY2(errors.isEmpty() ? run.errors.isEmpty() : run.errors.startsWith(errors), qPrintable(run.errors));
 }
 
 QTEST_GUILESS_MAIN(TestSaveAs)

@@ -77,6 +77,21 @@ planhost::Project fixtureProject()
     return project;
 }
 
+// The visible instance of this user once it can be reached, or nullptr
+// when none can within ten seconds.
+ObjectPtr attachWhenRunning(AutomationClient &client)
+{
+    ObjectPtr attached;
+    const bool reached = QTest::qWaitFor([&] {
+        try {
+            attached = client.getObject(QStringLiteral("MSProject.Application"));
+        } catch (const Failure &) {
+        }
+        return attached != nullptr;
+    }, 10000);
+    return reached ? attached : nullptr;
+}
+
 } // namespace
 
 // The automation link against a real planhost process.
@@ -98,6 +113,7 @@ private slots:
     void attachWithNoneRunningFails();
     void requestsSentAheadKeepTheirOwnOutcomes();
     void filesNamedOnTheCommandLineOpenInWindows();
+    void withoutFilesAnEmptyProjectOpens();
 
 private:
     ObjectPtr openFixture(AutomationClient &client, bool readOnly = true);
@@ -461,20 +477,32 @@ void TestPlanhostAutomation::filesNamedOnTheCommandLineOpenInWindows()
 
     // The instance shows its windows and can be attached to, as any visible one.
     AutomationClient client(QStringLiteral(PLANHOST_PATH));
-    ObjectPtr attached;
-    QTRY_VERIFY_WITH_TIMEOUT((attached = [&client]() -> ObjectPtr {
-                                 try {
-                                     return client.getObject(QStringLiteral("MSProject.Application"));
-                                 } catch (const Failure &) {
-                                     return nullptr;
-                                 }
-                             }()) != nullptr,
-                             10000);
+    const ObjectPtr attached = attachWhenRunning(client);
+    QVERIFY(attached);
     QCOMPARE(attached->get(QStringLiteral("Visible")), Value(true));
     ObjectPtr projects = attached->get(QStringLiteral("Projects")).toObject();
     QCOMPARE(projects->get(QStringLiteral("count")).toInt(), 2);
     QCOMPARE(projects->call(QStringLiteral("Item"), {1}).toObject()->get(QStringLiteral("Name")).toString(), QStringLiteral("fixture.xml"));
     QCOMPARE(attached->get(QStringLiteral("ActiveProject")).toObject()->get(QStringLiteral("FullName")).toString(), second);
+    attached->call(QStringLiteral("quit"));
+    QVERIFY(planhost.waitForFinished(5000));
+    QCOMPARE(planhost.exitCode(), 0);
+}
+
+void TestPlanhostAutomation::withoutFilesAnEmptyProjectOpens()
+{
+    // As the desktop's menu starts it.
+    QProcess planhost;
+    planhost.start(QStringLiteral(PLANHOST_PATH), {});
+    QVERIFY(planhost.waitForStarted());
+    AutomationClient client(QStringLiteral(PLANHOST_PATH));
+    const ObjectPtr attached = attachWhenRunning(client);
+    QVERIFY(attached);
+    QCOMPARE(attached->get(QStringLiteral("Visible")), Value(true));
+    QCOMPARE(attached->get(QStringLiteral("Projects")).toObject()->get(QStringLiteral("count")).toInt(), 1);
+    const ObjectPtr project = attached->get(QStringLiteral("ActiveProject")).toObject();
+    QCOMPARE(project->get(QStringLiteral("Name")).toString(), QStringLiteral("Project1"));
+    QCOMPARE(project->get(QStringLiteral("Tasks")).toObject()->get(QStringLiteral("count")).toInt(), 0);
     attached->call(QStringLiteral("quit"));
     QVERIFY(planhost.waitForFinished(5000));
     QCOMPARE(planhost.exitCode(), 0);
