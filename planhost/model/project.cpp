@@ -85,7 +85,7 @@ void Project::unindexLinks(int successorUid, const QList<TaskLink> &links)
     }
 }
 
-void Project::appendIndexed(Task task)
+void Project::appendTask(Task task)
 {
     const int row = taskCount();
     if (m_index.validRows == row) {
@@ -97,11 +97,6 @@ void Project::appendIndexed(Task task)
     m_index.highestUid = std::max(m_index.highestUid, task.uid);
     indexLinks(task.uid, task.predecessors);
     m_tasks.append(std::move(task));
-}
-
-void Project::appendTask(Task task)
-{
-    appendIndexed(std::move(task));
 }
 
 void Project::setPredecessors(int row, const QList<TaskLink> &links)
@@ -128,7 +123,7 @@ Task &Project::addTask(const QString &name)
     task.duration = {double(m_workTime.minutesPerDay), m_defaultDurationUnit, m_newTasksEstimated};
     task.start = m_start;
     task.finish = m_start;
-    appendIndexed(std::move(task));
+    appendTask(std::move(task));
     return m_tasks.last();
 }
 
@@ -139,7 +134,7 @@ void Project::addBlankRow()
     slot.id = taskCount() + 1;
     slot.blank = true;
     slot.outlineLevel = 0;
-    appendIndexed(std::move(slot));
+    appendTask(std::move(slot));
 }
 
 void Project::removeTask(int row)

@@ -131,7 +131,6 @@ private:
     void indexRowsFrom(int row) const;
     void indexLinks(int successorUid, const QList<TaskLink> &links);
     void unindexLinks(int successorUid, const QList<TaskLink> &links);
-    void appendIndexed(Task task);
     void setPredecessors(int row, const QList<TaskLink> &links);
 
     QString m_name;
