@@ -3,9 +3,10 @@
 // its outline level, its predecessors as text and its resource names as
 // text), for N and 2N tasks, against appending the same finished tasks to a
 // plain list in the same run. Goal: doubling the tasks costs at most 2.2
-// times (linear is 2). Also prints what a task costs in the model's memory
-// (heap in use with the project built, per task), and what saving the
-// project as Project XML adds to the process's peak memory.
+// times (linear is 2); each time is the best of three rounds. Also prints
+// what a task costs in the model's memory (heap in use with the project
+// built, per task, from the first round), and what saving the project as
+// Project XML adds to the process's peak memory.
 #include "benchsupport.h"
 #include "mspdiwriter.h"
 #include "project.h"
@@ -23,6 +24,7 @@ using namespace planhost;
 namespace {
 
 constexpr int ResourceNames = 1000;
+constexpr int Rounds = 3;
 const QDateTime ProjectStart(QDate(2027, 1, 4), QTime(8, 0));
 
 QString resourceName(int task)
@@ -117,9 +119,16 @@ int main(int argc, char **argv)
     double modelSeconds[2] = {};
     for (int step = 0; step < 2; ++step) {
         const int tasks = count << step;
+        // The best of a few rounds: one build takes a second or two, and a
+        // single one swings with what else the machine is doing.
         double bytesPerTask = 0;
-        const double model = buildThroughModel(tasks, &bytesPerTask, false);
-        const double plain = buildPlainList(tasks);
+        double model = buildThroughModel(tasks, &bytesPerTask, false);
+        double plain = buildPlainList(tasks);
+        for (int round = 1; round < Rounds; ++round) {
+            double unused = 0;
+            model = std::min(model, buildThroughModel(tasks, &unused, false));
+            plain = std::min(plain, buildPlainList(tasks));
+        }
         modelSeconds[step] = model;
         std::printf("%-10d %12.3f %12.3f %8.2f %14.0f\n", tasks, model, plain, model / plain, bytesPerTask);
     }
