@@ -4,11 +4,13 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
+  g++ cmake ninja-build pkg-config ccache
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins
+  libquazip1-qt6-dev
   libgl-dev libxkbcommon-dev libxcb1-dev
   libpugixml-dev libfontconfig-dev
-  libxml2-utils
+  libxml2-utils xsltproc planner-data tj3 poppler-utils
+  dpkg-dev fakeroot lintian desktop-file-utils xdg-utils appstream shared-mime-info
   xvfb xauth xdotool x11-apps imagemagick
   fonts-liberation
 )
