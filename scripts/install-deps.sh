@@ -10,7 +10,7 @@ packages=(
   libgl-dev libxkbcommon-dev libxcb1-dev
   libpugixml-dev libfontconfig-dev
   libxml2-utils xsltproc planner-data tj3 poppler-utils
-  dpkg-dev fakeroot lintian desktop-file-utils xdg-utils appstream shared-mime-info
+  dpkg-dev fakeroot lintian desktop-file-utils xdg-utils libfile-mimeinfo-perl appstream shared-mime-info
   xvfb xauth xdotool x11-apps imagemagick
   fonts-liberation
 )
