@@ -99,6 +99,9 @@ shot 2-samples-question
 answer "$question" Escape
 sleep 0.5
 shot 3-samples-loaded
+# Vantor's own window with its list, while nothing covers it (a covered part
+# comes out black): the package shows it as Vantor's screenshot.
+import -window "$window" "$out/vantor-window.png"
 
 echo "e2e: Start Joining"
 click_at $((8 + 260)) $((252 + 13))
@@ -132,7 +135,6 @@ xdotool mousemove --window "$planhost" 300 60 click 1 sleep 0.3 key ctrl+End
 sleep 0.5
 shot 5b-joined-project-end
 import -window "$planhost" "$out/planhost-window.png"
-import -window "$window" "$out/vantor-window.png"
 echo "e2e: the join ended with a message; planhost window $(xdotool getwindowname "$planhost")"
 kill "${pids[@]}" 2>/dev/null || true
 pids=()
