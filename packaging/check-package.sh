@@ -11,7 +11,7 @@
 #   each showing a window rather than a flat colour;
 # - the MIME definitions load with update-mime-database, and xdg-mime names
 #   our types for the bundled samples and the plan files beside the project
-#   (../shared/plans and ../shared/mpp, when present).
+#   (../shared/plans, ../shared/mpp and ../shared/others, when present).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 package="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -76,6 +76,11 @@ expected_type() {
     *.mpp) echo application/vnd.ms-project ;;
     *.mpx) echo application/x-project ;;
     *.xml) echo application/x-mspdi+xml ;;
+    *.gan) echo application/x-ganttproject ;;
+    *.planner | *.mrproject) echo application/x-planner ;;
+    *.pod) echo application/x-projectlibre ;;
+    *.plan) echo application/x-vnd.kde.plan ;;
+    *.xer) echo application/x-primavera-xer ;;
   esac
 }
 checked=0
@@ -88,7 +93,7 @@ while IFS= read -r -d '' file; do
     xdg-mime query filetype "$file")"
   [ "$actual" = "$expected" ] || fail "xdg-mime calls $file $actual, not $expected"
   checked=$((checked + 1))
-done < <(find "$tree/usr/lib/vantor/Samples" "$shared/plans" "$shared/mpp" -type f -print0 2>/dev/null)
+done < <(find "$tree/usr/lib/vantor/Samples" "$shared/plans" "$shared/mpp" "$shared/others" -type f -print0 2>/dev/null)
 echo "check-package: $checked plan files named by their types"
 [ "$checked" -gt 0 ] || fail "no plan file was checked"
 
