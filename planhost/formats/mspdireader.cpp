@@ -451,6 +451,10 @@ void Reading::readTask(const pugi::xml_node &node)
         m_builder.addProjectSummary(task);
         return;
     }
+    // Some writers give every task a constraint date, 1970-01-01 where the
+    // constraint needs none; it means nothing there.
+    if (!constraintNeedsDate(task.constraintType))
+        task.constraintDate = {};
     if (m_topLevelAtZero && !task.blank) {
         if (task.outlineLevel >= PlanBuilder::MaxOutlineLevel)
             badValue(levelNode, owner, "an outline level");
@@ -503,8 +507,9 @@ void Reading::readResource(const pugi::xml_node &node)
     if (m_resourceByUid.contains(resource.uid))
         damaged(node, QStringLiteral("two resources have UID %1").arg(resource.uid));
     m_resourceByUid.insert(resource.uid, int(m_builder.project().resources().size()));
-    // The built-in unnamed resource and blank resource rows name nobody.
-    if (blank || resource.name.isEmpty())
+    // The built-in resource (UID 0, which some writers name "Unassigned" in
+    // their language) and blank resource rows name nobody.
+    if (blank || resource.name.isEmpty() || resource.uid == 0)
         return;
     m_builder.project().appendResource(resource);
 }

@@ -326,11 +326,9 @@ void Reading::readTask(const pugi::xml_node &node, int level)
         m_xml.badValue(node, "percent-complete", "a percentage from 0 to 100");
     task.start = dateTime(node, "start");
     task.finish = dateTime(node, "end");
-    if (task.milestone)
-        task.duration.minutes = 0;
-    else if (node.attribute("duration"))
+    if (!m_xml.attribute(node, "duration").trimmed().isEmpty())
         task.duration.minutes = m_xml.real(node, "duration", 0) / 60;
-    else
+    else if (!task.milestone)
         task.duration.minutes = m_workingTime.between(task.start, task.finish);
     if (task.duration.minutes < 0 || DurationValue::beyondAnyPlan(task.duration.minutes))
         m_xml.badValue(node, "duration", "a duration a plan can hold");
