@@ -65,6 +65,13 @@ QByteArray XmlSource::rootTag(const QByteArray &head)
             return {};
         const QByteArray rest = head.mid(at, 4);
         const char *close = rest.startsWith("<?") ? "?>" : rest.startsWith("<!--") ? "-->" : rest.startsWith("<!") ? ">" : nullptr;
+        // A document type declaration with an internal subset ends at "]>".
+        if (rest.startsWith("<!") && !rest.startsWith("<!--")) {
+            const qsizetype bracket = head.indexOf('[', at);
+            const qsizetype greater = head.indexOf('>', at);
+            if (bracket >= 0 && (greater < 0 || bracket < greater))
+                close = "]>";
+        }
         if (!close) {
             const qsizetype end = head.indexOf('>', at);
             return head.mid(at, end < 0 ? -1 : end + 1 - at);
