@@ -104,7 +104,7 @@ void XmlSource::fail(Kind kind, qsizetype offset, const QString &reason) const
 
 void XmlSource::damaged(const pugi::xml_node &node, const QString &reason) const
 {
-    fail(Kind::Damaged, offsetOf(node), reason);
+    fail(Kind::Damaged, offsetOf(node), QStringLiteral("%1 (in a %2 file)").arg(reason, m_program));
 }
 
 qsizetype XmlSource::offsetOf(const pugi::xml_node &node) const
@@ -152,7 +152,7 @@ pugi::xml_node XmlSource::load(const char *rootName)
         if (offset >= m_content.size() - 1)
             reason = QStringLiteral("the file ends in the middle of the document (cut short?)");
         fail(planRoot ? Kind::Damaged : Kind::NotAPlanFile, offset,
-             planRoot ? QStringLiteral("%1 (in a %2 document)").arg(reason, m_program)
+             planRoot ? QStringLiteral("%1 (in a %2 file)").arg(reason, m_program)
                       : QStringLiteral("it is not well-formed XML: %1").arg(reason));
     }
     if (!planRoot)

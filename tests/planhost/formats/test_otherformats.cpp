@@ -138,7 +138,7 @@ void TestOtherFormats::refused_data()
     QTest::newRow("gan: circular dependencies")
         << gan(ganTask(1, {}, "<depend id=\"2\" type=\"2\"/>") + ganTask(2, {}, "<depend id=\"3\" type=\"2\"/>")
                + ganTask(3, {}, "<depend id=\"1\" type=\"2\"/>"))
-        << Kind::Damaged << QStringList{"line 4", "the dependencies of task \"T1\" lead back to itself"};
+        << Kind::Damaged << QStringList{"line 4", "the dependencies of task \"T1\" lead back to itself (in a GanttProject file)"};
     QTest::newRow("gan: task depends on itself") << gan(ganTask(1) + ganTask(2, {}, "<depend id=\"2\"/>")) << Kind::Damaged
                                                  << QStringList{"line 5", "task \"T2\" lead back to itself"};
     QTest::newRow("gan: two tasks, one id") << gan(ganTask(1) + ganTask(1)) << Kind::Damaged
@@ -171,7 +171,7 @@ void TestOtherFormats::refused_data()
         << QStringList{"line 5", "the calendar leaves too few working days for task 1"};
 
     QTest::newRow("planner: cut short") << planner(plannerTask(1) + plannerTask(2)).left(PlannerHeader.size() + 40) << Kind::Damaged
-                                        << QStringList{"line 4", "(in a Planner document)"};
+                                        << QStringList{"line 4", "(in a Planner file)"};
     QTest::newRow("planner: Latin-1 bytes") << planner(plannerTask(1, "note=\"\xE9t\xE9\"")) << Kind::Damaged
                                             << QStringList{"line 4", "byte 0xe9 is not valid UTF-8", "Planner files are UTF-8"};
     QTest::newRow("planner: circular predecessors")
