@@ -155,7 +155,7 @@ int main(int argc, char *argv[])
             if (file.size() > 4 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
                 continue;
             const QByteArray bytes = file.readAll();
-            switch (planhost::PlanFileReader::detect(bytes.left(512))) {
+            switch (planhost::PlanFileReader::detect(bytes.left(planhost::PlanFileReader::HeadSize))) {
             case planhost::PlanFileReader::Format::Mspdi:
                 writeSeed(outDir, QStringLiteral("mspdi"), bytes);
                 break;
@@ -164,6 +164,15 @@ int main(int argc, char *argv[])
                 break;
             case planhost::PlanFileReader::Format::Mpp:
                 writeSeed(outDir, QStringLiteral("mpp"), bytes);
+                break;
+            case planhost::PlanFileReader::Format::GanttProject:
+                writeSeed(outDir, QStringLiteral("gan"), bytes);
+                break;
+            case planhost::PlanFileReader::Format::Planner:
+                writeSeed(outDir, QStringLiteral("planner"), bytes);
+                break;
+            case planhost::PlanFileReader::Format::ProjectLibre:
+                writeSeed(outDir, QStringLiteral("projectlibre"), bytes);
                 break;
             case planhost::PlanFileReader::Format::Unknown:
                 continue;
