@@ -212,19 +212,6 @@ QString XmlSource::attribute(const pugi::xml_node &node, const char *name) const
     return decode(node, node.attribute(name).value());
 }
 
-QString XmlSource::text(const pugi::xml_node &node) const
-{
-    // Text may come in several pieces (plain text and CDATA sections).
-    QString joined;
-    for (const pugi::xml_node &child : node.children()) {
-        if (child.type() == pugi::node_pcdata)
-            joined += decode(node, child.value());
-        else if (child.type() == pugi::node_cdata)
-            joined += QString::fromUtf8(child.value());
-    }
-    return joined;
-}
-
 void XmlSource::badValue(const pugi::xml_node &node, const char *name, const char *expected) const
 {
     damaged(node, QStringLiteral("<%1> has %2=\"%3\", not %4")

@@ -33,10 +33,8 @@ public:
     // rootName. Throws PlanFileError.
     pugi::xml_node load(const char *rootName);
 
-    // The decoded value of an attribute ("" when it is absent), and of the
-    // text inside an element.
+    // The decoded value of an attribute ("" when it is absent).
     QString attribute(const pugi::xml_node &node, const char *name) const;
-    QString text(const pugi::xml_node &node) const;
 
     // Typed attribute values; a value that does not parse is an error naming
     // the element, the attribute and what was expected. Absent or empty
