@@ -59,6 +59,15 @@ public:
         const qint64 limit = 7LL * days + m_dated.size() + 1000;
         QDate date = start;
         int counted = 0;
+        // Without holidays, whole weeks are skipped at once.
+        int perWeek = 0;
+        for (int day = 1; day <= 7; ++day)
+            perWeek += anyWorkday && m_weekend[day] ? 0 : 1;
+        if (m_dated.isEmpty() && m_yearly.isEmpty() && days > perWeek) {
+            const int weeks = (days - 1) / perWeek;
+            date = date.addDays(7LL * weeks);
+            counted = weeks * perWeek;
+        }
         for (qint64 step = 0; step < limit; ++step, date = date.addDays(1)) {
             if (!anyWorkday || isWorking(date)) {
                 if (++counted == days)

@@ -26,6 +26,8 @@ namespace {
 const QByteArray GanHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                              "<project name=\"House\" webLink=\"\" view-date=\"2024-05-19\" version=\"3.3\">\n";
 
+const QByteArray GanttHeaderForDays = "<project name=\"Days\" view-date=\"2024-05-19\">";
+
 QByteArray gan(const QByteArray &tasks, const QByteArray &rest = {})
 {
     return GanHeader + "<tasks>\n" + tasks + "</tasks>\n" + rest + "</project>\n";
@@ -95,6 +97,8 @@ private slots:
     void mspdiFromOtherWriters();
     void detection_data();
     void detection();
+    void ganttProjectWorkingDays_data();
+    void ganttProjectWorkingDays();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -342,6 +346,42 @@ void TestOtherFormats::detection()
     QFETCH(QByteArray, head);
     QFETCH(PlanFileReader::Format, format);
     QCOMPARE(PlanFileReader::detect(head.left(PlanFileReader::HeadSize)), format);
+}
+
+void TestOtherFormats::ganttProjectWorkingDays_data()
+{
+    QTest::addColumn<QByteArray>("calendar");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QDate>("lastDay");
+    const QByteArray weekends = "<calendars><day-types><default-week sun=\"1\" mon=\"0\" tue=\"0\" wed=\"0\" thu=\"0\" fri=\"0\" sat=\"1\"/></day-types>";
+    // 2024-05-25 is a Saturday.
+    QTest::newRow("weekends only, from a Saturday") << weekends + "</calendars>" << QByteArray("2024-05-25") << 10 << QDate(2024, 6, 7);
+    QTest::newRow("weekends only, one day") << weekends + "</calendars>" << QByteArray("2024-05-27") << 1 << QDate(2024, 5, 27);
+    QTest::newRow("weekends only, a year") << weekends + "</calendars>" << QByteArray("2024-01-01") << 262 << QDate(2024, 12, 31);
+    QTest::newRow("a holiday on the way") << weekends + "<date year=\"2024\" month=\"5\" date=\"29\" type=\"HOLIDAY\"/></calendars>"
+                                          << QByteArray("2024-05-27") << 5 << QDate(2024, 6, 3);
+    QTest::newRow("a yearly holiday") << weekends + "<date year=\"\" month=\"12\" date=\"25\" type=\"HOLIDAY\"/></calendars>"
+                                      << QByteArray("2025-12-24") << 2 << QDate(2025, 12, 26);
+    QTest::newRow("a worked Saturday") << weekends + "<date year=\"2024\" month=\"6\" date=\"1\" type=\"WORKING_DAY\"/></calendars>"
+                                       << QByteArray("2024-05-31") << 2 << QDate(2024, 6, 1);
+    QTest::newRow("no working weekday: every day counts")
+        << QByteArray("<calendars><day-types><default-week sun=\"1\" mon=\"1\" tue=\"1\" wed=\"1\" thu=\"1\" fri=\"1\" sat=\"1\"/>"
+                      "</day-types></calendars>")
+        << QByteArray("2024-05-25") << 3 << QDate(2024, 5, 27);
+}
+
+void TestOtherFormats::ganttProjectWorkingDays()
+{
+    QFETCH(QByteArray, calendar);
+    QFETCH(QByteArray, start);
+    QFETCH(int, days);
+    QFETCH(QDate, lastDay);
+    const QByteArray task = "<task id=\"1\" name=\"T\" start=\"" + start + "\" duration=\"" + QByteArray::number(days) + "\"/>\n";
+    const Project project = GanttProjectReader::read(GanttHeaderForDays + calendar + "<tasks>" + task + "</tasks></project>",
+                                                     QStringLiteral("days.gan"));
+    QCOMPARE(project.task(0).finish, QDateTime(lastDay, QTime(17, 0)));
+    QCOMPARE(project.task(0).duration.minutes, days * 480.0);
 }
 
 QTEST_GUILESS_MAIN(TestOtherFormats)
