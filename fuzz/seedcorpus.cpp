@@ -7,6 +7,7 @@
 #include "automationwire.h"
 #include "planfilereader.h"
 #include "planfileerror.h"
+#include "projectlibrereader.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -158,6 +159,11 @@ int main(int argc, char *argv[])
             switch (planhost::PlanFileReader::detect(bytes.left(planhost::PlanFileReader::HeadSize))) {
             case planhost::PlanFileReader::Format::Mspdi:
                 writeSeed(outDir, QStringLiteral("mspdi"), bytes);
+                // A ProjectLibre file carries a Project XML document after
+                // its own objects: each one seeds that reader too.
+                writeSeed(outDir, QStringLiteral("projectlibre"),
+                          QByteArray("\xAC\xED\x00\x05t\x00\x05" "1.0.0sr\x00)com.projectlibre1.server.data.ProjectData", 51)
+                              + planhost::ProjectLibreReader::Separator + bytes);
                 break;
             case planhost::PlanFileReader::Format::Mpx:
                 writeSeed(outDir, QStringLiteral("mpx"), bytes);
