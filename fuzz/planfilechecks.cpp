@@ -1,11 +1,14 @@
 #include "planfilechecks.h"
 
+#include "ganttprojectreader.h"
 #include "mppreader.h"
 #include "mpxreader.h"
 #include "mspdireader.h"
 #include "mspdiwriter.h"
 #include "planfileerror.h"
+#include "plannerreader.h"
 #include "predecessortext.h"
+#include "projectlibrereader.h"
 
 namespace vantor::fuzz {
 
@@ -26,6 +29,12 @@ Project readAs(PlanFormat format, const QByteArray &bytes, const QString &name)
         return planhost::MpxReader::read(bytes, name);
     case PlanFormat::Mpp:
         return planhost::mpp::readMpp(bytes, name);
+    case PlanFormat::GanttProject:
+        return planhost::GanttProjectReader::read(bytes, name);
+    case PlanFormat::Planner:
+        return planhost::PlannerReader::read(bytes, name);
+    case PlanFormat::ProjectLibre:
+        return planhost::ProjectLibreReader::read(bytes, name);
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "automationwire.h"
 #include "planfilereader.h"
 #include "planfileerror.h"
+#include "projectlibrereader.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -155,15 +156,29 @@ int main(int argc, char *argv[])
             if (file.size() > 4 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
                 continue;
             const QByteArray bytes = file.readAll();
-            switch (planhost::PlanFileReader::detect(bytes.left(512))) {
+            switch (planhost::PlanFileReader::detect(bytes.left(planhost::PlanFileReader::HeadSize))) {
             case planhost::PlanFileReader::Format::Mspdi:
                 writeSeed(outDir, QStringLiteral("mspdi"), bytes);
+                // A ProjectLibre file carries a Project XML document after
+                // its own objects: each one seeds that reader too.
+                writeSeed(outDir, QStringLiteral("projectlibre"),
+                          QByteArray("\xAC\xED\x00\x05t\x00\x05" "1.0.0sr\x00)com.projectlibre1.server.data.ProjectData", 51)
+                              + planhost::ProjectLibreReader::Separator + bytes);
                 break;
             case planhost::PlanFileReader::Format::Mpx:
                 writeSeed(outDir, QStringLiteral("mpx"), bytes);
                 break;
             case planhost::PlanFileReader::Format::Mpp:
                 writeSeed(outDir, QStringLiteral("mpp"), bytes);
+                break;
+            case planhost::PlanFileReader::Format::GanttProject:
+                writeSeed(outDir, QStringLiteral("gan"), bytes);
+                break;
+            case planhost::PlanFileReader::Format::Planner:
+                writeSeed(outDir, QStringLiteral("planner"), bytes);
+                break;
+            case planhost::PlanFileReader::Format::ProjectLibre:
+                writeSeed(outDir, QStringLiteral("projectlibre"), bytes);
                 break;
             case planhost::PlanFileReader::Format::Unknown:
                 continue;

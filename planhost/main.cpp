@@ -24,7 +24,8 @@ const char Usage[] = "usage: planhost [FILE...]\n"
                      "       planhost --help | --version\n";
 
 const char Help[] = "\n"
-                    "Opens each plan FILE (Project XML, MPX or binary .mpp) in a window of its\n"
+                    "Opens each plan FILE (Project XML, MPX or binary .mpp; GanttProject .gan,\n"
+                    "Planner .planner or .mrproject, ProjectLibre .pod) in a window of its\n"
                     "own; with no FILE, opens a window with a new, empty project.\n"
                     "\n"
                     "  --save-as OUT IN  read IN and save it as Project XML under OUT,\n"

@@ -10,7 +10,8 @@
 #   scripts/fuzz.sh all SECONDS      every target in turn, SECONDS each
 #   scripts/fuzz.sh --list
 #
-# TARGET is one of mspdi, mpx, mpp, predecessors, resourcenames, automation.
+# TARGET is one of mspdi, mpx, mpp, gan, planner, projectlibre, predecessors,
+# resourcenames, automation.
 # One fuzzer runs at a time in one process: the machine is shared.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -54,6 +55,7 @@ seeds="$build/seeds"
 rm -rf "$seeds"
 folders=("$root/tests/data" "$root/resources/Samples")
 [ -d "$root/../shared" ] && folders+=("$root/../shared/plans" "$root/../shared/mpp")
+[ -d "$root/../shared/others" ] && folders+=("$root/../shared/others")
 "$build/fuzz/seedcorpus" "$seeds" "${folders[@]}"
 mkdir -p "$seeds/$target" "$build/corpus/$target" "$build/artifacts/$target" "$build/logs"
 
@@ -67,7 +69,8 @@ options=(
 # plans keep their full size, which their internal offsets need.
 case "$target" in
   predecessors|resourcenames) options+=(-max_len=1024) ;;
-  mspdi|mpx|automation) options+=(-max_len=65536) ;;
+  mspdi|mpx|automation|gan|planner) options+=(-max_len=65536) ;;
+  projectlibre) options+=(-max_len=131072) ;;
 esac
 
 log="$build/logs/$target.log"

@@ -97,12 +97,14 @@ private:
     QString text(const pugi::xml_node &node) const;
     int integer(const pugi::xml_node &node, const QString &owner) const;
     double real(const pugi::xml_node &node, const QString &owner) const;
+    int roundedWhole(const pugi::xml_node &node, const QString &owner) const;
     bool boolean(const pugi::xml_node &node, const QString &owner) const;
     double duration(const pugi::xml_node &node, const QString &owner) const;
     QDateTime dateTime(const pugi::xml_node &node, const QString &owner) const;
     [[noreturn]] void badValue(const pugi::xml_node &node, const QString &owner, const char *expected) const;
 
     void readHeader(const pugi::xml_node &root);
+    bool topLevelAtZero(const pugi::xml_node &tasks) const;
     void readTask(const pugi::xml_node &node);
     TaskLink readLink(const pugi::xml_node &node, const QString &owner) const;
     void readResource(const pugi::xml_node &node);
@@ -113,6 +115,9 @@ private:
     pugi::xml_document m_document;
     PlanBuilder m_builder{{PlanBuilder::DuplicateUids::Refuse, PlanBuilder::SelfLinks::Keep}};
     QHash<int, int> m_resourceByUid;
+    // Some writers put top-level tasks at outline level 0 and write no
+    // project summary: every task then sits one level deeper.
+    bool m_topLevelAtZero = false;
 };
 
 void Reading::checkPrologue()
@@ -228,6 +233,16 @@ int Reading::integer(const pugi::xml_node &node, const QString &owner) const
     return result;
 }
 
+int Reading::roundedWhole(const pugi::xml_node &node, const QString &owner) const
+{
+    // Other writers give some header values with decimals (21.73 days a
+    // month); the plan holds whole numbers of them.
+    const double value = real(node, owner);
+    if (value < -1e6 || value > 1e6)
+        badValue(node, owner, "a number a plan can hold");
+    return int(std::lround(value));
+}
+
 double Reading::real(const pugi::xml_node &node, const QString &owner) const
 {
     const std::string_view value = trimmed(node.child_value());
@@ -283,15 +298,15 @@ void Reading::readHeader(const pugi::xml_node &root)
         } else if (is(child, "StartDate")) {
             m_builder.project().setStart(dateTime(child, owner));
         } else if (is(child, "MinutesPerDay")) {
-            workTime.minutesPerDay = integer(child, owner);
+            workTime.minutesPerDay = roundedWhole(child, owner);
             if (workTime.minutesPerDay <= 0 || workTime.minutesPerDay > 24 * 60)
                 badValue(child, owner, "a number of minutes from 1 to 1440");
         } else if (is(child, "MinutesPerWeek")) {
-            workTime.minutesPerWeek = integer(child, owner);
+            workTime.minutesPerWeek = roundedWhole(child, owner);
             if (workTime.minutesPerWeek <= 0 || workTime.minutesPerWeek > 7 * 24 * 60)
                 badValue(child, owner, "a number of minutes from 1 to 10080");
         } else if (is(child, "DaysPerMonth")) {
-            workTime.daysPerMonth = integer(child, owner);
+            workTime.daysPerMonth = roundedWhole(child, owner);
             if (workTime.daysPerMonth <= 0 || workTime.daysPerMonth > 31)
                 badValue(child, owner, "a number of days from 1 to 31");
         } else if (is(child, "DurationFormat")) {
@@ -341,6 +356,7 @@ void Reading::readTask(const pugi::xml_node &node)
     bool haveId = false;
     bool haveEstimated = false;
     int durationCode = -1;
+    pugi::xml_node levelNode;
     for (const pugi::xml_node &child : node.children()) {
         if (child.type() == pugi::node_element && is(child, "UID")) {
             task.uid = integer(child, QStringLiteral("a task"));
@@ -408,6 +424,7 @@ void Reading::readTask(const pugi::xml_node &node)
                 task.outlineLevel = integer(child, owner);
                 if (!PlanBuilder::isOutlineLevel(task.outlineLevel))
                     badValue(child, owner, "an outline level");
+                levelNode = child;
             }
             break;
         case 'P':
@@ -433,6 +450,15 @@ void Reading::readTask(const pugi::xml_node &node)
     if (task.uid == PlanBuilder::ProjectSummaryUid) {
         m_builder.addProjectSummary(task);
         return;
+    }
+    // Some writers give every task a constraint date, 1970-01-01 where the
+    // constraint needs none; it means nothing there.
+    if (!constraintNeedsDate(task.constraintType))
+        task.constraintDate = {};
+    if (m_topLevelAtZero && !task.blank) {
+        if (task.outlineLevel >= PlanBuilder::MaxOutlineLevel)
+            badValue(levelNode, owner, "an outline level");
+        ++task.outlineLevel;
     }
     if (!haveId)
         task.id = m_builder.rowCount() + 1;
@@ -481,8 +507,9 @@ void Reading::readResource(const pugi::xml_node &node)
     if (m_resourceByUid.contains(resource.uid))
         damaged(node, QStringLiteral("two resources have UID %1").arg(resource.uid));
     m_resourceByUid.insert(resource.uid, int(m_builder.project().resources().size()));
-    // The built-in unnamed resource and blank resource rows name nobody.
-    if (blank || resource.name.isEmpty())
+    // The built-in resource (UID 0, which some writers name "Unassigned" in
+    // their language) and blank resource rows name nobody.
+    if (blank || resource.name.isEmpty() || resource.uid == 0)
         return;
     m_builder.project().appendResource(resource);
 }
@@ -508,6 +535,19 @@ void Reading::readAssignment(const pugi::xml_node &node)
     m_builder.addAssignment(taskUid, Assignment{resourceUid, units});
 }
 
+bool Reading::topLevelAtZero(const pugi::xml_node &tasks) const
+{
+    bool taskAtZero = false;
+    for (const pugi::xml_node &node : tasks.children("Task")) {
+        if (trimmed(node.child("UID").child_value()) == "0")
+            return false;
+        const std::string_view blank = trimmed(node.child("IsNull").child_value());
+        if (trimmed(node.child("OutlineLevel").child_value()) == "0" && blank != "1" && blank != "true")
+            taskAtZero = true;
+    }
+    return taskAtZero;
+}
+
 Project Reading::run()
 {
     checkPrologue();
@@ -518,6 +558,7 @@ Project Reading::run()
         if (section.type() != pugi::node_element)
             continue;
         if (is(section, "Tasks")) {
+            m_topLevelAtZero = topLevelAtZero(section);
             for (const pugi::xml_node &node : section.children("Task"))
                 readTask(node);
         } else if (is(section, "Resources")) {

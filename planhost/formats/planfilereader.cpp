@@ -1,8 +1,11 @@
 #include "planfilereader.h"
 
+#include "ganttprojectreader.h"
 #include "mpxreader.h"
 #include "mspdireader.h"
 #include "planfileerror.h"
+#include "plannerreader.h"
+#include "projectlibrereader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +48,12 @@ PlanFileReader::Format PlanFileReader::detect(const QByteArray &head)
         return Format::Mpx;
     if (isMpp(head))
         return Format::Mpp;
+    if (ProjectLibreReader::looksLikeProjectLibre(head))
+        return Format::ProjectLibre;
+    if (GanttProjectReader::looksLikeGanttProject(head))
+        return Format::GanttProject;
+    if (PlannerReader::looksLikePlanner(head))
+        return Format::Planner;
     if (MspdiReader::looksLikeXml(head))
         return Format::Mspdi;
     return Format::Unknown;
@@ -68,7 +77,7 @@ Project PlanFileReader::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PlanFileError(Kind::CannotOpen, path, file.errorString());
-    const QByteArray head = file.peek(512);
+    const QByteArray head = file.peek(HeadSize);
     if (head.isEmpty() && file.size() == 0)
         throw PlanFileError(Kind::NotAPlanFile, path, QStringLiteral("the file is empty"));
 
@@ -97,7 +106,24 @@ Project PlanFileReader::read(const QString &path)
     if (content.size() > MaxFileSize)
         throw PlanFileError(Kind::NotAPlanFile, path, QStringLiteral("it is larger than any plan file"));
     file.close();
-    Project project = format == Format::Mpx ? MpxReader::read(content, path) : MspdiReader::read(content, path);
+    Project project;
+    switch (format) {
+    case Format::Mpx:
+        project = MpxReader::read(content, path);
+        break;
+    case Format::GanttProject:
+        project = GanttProjectReader::read(content, path);
+        break;
+    case Format::Planner:
+        project = PlannerReader::read(content, path);
+        break;
+    case Format::ProjectLibre:
+        project = ProjectLibreReader::read(content, path);
+        break;
+    default:
+        project = MspdiReader::read(content, path);
+        break;
+    }
     // A project is named after its file; MPX files carry no name of their own.
     if (project.name().isEmpty())
         project.setName(info.fileName());

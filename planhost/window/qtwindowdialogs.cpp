@@ -7,7 +7,13 @@ namespace planhost {
 
 namespace {
 const QString Title = QStringLiteral("Planhost");
-const QString PlanFilter = QStringLiteral("Plan files (*.mpp *.xml *.mpx *.MPP *.XML *.MPX);;All files (*)");
+// Every format the front door reads; which one a file is comes from its
+// content, so the patterns only narrow the list.
+const QString PlanFilter = QStringLiteral(
+    "Plan files (*.mpp *.xml *.mpx *.gan *.planner *.mrproject *.pod *.MPP *.XML *.MPX *.GAN *.PLANNER *.MRPROJECT *.POD);;"
+    "Project XML (*.xml *.XML);;MPX (*.mpx *.MPX);;Binary plans (*.mpp *.MPP);;"
+    "GanttProject (*.gan *.GAN);;Planner (*.planner *.mrproject *.PLANNER *.MRPROJECT);;ProjectLibre (*.pod *.POD);;"
+    "All files (*)");
 } // namespace
 
 SaveAnswer QtWindowDialogs::askSaveChanges(QWidget *parent, const QString &projectName)

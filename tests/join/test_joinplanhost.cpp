@@ -186,6 +186,45 @@ private slots:
         }
         QVERIFY(linkCount > 20);
     }
+
+    void otherProgramsFilesJoinWhole()
+    {
+        // One file of each kind other programs write: every task, its level
+        // and its links (by the predecessors' names) arrive in the result.
+        const QString others = test::sharedDir() + QStringLiteral("/others");
+        if (test::sharedDir().isEmpty() || !QFileInfo(others).isDir())
+            QSKIP("the other programs' plan files are not beside the project");
+        const QStringList files{others + "/HouseBuildingSample.gan", others + "/kitchen.planner", others + "/gantt-view.mrproject",
+                                others + "/projectlibre.pod", others + "/taskjuggler-ToDo-List_todolist.xml"};
+        QStringList expected;
+        for (const QString &file : files) {
+            const planhost::Project source = planhost::readPlanFile(file);
+            for (int row = 0; row < source.taskCount(); ++row) {
+                QStringList links;
+                for (const PredecessorReference &reference : parsePredecessorText(source.predecessorsText(row)))
+                    links << source.task(source.rowOfId(reference.taskNumber)).name + reference.suffix;
+                links.sort();
+                expected << QStringLiteral("%1/%2/%3").arg(source.task(row).name).arg(source.task(row).outlineLevel).arg(links.join(u'|'));
+            }
+        }
+
+        PlanhostJoin planhost;
+        test::JoinHarness &join = planhost.join;
+        join.start(files);
+        QCOMPARE(join.messages(), QStringList({"Done."}));
+        QCOMPARE(join.reportedLines(), QList<int>());
+
+        const QList<JoinedTask> joined = join.joinedTasks();
+        QStringList rows;
+        for (const JoinedTask &task : joined) {
+            QStringList links;
+            for (const PredecessorReference &reference : parsePredecessorText(task.predecessors))
+                links << joined.at(reference.taskNumber - 1).name + reference.suffix;
+            links.sort();
+            rows << QStringLiteral("%1/%2/%3").arg(task.name).arg(task.level).arg(links.join(u'|'));
+        }
+        QCOMPARE(rows, expected);
+    }
 };
 
 QTEST_MAIN(TestJoinPlanhost)

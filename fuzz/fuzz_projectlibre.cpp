@@ -1,0 +1,10 @@
+// The ProjectLibre reader on any bytes.
+#include "fuzzentry.h"
+#include "planfilechecks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace vantor::fuzz;
+    crashOnProblem(checkPlanBytes(PlanFormat::ProjectLibre, inputBytes(data, size)));
+    return 0;
+}

@@ -1,0 +1,321 @@
+#include "ganttprojectreader.h"
+
+#include "linkcycles.h"
+#include "planbuilder.h"
+#include "xmlsource.h"
+
+#include <QHash>
+#include <QSet>
+#include <cstring>
+
+namespace planhost {
+
+namespace {
+
+using Kind = PlanFileError::Kind;
+
+const QString Program = QStringLiteral("GanttProject");
+const QTime DayStart(8, 0);
+const QTime DayFinish(17, 0);
+
+bool is(const pugi::xml_node &node, const char *name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+// GanttProject's calendar: which weekdays are weekends, and dated or yearly
+// holidays and worked days.
+class WorkingDays
+{
+public:
+    void setWeekend(int dayOfWeek, bool weekend) { m_weekend[dayOfWeek] = weekend; }
+    void setDay(const QDate &date, bool working) { m_dated.insert(date, working); }
+    void setYearlyDay(int month, int day, bool working) { m_yearly.insert(month * 100 + day, working); }
+
+    bool isWorking(const QDate &date) const
+    {
+        if (!m_dated.isEmpty()) {
+            const auto dated = m_dated.constFind(date);
+            if (dated != m_dated.constEnd())
+                return *dated;
+        }
+        if (!m_yearly.isEmpty()) {
+            const auto yearly = m_yearly.constFind(date.month() * 100 + date.day());
+            if (yearly != m_yearly.constEnd())
+                return *yearly;
+        }
+        return !m_weekend[date.dayOfWeek()];
+    }
+
+    // The last day of a task of this many working days starting on start;
+    // nullopt when the calendar leaves too few working days to get there.
+    std::optional<QDate> lastDay(const QDate &start, int days) const
+    {
+        // A week of weekends only would make every task endless; GanttProject
+        // then counts every day.
+        bool anyWorkday = false;
+        for (int day = 1; day <= 7; ++day)
+            anyWorkday = anyWorkday || !m_weekend[day];
+        const qint64 limit = 7LL * days + m_dated.size() + 1000;
+        QDate date = start;
+        int counted = 0;
+        // Without holidays, whole weeks are skipped at once.
+        int perWeek = 0;
+        for (int day = 1; day <= 7; ++day)
+            perWeek += anyWorkday && m_weekend[day] ? 0 : 1;
+        if (m_dated.isEmpty() && m_yearly.isEmpty() && days > perWeek) {
+            const int weeks = (days - 1) / perWeek;
+            date = date.addDays(7LL * weeks);
+            counted = weeks * perWeek;
+        }
+        for (qint64 step = 0; step < limit; ++step, date = date.addDays(1)) {
+            if (!anyWorkday || isWorking(date)) {
+                if (++counted == days)
+                    return date;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool m_weekend[8] = {false, false, false, false, false, false, true, true};
+    QHash<QDate, bool> m_dated;
+    QHash<int, bool> m_yearly;
+};
+
+class Reading
+{
+public:
+    Reading(const QByteArray &content, const QString &fileName)
+        : m_xml(content, fileName, Program)
+    {
+    }
+
+    Project run();
+
+private:
+    QDate date(const pugi::xml_node &node, const char *name) const;
+    int days(const pugi::xml_node &node, const char *name) const;
+    void readCalendars(const pugi::xml_node &calendars);
+    void readTasks(const pugi::xml_node &tasks);
+    void readTask(const pugi::xml_node &node, int level);
+    void readDependency(const pugi::xml_node &node, int predecessorUid);
+    void readResources(const pugi::xml_node &resources);
+    void readAllocations(const pugi::xml_node &allocations);
+
+    XmlSource m_xml;
+    PlanBuilder m_builder{{PlanBuilder::DuplicateUids::Refuse, PlanBuilder::SelfLinks::Keep}};
+    WorkingDays m_calendar;
+    QHash<int, int> m_resourceUidOfId;
+    QHash<int, pugi::xml_node> m_taskNodeOfUid;
+    QDateTime m_firstStart;
+};
+
+QDate Reading::date(const pugi::xml_node &node, const char *name) const
+{
+    const QString text = m_xml.attribute(node, name).trimmed();
+    if (text.isEmpty())
+        return {};
+    const QDate value = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!value.isValid())
+        m_xml.badValue(node, name, "a date such as 2024-05-27");
+    return value;
+}
+
+int Reading::days(const pugi::xml_node &node, const char *name) const
+{
+    const int value = m_xml.integer(node, name, 0);
+    if (value < -GanttProjectReader::MaxDays || value > GanttProjectReader::MaxDays)
+        m_xml.badValue(node, name, "a number of days a plan can hold");
+    return value;
+}
+
+void Reading::readCalendars(const pugi::xml_node &calendars)
+{
+    static const char *const weekdays[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    if (const pugi::xml_node week = calendars.child("day-types").child("default-week")) {
+        for (int day = 1; day <= 7; ++day) {
+            if (week.attribute(weekdays[day - 1]))
+                m_calendar.setWeekend(day, m_xml.integer(week, weekdays[day - 1], 0) == 1);
+        }
+    }
+    for (const pugi::xml_node &node : calendars.children("date")) {
+        const QString type = m_xml.attribute(node, "type");
+        if (type != QLatin1String("HOLIDAY") && type != QLatin1String("WORKING_DAY"))
+            continue;
+        const bool working = type == QLatin1String("WORKING_DAY");
+        const int month = m_xml.integer(node, "month", 0);
+        const int day = m_xml.integer(node, "date", 0);
+        if (m_xml.attribute(node, "year").trimmed().isEmpty()) {
+            if (!QDate(2000, month, day).isValid())
+                m_xml.damaged(node, QStringLiteral("a yearly holiday on day %1 of month %2, which no year has").arg(day).arg(month));
+            m_calendar.setYearlyDay(month, day, working);
+        } else {
+            const QDate date(m_xml.integer(node, "year", 0), month, day);
+            if (!date.isValid())
+                m_xml.damaged(node, QStringLiteral("a holiday on a date that does not exist"));
+            m_calendar.setDay(date, working);
+        }
+    }
+}
+
+void Reading::readDependency(const pugi::xml_node &node, int predecessorUid)
+{
+    if (!node.attribute("id"))
+        m_xml.damaged(node, QStringLiteral("a dependency of task %1 names no task").arg(predecessorUid));
+    TaskLink link;
+    link.predecessorUid = predecessorUid;
+    switch (m_xml.integer(node, "type", 2)) {
+    case 1: link.type = LinkType::StartToStart; break;
+    case 2: link.type = LinkType::FinishToStart; break;
+    case 3: link.type = LinkType::FinishToFinish; break;
+    case 4: link.type = LinkType::StartToFinish; break;
+    default: m_xml.badValue(node, "type", "a dependency type from 1 to 4");
+    }
+    link.lag = days(node, "difference") * double(m_builder.project().workTime().minutesPerDay);
+    link.lagUnit = DurationUnit::Days;
+    m_builder.addLink(m_xml.integer(node, "id", 0), link);
+}
+
+void Reading::readTask(const pugi::xml_node &node, int level)
+{
+    if (!node.attribute("id"))
+        m_xml.damaged(node, QStringLiteral("a task has no id"));
+    Task task;
+    task.uid = m_xml.integer(node, "id", 0);
+    task.id = m_builder.rowCount() + 1;
+    task.name = m_xml.attribute(node, "name");
+    task.outlineLevel = level;
+    task.milestone = m_xml.attribute(node, "meeting") == QLatin1String("true");
+    task.summary = bool(node.child("task"));
+    task.percentComplete = m_xml.integer(node, "complete", 0);
+    if (task.percentComplete < 0 || task.percentComplete > 100)
+        m_xml.badValue(node, "complete", "a percentage from 0 to 100");
+
+    const int length = days(node, "duration");
+    if (length < 0)
+        m_xml.badValue(node, "duration", "a number of days of 0 or more");
+    task.duration.minutes = length * double(m_builder.project().workTime().minutesPerDay);
+    task.duration.unit = DurationUnit::Days;
+    const QDate start = date(node, "start");
+    if (start.isValid()) {
+        task.start = QDateTime(start, DayStart);
+        if (length == 0) {
+            task.finish = task.start;
+        } else {
+            const std::optional<QDate> last = m_calendar.lastDay(start, length);
+            if (!last)
+                m_xml.damaged(node, QStringLiteral("the calendar leaves too few working days for task %1").arg(task.uid));
+            task.finish = QDateTime(*last, DayFinish);
+        }
+        if (!m_firstStart.isValid() || task.start < m_firstStart)
+            m_firstStart = task.start;
+    }
+    // Constraint 1 is GanttProject's "earliest begin".
+    if (m_xml.integer(node, "thirdDate-constraint", 0) == 1) {
+        const QDate earliest = date(node, "thirdDate");
+        if (earliest.isValid()) {
+            task.constraintType = ConstraintType::StartNoEarlierThan;
+            task.constraintDate = QDateTime(earliest, DayStart);
+        }
+    }
+
+    switch (m_builder.addTask(task)) {
+    case PlanBuilder::Outcome::Added:
+        break;
+    case PlanBuilder::Outcome::DuplicateUid:
+        m_xml.damaged(node, QStringLiteral("two tasks have id %1").arg(task.uid));
+    case PlanBuilder::Outcome::OutlineLevelOutOfRange:
+        m_xml.damaged(node, QStringLiteral("task %1 is nested more than %2 levels deep").arg(task.uid).arg(PlanBuilder::MaxOutlineLevel));
+    }
+    m_taskNodeOfUid.insert(task.uid, node);
+    for (const pugi::xml_node &depend : node.children("depend"))
+        readDependency(depend, task.uid);
+}
+
+void Reading::readTasks(const pugi::xml_node &tasks)
+{
+    // Depth first in file order, without recursion: the nesting of a damaged
+    // file may be deeper than any call stack.
+    QList<std::pair<pugi::xml_node, int>> pending;
+    for (pugi::xml_node child = tasks.last_child(); child; child = child.previous_sibling()) {
+        if (child.type() == pugi::node_element && is(child, "task"))
+            pending.append({child, 1});
+    }
+    while (!pending.isEmpty()) {
+        const auto [node, level] = pending.takeLast();
+        readTask(node, level);
+        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) {
+            if (child.type() == pugi::node_element && is(child, "task"))
+                pending.append({child, level + 1});
+        }
+    }
+}
+
+void Reading::readResources(const pugi::xml_node &resources)
+{
+    for (const pugi::xml_node &node : resources.children("resource")) {
+        if (!node.attribute("id"))
+            m_xml.damaged(node, QStringLiteral("a resource has no id"));
+        const int fileId = m_xml.integer(node, "id", 0);
+        if (m_resourceUidOfId.contains(fileId))
+            m_xml.damaged(node, QStringLiteral("two resources have id %1").arg(fileId));
+        // UID 0 is the unnamed resource of Project XML: number from 1.
+        Resource resource;
+        resource.uid = int(m_resourceUidOfId.size()) + 1;
+        resource.id = resource.uid;
+        resource.name = m_xml.attribute(node, "name");
+        m_resourceUidOfId.insert(fileId, resource.uid);
+        m_builder.project().appendResource(resource);
+    }
+}
+
+void Reading::readAllocations(const pugi::xml_node &allocations)
+{
+    for (const pugi::xml_node &node : allocations.children("allocation")) {
+        const int taskUid = m_xml.integer(node, "task-id", -1);
+        const auto resource = m_resourceUidOfId.constFind(m_xml.integer(node, "resource-id", -1));
+        const double load = m_xml.real(node, "load", 100.0);
+        if (load < 0 || load > 100000)
+            m_xml.badValue(node, "load", "a load in percent");
+        if (resource != m_resourceUidOfId.constEnd())
+            m_builder.addAssignment(taskUid, Assignment{*resource, load / 100.0});
+    }
+}
+
+Project Reading::run()
+{
+    const pugi::xml_node root = m_xml.load("project");
+    m_builder.project().setTitle(m_xml.attribute(root, "name"));
+    readCalendars(root.child("calendars"));
+    readTasks(root.child("tasks"));
+    readResources(root.child("resources"));
+    readAllocations(root.child("allocations"));
+    m_builder.project().setStart(m_firstStart);
+    Project project = m_builder.finish();
+    const int circular = LinkCycles::rowOnCycle(project);
+    if (circular >= 0) {
+        // The row's UID may have moved off 0; its element is the file's.
+        const Task &task = project.task(circular);
+        const pugi::xml_node node = m_taskNodeOfUid.value(task.uid, m_taskNodeOfUid.value(PlanBuilder::ProjectSummaryUid));
+        m_xml.damaged(node, QStringLiteral("the dependencies of task \"%1\" lead back to itself").arg(task.name));
+    }
+    return project;
+}
+
+} // namespace
+
+bool GanttProjectReader::looksLikeGanttProject(const QByteArray &head)
+{
+    const QByteArray tag = XmlSource::rootTag(head);
+    return XmlSource::tagIsNamed(tag, "project") && !tag.contains("mrproject-version")
+           && (tag.contains("view-date=") || tag.contains("webLink=") || tag.contains("gantt-divider-location="));
+}
+
+Project GanttProjectReader::read(const QByteArray &content, const QString &fileName)
+{
+    Reading reading(content, fileName);
+    return reading.run();
+}
+
+} // namespace planhost

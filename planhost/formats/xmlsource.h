@@ -1,0 +1,63 @@
+#pragma once
+
+#include "planfileerror.h"
+
+#include <QByteArray>
+#include <QString>
+#include <pugixml.hpp>
+
+namespace planhost {
+
+// The XML document of one plan file being read by a reader of another
+// program's format (GanttProject, Planner): parses it the way the Project XML
+// reader does (UTF-8 only, no document type declaration, entity references
+// other than the predefined ones and character references refused, so nothing
+// is expanded or fetched) and reads attribute values and text through the
+// same checks. Every error names the file, the line and column, and the
+// program whose document it is.
+class XmlSource
+{
+public:
+    // The start tag of the root element in the first bytes of a file (from
+    // its "<" to its ">", or to the end of head when the tag goes on), after
+    // the XML declaration, comments and processing instructions; empty when
+    // head does not start like an XML document.
+    static QByteArray rootTag(const QByteArray &head);
+    // True when tag (as rootTag gives it) opens an element of this name.
+    static bool tagIsNamed(const QByteArray &tag, const char *name);
+
+    // program names the writer in messages ("GanttProject").
+    XmlSource(const QByteArray &content, const QString &fileName, const QString &program);
+
+    // Parses the content and returns its root element, which must be called
+    // rootName. Throws PlanFileError.
+    pugi::xml_node load(const char *rootName);
+
+    // The decoded value of an attribute ("" when it is absent).
+    QString attribute(const pugi::xml_node &node, const char *name) const;
+
+    // Typed attribute values; a value that does not parse is an error naming
+    // the element, the attribute and what was expected. Absent or empty
+    // attributes give the fallback.
+    int integer(const pugi::xml_node &node, const char *name, int fallback) const;
+    double real(const pugi::xml_node &node, const char *name, double fallback) const;
+
+    [[noreturn]] void damaged(const pugi::xml_node &node, const QString &reason) const;
+    [[noreturn]] void badValue(const pugi::xml_node &node, const char *name, const char *expected) const;
+    [[noreturn]] void fail(PlanFileError::Kind kind, qsizetype offset, const QString &reason) const;
+
+    // Where a node starts: its "<", not its name.
+    qsizetype offsetOf(const pugi::xml_node &node) const;
+    const QString &fileName() const { return m_fileName; }
+    const QString &program() const { return m_program; }
+
+private:
+    QString decode(const pugi::xml_node &node, const char *raw) const;
+
+    const QByteArray &m_content;
+    QString m_fileName;
+    QString m_program;
+    pugi::xml_document m_document;
+};
+
+} // namespace planhost

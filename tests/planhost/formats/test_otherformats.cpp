@@ -1,0 +1,388 @@
+// The readers of other programs' files on bad input, and Project XML as other
+// programs write it. Every damaged or foreign file fails with a message
+// naming the file, the place and what is wrong, and the program that wrote
+// it; nothing is expanded, fetched or half-built, a file cut short anywhere
+// fails cleanly, and circular links and deep nesting neither hang nor crash.
+// Project XML from other writers is read where its meaning is clear.
+#include "ganttprojectreader.h"
+#include "planbuilder.h"
+#include "planfilereader.h"
+#include "planfileerror.h"
+#include "plannerreader.h"
+#include "projectlibrereader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace planhost;
+using Kind = PlanFileError::Kind;
+
+Q_DECLARE_METATYPE(planhost::PlanFileError::Kind)
+Q_DECLARE_METATYPE(planhost::PlanFileReader::Format)
+
+namespace {
+
+const QByteArray GanHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<project name=\"House\" webLink=\"\" view-date=\"2024-05-19\" version=\"3.3\">\n";
+
+const QByteArray GanttHeaderForDays = "<project name=\"Days\" view-date=\"2024-05-19\">";
+
+QByteArray gan(const QByteArray &tasks, const QByteArray &rest = {})
+{
+    return GanHeader + "<tasks>\n" + tasks + "</tasks>\n" + rest + "</project>\n";
+}
+
+QByteArray ganTask(int id, const QByteArray &attributes = {}, const QByteArray &inside = {})
+{
+    return "<task id=\"" + QByteArray::number(id) + "\" name=\"T" + QByteArray::number(id)
+           + "\" start=\"2024-05-27\" duration=\"2\" complete=\"0\" " + attributes + ">" + inside + "</task>\n";
+}
+
+const QByteArray PlannerHeader = "<?xml version=\"1.0\"?>\n"
+                                 "<project name=\"Kitchen\" project-start=\"20040101T000000Z\" mrproject-version=\"2\">\n";
+
+QByteArray planner(const QByteArray &tasks, const QByteArray &rest = {})
+{
+    return PlannerHeader + rest + "<tasks>\n" + tasks + "</tasks>\n</project>\n";
+}
+
+QByteArray plannerTask(int id, const QByteArray &attributes = {}, const QByteArray &inside = {})
+{
+    return "<task id=\"" + QByteArray::number(id) + "\" name=\"T" + QByteArray::number(id)
+           + "\" work=\"28800\" start=\"20040105T080000Z\" end=\"20040105T170000Z\" percent-complete=\"0\" " + attributes + ">"
+           + inside + "</task>\n";
+}
+
+QByteArray plannerLink(int predecessor)
+{
+    return "<predecessors><predecessor id=\"1\" predecessor-id=\"" + QByteArray::number(predecessor) + "\" type=\"FS\"/></predecessors>";
+}
+
+const QByteArray PodObjects = QByteArray("\xAC\xED\x00\x05t\x00\x05" "1.0.0sr\x00)com.projectlibre1.server.data.ProjectData", 51);
+
+QByteArray mspdi(const QByteArray &header, const QByteArray &tasks, const QByteArray &rest = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project xmlns=\"http://schemas.microsoft.com/project\">\n" + header
+           + "<Tasks>\n" + tasks + "</Tasks>\n" + rest + "</Project>\n";
+}
+
+QByteArray mspdiTask(int uid, int level, const QByteArray &more = {})
+{
+    return "<Task><UID>" + QByteArray::number(uid) + "</UID><ID>" + QByteArray::number(uid) + "</ID><Name>T" + QByteArray::number(uid)
+           + "</Name><OutlineLevel>" + QByteArray::number(level) + "</OutlineLevel>" + more + "</Task>\n";
+}
+
+QByteArray nested(int depth, QByteArray (*task)(int, const QByteArray &, const QByteArray &))
+{
+    QByteArray inner;
+    for (int level = depth; level >= 1; --level)
+        inner = task(level, {}, inner);
+    return inner;
+}
+
+} // namespace
+
+class TestOtherFormats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refused_data();
+    void refused();
+    void cutShortAnywhere_data();
+    void cutShortAnywhere();
+    void mspdiFromOtherWriters_data();
+    void mspdiFromOtherWriters();
+    void detection_data();
+    void detection();
+    void ganttProjectWorkingDays_data();
+    void ganttProjectWorkingDays();
+
+private:
+    QString write(const QString &name, const QByteArray &content);
+    QTemporaryDir m_dir;
+};
+
+void TestOtherFormats::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestOtherFormats::write(const QString &name, const QByteArray &content)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+void TestOtherFormats::refused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QStringList>("fragments");
+
+    const QByteArray twoTasks = ganTask(1) + ganTask(2);
+    QTest::newRow("gan: cut short") << gan(twoTasks).left(GanHeader.size() + 30) << Kind::Damaged
+                                    << QStringList{"line 4", "ends in the middle of the document", "GanttProject"};
+    QTest::newRow("gan: Latin-1 bytes") << gan(ganTask(1, "notes=\"Caf\xE9\"")) << Kind::Damaged
+                                        << QStringList{"line 4", "byte 0xe9 is not valid UTF-8", "GanttProject files are UTF-8"};
+    QTest::newRow("gan: declared Latin-1")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n") + gan(twoTasks).mid(GanHeader.indexOf('\n') + 1)
+        << Kind::NotAPlanFile << QStringList{"line 1", "declares the encoding \"iso-8859-1\"", "GanttProject"};
+    QTest::newRow("gan: DOCTYPE with an external entity")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE project [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+                      "<project name=\"&x;\" view-date=\"2024-01-01\"><tasks/></project>\n")
+        << Kind::NotAPlanFile << QStringList{"line 2", "(DOCTYPE)", "nothing in it is expanded or fetched", "GanttProject"};
+    QTest::newRow("gan: undeclared entity") << gan(ganTask(1, "meeting=\"&boom;\"")) << Kind::Damaged
+                                            << QStringList{"line 4", "the entity reference \"&boom;\"", "not expanded"};
+    QTest::newRow("gan: circular dependencies")
+        << gan(ganTask(1, {}, "<depend id=\"2\" type=\"2\"/>") + ganTask(2, {}, "<depend id=\"3\" type=\"2\"/>")
+               + ganTask(3, {}, "<depend id=\"1\" type=\"2\"/>"))
+        << Kind::Damaged << QStringList{"line 4", "the dependencies of task \"T1\" lead back to itself (in a GanttProject file)"};
+    QTest::newRow("gan: task depends on itself") << gan(ganTask(1) + ganTask(2, {}, "<depend id=\"2\"/>")) << Kind::Damaged
+                                                 << QStringList{"line 5", "task \"T2\" lead back to itself"};
+    QTest::newRow("gan: two tasks, one id") << gan(ganTask(1) + ganTask(1)) << Kind::Damaged
+                                            << QStringList{"line 5", "two tasks have id 1"};
+    QTest::newRow("gan: bad start") << gan(ganTask(1, "start=\"2024-13-01\"").replace("start=\"2024-05-27\" ", ""))
+                                    << Kind::Damaged << QStringList{"line 4", "start=\"2024-13-01\", not a date"};
+    QTest::newRow("gan: bad dependency type") << gan(ganTask(1, {}, "<depend id=\"2\" type=\"9\"/>") + ganTask(2))
+                                              << Kind::Damaged << QStringList{"line 4", "type=\"9\", not a dependency type"};
+    QTest::newRow("gan: endless duration") << gan(ganTask(1).replace("duration=\"2\"", "duration=\"99999999\""))
+                                           << Kind::Damaged << QStringList{"duration=\"99999999\"", "a number of days a plan can hold"};
+    QTest::newRow("gan: completion over 100") << gan(ganTask(1).replace("complete=\"0\"", "complete=\"150\""))
+                                              << Kind::Damaged << QStringList{"complete=\"150\", not a percentage"};
+    QTest::newRow("gan: nested deeper than any plan")
+        << gan(nested(PlanBuilder::MaxOutlineLevel + 5, ganTask)) << Kind::Damaged
+        << QStringList{"nested more than 1000 levels deep", "line 4"};
+    QByteArray everyDayAHoliday = "<calendars>";
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= 31; ++day)
+            everyDayAHoliday += "<date year=\"\" month=\"" + QByteArray::number(month) + "\" date=\"" + QByteArray::number(day)
+                                + "\" type=\"HOLIDAY\"/>";
+    }
+    everyDayAHoliday.replace("<date year=\"\" month=\"2\" date=\"30\" type=\"HOLIDAY\"/>", "")
+        .replace("<date year=\"\" month=\"2\" date=\"31\" type=\"HOLIDAY\"/>", "")
+        .replace("<date year=\"\" month=\"4\" date=\"31\" type=\"HOLIDAY\"/>", "")
+        .replace("<date year=\"\" month=\"6\" date=\"31\" type=\"HOLIDAY\"/>", "")
+        .replace("<date year=\"\" month=\"9\" date=\"31\" type=\"HOLIDAY\"/>", "")
+        .replace("<date year=\"\" month=\"11\" date=\"31\" type=\"HOLIDAY\"/>", "");
+    QTest::newRow("gan: every day of the year a holiday")
+        << GanHeader + everyDayAHoliday + "</calendars>\n<tasks>\n" + ganTask(1) + "</tasks>\n</project>\n" << Kind::Damaged
+        << QStringList{"line 5", "the calendar leaves too few working days for task 1"};
+
+    QTest::newRow("planner: cut short") << planner(plannerTask(1) + plannerTask(2)).left(PlannerHeader.size() + 40) << Kind::Damaged
+                                        << QStringList{"line 4", "(in a Planner file)"};
+    QTest::newRow("planner: Latin-1 bytes") << planner(plannerTask(1, "note=\"\xE9t\xE9\"")) << Kind::Damaged
+                                            << QStringList{"line 4", "byte 0xe9 is not valid UTF-8", "Planner files are UTF-8"};
+    QTest::newRow("planner: circular predecessors")
+        << planner(plannerTask(1, {}, plannerLink(2)) + plannerTask(2, {}, plannerLink(1))) << Kind::Damaged
+        << QStringList{"line 4", "the predecessors of task \"T1\" lead back to itself"};
+    QTest::newRow("planner: unknown constraint")
+        << planner(plannerTask(1, {}, "<constraint type=\"whenever\" time=\"20040105T080000Z\"/>")) << Kind::Damaged
+        << QStringList{"line 4", "type=\"whenever\", not a constraint type Planner knows"};
+    QTest::newRow("planner: bad date") << planner(plannerTask(1).replace("20040105T170000Z", "20041305T170000Z")) << Kind::Damaged
+                                       << QStringList{"line 4", "end=\"20041305T170000Z\", not a date"};
+    QTest::newRow("planner: bad working time")
+        << planner(plannerTask(1), "<calendars><calendar id=\"1\" name=\"x\"><overridden-day-types><overridden-day-type id=\"0\">"
+                                   "<interval start=\"0800\" end=\"2500\"/></overridden-day-type></overridden-day-types></calendar></calendars>\n")
+        << Kind::Damaged << QStringList{"line 3", "end=\"2500\", not a time such as 0800"};
+    QTest::newRow("planner: two tasks, one id") << planner(plannerTask(4) + plannerTask(4)) << Kind::Damaged
+                                                << QStringList{"line 5", "two tasks have id 4"};
+    QTest::newRow("planner: bad link type") << planner(plannerTask(1) + plannerTask(2, {}, plannerLink(1).replace("FS", "XY")))
+                                            << Kind::Damaged << QStringList{"line 5", "type=\"XY\", not FS, FF, SS or SF"};
+    QTest::newRow("planner: nested deeper than any plan")
+        << planner(nested(PlanBuilder::MaxOutlineLevel + 1, plannerTask)) << Kind::Damaged
+        << QStringList{"nested more than 1000 levels deep"};
+
+    QTest::newRow("ProjectLibre: before 1.5.5") << PodObjects + QByteArray(200, 'x') << Kind::NotAPlanFile
+                                                << QStringList{"ProjectLibre file saved by a release older than 1.5.5",
+                                                               "save it again as XML"};
+    QTest::newRow("ProjectLibre: broken Project XML part")
+        << PodObjects + ProjectLibreReader::Separator + mspdi({}, mspdiTask(1, 1, "<Start>never</Start>"))
+        << Kind::Damaged
+        << QStringList{"line 4, column", "of the Project XML part from byte 98", "<Start> of task UID 1 is \"never\"", "ProjectLibre"};
+    QTest::newRow("ProjectLibre: part cut short")
+        << PodObjects + ProjectLibreReader::Separator + mspdi({}, mspdiTask(1, 1)).left(120) << Kind::Damaged
+        << QStringList{"ends in the middle of the document", "Project XML part"};
+}
+
+void TestOtherFormats::refused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(Kind, kind);
+    QFETCH(QStringList, fragments);
+    const QString path = write(QStringLiteral("plan.file"), content);
+    QVERIFY(!path.isEmpty());
+    try {
+        readPlanFile(path);
+        QFAIL("the file was read");
+    } catch (const PlanFileError &error) {
+        QCOMPARE(error.kind(), kind);
+        QVERIFY2(error.description().contains(path), qPrintable(error.description()));
+        for (const QString &fragment : std::as_const(fragments))
+            QVERIFY2(error.description().contains(fragment), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(fragment, error.description())));
+    }
+}
+
+void TestOtherFormats::cutShortAnywhere_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("gan") << gan(ganTask(1, {}, "<depend id=\"2\" type=\"2\" difference=\"1\"/>") + ganTask(2, "meeting=\"true\""),
+                                "<resources><resource id=\"0\" name=\"Ann\"/></resources>"
+                                "<allocations><allocation task-id=\"1\" resource-id=\"0\" load=\"50\"/></allocations>\n");
+    QTest::newRow("planner") << planner(plannerTask(1) + plannerTask(2, "type=\"milestone\"", plannerLink(1)));
+    QTest::newRow("ProjectLibre") << PodObjects + ProjectLibreReader::Separator + mspdi({}, mspdiTask(1, 1) + mspdiTask(2, 1));
+}
+
+void TestOtherFormats::cutShortAnywhere()
+{
+    QFETCH(QByteArray, content);
+    // The whole file reads; any shorter part of it fails as damaged (or, cut
+    // before its first element, as no plan), never otherwise. Read from
+    // memory through the reader the whole file's content picks.
+    const PlanFileReader::Format format = PlanFileReader::detect(content.left(PlanFileReader::HeadSize));
+    const QString name = QStringLiteral("cut plan");
+    auto read = [&](const QByteArray &bytes) {
+        switch (format) {
+        case PlanFileReader::Format::GanttProject:
+            return GanttProjectReader::read(bytes, name);
+        case PlanFileReader::Format::Planner:
+            return PlannerReader::read(bytes, name);
+        default:
+            return ProjectLibreReader::read(bytes, name);
+        }
+    };
+    QCOMPARE(read(content).taskCount(), 2);
+    for (qsizetype length = 0; length < content.size() - 1; ++length) {
+        try {
+            read(content.left(length));
+            QFAIL(qPrintable(QStringLiteral("%1 bytes of %2 read as a plan").arg(length).arg(content.size())));
+        } catch (const PlanFileError &error) {
+            QVERIFY2(error.description().contains(name), qPrintable(error.description()));
+            // A damaged file is damaged somewhere.
+            QVERIFY2(error.kind() != Kind::Damaged || !error.place().isEmpty(), qPrintable(error.description()));
+        }
+    }
+}
+
+void TestOtherFormats::mspdiFromOtherWriters_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("levels"); // outline level of each row
+    QTest::addColumn<int>("daysPerMonth");
+    QTest::addColumn<QString>("links");      // predecessor text of the last row
+
+    QTest::newRow("decimal header values")
+        << mspdi("<MinutesPerDay>480.0</MinutesPerDay><MinutesPerWeek>2400.0</MinutesPerWeek>"
+                 "<DaysPerMonth>21.726166666666668</DaysPerMonth>\n",
+                 mspdiTask(1, 1))
+        << QStringList{"1"} << 22 << "";
+    QTest::newRow("top level at 0, no project summary")
+        << mspdi({}, mspdiTask(1, 0, "<Summary>1</Summary>") + mspdiTask(2, 1)
+                         + mspdiTask(3, 0, "<PredecessorLink><PredecessorUID>2</PredecessorUID></PredecessorLink>"))
+        << QStringList{"1", "2", "1"} << 20 << "2";
+    QTest::newRow("top level at 0, blank row at 0")
+        << mspdi({}, mspdiTask(1, 0) + "<Task><UID>2</UID><ID>2</ID><IsNull>1</IsNull><OutlineLevel>0</OutlineLevel></Task>\n"
+                         + mspdiTask(3, 0))
+        << QStringList{"1", "0", "1"} << 20 << "";
+    QTest::newRow("elements in any order")
+        << mspdi({}, "<Task><PredecessorLink><Type>1</Type><PredecessorUID>1</PredecessorUID></PredecessorLink>"
+                     "<OutlineLevel>1</OutlineLevel><Name>Late</Name><ID>2</ID><UID>2</UID></Task>\n"
+                     + mspdiTask(1, 1),
+                 "<Assignments><Assignment><Units>1</Units><ResourceUID>1</ResourceUID><TaskUID>2</TaskUID></Assignment></Assignments>"
+                 "<Resources><Resource><Name>Ann</Name><UID>1</UID></Resource></Resources>\n")
+               .replace("<Tasks>", "<DaysPerMonth>20</DaysPerMonth><Tasks>")
+        << QStringList{"1", "1"} << 20 << "";
+}
+
+void TestOtherFormats::mspdiFromOtherWriters()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, levels);
+    QFETCH(int, daysPerMonth);
+    QFETCH(QString, links);
+    Project project;
+    try {
+        project = readPlanFile(write(QStringLiteral("other.xml"), content));
+    } catch (const PlanFileError &error) {
+        QFAIL(qPrintable(error.description()));
+    }
+    QStringList read;
+    for (const Task &task : project.tasks())
+        read << QString::number(task.outlineLevel);
+    QCOMPARE(read, levels);
+    QCOMPARE(project.workTime().daysPerMonth, daysPerMonth);
+    QCOMPARE(project.predecessorsText(project.taskCount() - 1), links);
+    if (QTest::currentDataTag() == QLatin1String("elements in any order")) {
+        QCOMPARE(project.task(0).name, QStringLiteral("Late"));
+        QCOMPARE(project.resourceNamesText(0), QStringLiteral("Ann"));
+    }
+}
+
+void TestOtherFormats::detection_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<PlanFileReader::Format>("format");
+    QTest::newRow("gan") << gan({}) << PlanFileReader::Format::GanttProject;
+    QTest::newRow("planner") << planner({}) << PlanFileReader::Format::Planner;
+    QTest::newRow("planner, long attributes first")
+        << "<?xml version=\"1.0\"?>\n<project name=\"" + QByteArray(1500, 'n') + "\" mrproject-version=\"2\">"
+        << PlanFileReader::Format::Planner;
+    QTest::newRow("ProjectLibre") << PodObjects << PlanFileReader::Format::ProjectLibre;
+    QTest::newRow("other serialized Java") << QByteArray("\xAC\xED\x00\x05sr\x00\x10java.util.Vector", 24)
+                                           << PlanFileReader::Format::Unknown;
+    QTest::newRow("a build file with a <project> root")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!-- build -->\n<project name=\"x\" default=\"all\">")
+        << PlanFileReader::Format::Mspdi; // which then says its root is not <Project>
+    QTest::newRow("Project XML") << mspdi({}, {}) << PlanFileReader::Format::Mspdi;
+}
+
+void TestOtherFormats::detection()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(PlanFileReader::Format, format);
+    QCOMPARE(PlanFileReader::detect(head.left(PlanFileReader::HeadSize)), format);
+}
+
+void TestOtherFormats::ganttProjectWorkingDays_data()
+{
+    QTest::addColumn<QByteArray>("calendar");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QDate>("lastDay");
+    const QByteArray weekends = "<calendars><day-types><default-week sun=\"1\" mon=\"0\" tue=\"0\" wed=\"0\" thu=\"0\" fri=\"0\" sat=\"1\"/></day-types>";
+    // 2024-05-25 is a Saturday.
+    QTest::newRow("weekends only, from a Saturday") << weekends + "</calendars>" << QByteArray("2024-05-25") << 10 << QDate(2024, 6, 7);
+    QTest::newRow("weekends only, one day") << weekends + "</calendars>" << QByteArray("2024-05-27") << 1 << QDate(2024, 5, 27);
+    QTest::newRow("weekends only, a year") << weekends + "</calendars>" << QByteArray("2024-01-01") << 262 << QDate(2024, 12, 31);
+    QTest::newRow("a holiday on the way") << weekends + "<date year=\"2024\" month=\"5\" date=\"29\" type=\"HOLIDAY\"/></calendars>"
+                                          << QByteArray("2024-05-27") << 5 << QDate(2024, 6, 3);
+    QTest::newRow("a yearly holiday") << weekends + "<date year=\"\" month=\"12\" date=\"25\" type=\"HOLIDAY\"/></calendars>"
+                                      << QByteArray("2025-12-24") << 2 << QDate(2025, 12, 26);
+    QTest::newRow("a worked Saturday") << weekends + "<date year=\"2024\" month=\"6\" date=\"1\" type=\"WORKING_DAY\"/></calendars>"
+                                       << QByteArray("2024-05-31") << 2 << QDate(2024, 6, 1);
+    QTest::newRow("no working weekday: every day counts")
+        << QByteArray("<calendars><day-types><default-week sun=\"1\" mon=\"1\" tue=\"1\" wed=\"1\" thu=\"1\" fri=\"1\" sat=\"1\"/>"
+                      "</day-types></calendars>")
+        << QByteArray("2024-05-25") << 3 << QDate(2024, 5, 27);
+}
+
+void TestOtherFormats::ganttProjectWorkingDays()
+{
+    QFETCH(QByteArray, calendar);
+    QFETCH(QByteArray, start);
+    QFETCH(int, days);
+    QFETCH(QDate, lastDay);
+    const QByteArray task = "<task id=\"1\" name=\"T\" start=\"" + start + "\" duration=\"" + QByteArray::number(days) + "\"/>\n";
+    const Project project = GanttProjectReader::read(GanttHeaderForDays + calendar + "<tasks>" + task + "</tasks></project>",
+                                                     QStringLiteral("days.gan"));
+    QCOMPARE(project.task(0).finish, QDateTime(lastDay, QTime(17, 0)));
+    QCOMPARE(project.task(0).duration.minutes, days * 480.0);
+}
+
+QTEST_GUILESS_MAIN(TestOtherFormats)
+#include "test_otherformats.moc"
