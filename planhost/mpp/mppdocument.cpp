@@ -18,6 +18,13 @@ namespace {
 
 constexpr qint32 NoResource = -65535;
 
+// The size of one FixedMeta item of each table, the same in MPP9, MPP12 and
+// MPP14.
+constexpr qint64 TaskItemSize = 47;
+constexpr qint64 ResourceItemSize = 37;
+constexpr qint64 AssignmentItemSize = 34;
+constexpr qint64 LinkItemSize = 10;
+
 QString tooOldReason()
 {
     return QStringLiteral("it was saved by a version too old to read; save it again in a newer "
@@ -105,11 +112,11 @@ QByteArray MppDocument::readTableStream(const QString &table, const QString &str
     return content;
 }
 
-FixedTable MppDocument::readFixedTable(const QString &table, qint64 recordSize) const
+FixedTable MppDocument::readFixedTable(const QString &table, qint64 recordSize, qint64 itemSize) const
 {
     const QByteArray meta = readTableStream(table, QStringLiteral("FixedMeta"));
     const QByteArray data = readTableStream(table, QStringLiteral("FixedData"));
-    return FixedTable(meta, data, recordSize, table, m_fileName);
+    return FixedTable(meta, data, recordSize, table, m_fileName, itemSize);
 }
 
 VarData MppDocument::readVarData(const QString &table) const
@@ -200,7 +207,7 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
 {
     const FieldMap map = readMap(props, fields::TaskMap, fields::OldTaskMap, QStringLiteral("tasks"));
     const QString table = QStringLiteral("TBkndTask");
-    const FixedTable fixed = readFixedTable(table, map.recordSize());
+    const FixedTable fixed = readFixedTable(table, map.recordSize(), TaskItemSize);
     const VarData var = readVarData(table);
 
     const qint64 uidOffset = map.fixedOffset(fields::TaskUid);
@@ -287,7 +294,7 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
 {
     const FieldMap map = readMap(props, fields::ResourceMap, fields::OldResourceMap, QStringLiteral("resources"));
     const QString table = QStringLiteral("TBkndRsc");
-    const FixedTable fixed = readFixedTable(table, map.recordSize());
+    const FixedTable fixed = readFixedTable(table, map.recordSize(), ResourceItemSize);
     const VarData var = readVarData(table);
     const qint64 uidOffset = map.fixedOffset(fields::ResourceUid);
     const int nameKey = map.varKey(fields::ResourceName);
@@ -311,7 +318,7 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
 {
     const FieldMap map = readMap(props, fields::AssignmentMap, fields::OldAssignmentMap, QStringLiteral("assignments"));
     const QString table = QStringLiteral("TBkndAssn");
-    const FixedTable fixed = readFixedTable(table, map.recordSize());
+    const FixedTable fixed = readFixedTable(table, map.recordSize(), AssignmentItemSize);
     const qint64 taskOffset = map.fixedOffset(fields::AssignmentTaskUid);
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
     for (const FixedTable::Item &item : fixed.items()) {
@@ -330,7 +337,7 @@ void MppDocument::readLinks(PlanBuilder &builder)
     // successor UIDs, the type, and the lag with its unit, whose places
     // changed with the 2013 writer of MPP14.
     const QString table = QStringLiteral("TBkndCons");
-    const FixedTable fixed = readFixedTable(table, 20);
+    const FixedTable fixed = readFixedTable(table, 20, LinkItemSize);
     const bool lagFirst = m_format.version == 14 && m_format.writerMajor >= 15;
     const qint64 lagOffset = lagFirst ? 14 : 16;
     const qint64 unitOffset = lagFirst ? 18 : 14;

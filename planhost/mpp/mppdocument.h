@@ -38,7 +38,7 @@ private:
     [[noreturn]] void damaged(const QString &reason, const QString &place = {}) const;
     QStringList tablePath(const QString &table, const QString &stream) const;
     QByteArray readTableStream(const QString &table, const QString &stream) const;
-    FixedTable readFixedTable(const QString &table, qint64 recordSize) const;
+    FixedTable readFixedTable(const QString &table, qint64 recordSize, qint64 itemSize) const;
     VarData readVarData(const QString &table) const;
     FieldMap readMap(const PropsBlock &props, quint32 key, quint32 oldKey, const QString &what) const;
     void readTasks(const PropsBlock &props, PlanBuilder &builder);
