@@ -3,6 +3,7 @@
 #include "mpxreader.h"
 #include "mspdireader.h"
 #include "planfileerror.h"
+#include "xerreader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ bool isWideText(const QByteArray &head)
 {
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
         return true;
-    return head.size() >= 4 && (head[0] == 0 || head[1] == 0) && (head[0] == '<' || head[1] == '<' || head[0] == 'M' || head[1] == 'M');
+    return head.size() >= 4 && (head[0] == 0 || head[1] == 0) && (head[0] == '<' || head[1] == '<' || head[0] == 'M' || head[1] == 'M' || head[0] == 'E' || head[1] == 'E');
 }
 
 } // namespace
@@ -43,6 +44,8 @@ PlanFileReader::Format PlanFileReader::detect(const QByteArray &head)
 {
     if (MpxReader::looksLikeMpx(head))
         return Format::Mpx;
+    if (XerReader::looksLikeXer(head))
+        return Format::Xer;
     if (isMpp(head))
         return Format::Mpp;
     if (MspdiReader::looksLikeXml(head))
@@ -51,6 +54,11 @@ PlanFileReader::Format PlanFileReader::detect(const QByteArray &head)
 }
 
 Project PlanFileReader::read(const QString &path)
+{
+    return read(path, ReadOptions());
+}
+
+Project PlanFileReader::read(const QString &path, const ReadOptions &options)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -78,7 +86,7 @@ Project PlanFileReader::read(const QString &path)
                             QStringLiteral("it is text in UTF-16 or UTF-32; plan files are UTF-8 or single-byte text"));
     if (format == Format::Unknown)
         throw PlanFileError(Kind::NotAPlanFile, path,
-                            QStringLiteral("its content is neither Project XML (MSPDI), MPX nor a binary plan"));
+                            QStringLiteral("its content is neither Project XML (MSPDI), MPX, a binary plan nor a P6 export (XER)"));
     if (format == Format::Mpp) {
         file.close();
 #ifdef PLANHOST_HAVE_MPP
@@ -97,7 +105,18 @@ Project PlanFileReader::read(const QString &path)
     if (content.size() > MaxFileSize)
         throw PlanFileError(Kind::NotAPlanFile, path, QStringLiteral("it is larger than any plan file"));
     file.close();
-    Project project = format == Format::Mpx ? MpxReader::read(content, path) : MspdiReader::read(content, path);
+    Project project;
+    switch (format) {
+    case Format::Mpx:
+        project = MpxReader::read(content, path);
+        break;
+    case Format::Xer:
+        project = XerReader::read(content, path, options.notices);
+        break;
+    default:
+        project = MspdiReader::read(content, path);
+        break;
+    }
     // A project is named after its file; MPX files carry no name of their own.
     if (project.name().isEmpty())
         project.setName(info.fileName());
