@@ -1,5 +1,6 @@
 #include "planfilereader.h"
 
+#include "calligraplanreader.h"
 #include "mpxreader.h"
 #include "mspdireader.h"
 #include "planfileerror.h"
@@ -46,6 +47,8 @@ PlanFileReader::Format PlanFileReader::detect(const QByteArray &head)
         return Format::Mpx;
     if (XerReader::looksLikeXer(head))
         return Format::Xer;
+    if (CalligraPlanReader::looksLikePlan(head))
+        return Format::CalligraPlan;
     if (isMpp(head))
         return Format::Mpp;
     if (MspdiReader::looksLikeXml(head))
@@ -86,7 +89,7 @@ Project PlanFileReader::read(const QString &path, const ReadOptions &options)
                             QStringLiteral("it is text in UTF-16 or UTF-32; plan files are UTF-8 or single-byte text"));
     if (format == Format::Unknown)
         throw PlanFileError(Kind::NotAPlanFile, path,
-                            QStringLiteral("its content is neither Project XML (MSPDI), MPX, a binary plan nor a P6 export (XER)"));
+                            QStringLiteral("its content is neither Project XML (MSPDI), MPX, a binary plan, a P6 export (XER) nor a Calligra Plan document"));
     if (format == Format::Mpp) {
         file.close();
 #ifdef PLANHOST_HAVE_MPP
@@ -112,6 +115,9 @@ Project PlanFileReader::read(const QString &path, const ReadOptions &options)
         break;
     case Format::Xer:
         project = XerReader::read(content, path, options.notices);
+        break;
+    case Format::CalligraPlan:
+        project = CalligraPlanReader::read(content, path);
         break;
     default:
         project = MspdiReader::read(content, path);

@@ -14,7 +14,7 @@ namespace planhost {
 class PlanFileReader
 {
 public:
-    enum class Format { Unknown, Mspdi, Mpx, Mpp, Xer };
+    enum class Format { Unknown, Mspdi, Mpx, Mpp, Xer, CalligraPlan };
 
     // Files larger than this are refused before anything is read into memory.
     static constexpr qint64 MaxFileSize = 256 * 1024 * 1024;

@@ -1,5 +1,6 @@
 #include "xerreader.h"
 
+#include "linkcircles.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
 #include "utf8check.h"
@@ -772,53 +773,18 @@ void Reading::readLinks()
 
 void Reading::checkLinkCircles() const
 {
-    // Depth first over predecessor to successor; meeting a task still on the
-    // path closes a circle.
-    QHash<int, QList<int>> successors; // UID to indexes into m_links
-    for (qsizetype i = 0; i < m_links.size(); ++i)
-        successors[m_links[i].link.predecessorUid] << int(i);
-    QHash<int, char> state; // 1 on the path, 2 done
-    for (qsizetype first = 0; first < m_links.size(); ++first) {
-        const int root = m_links[first].link.predecessorUid;
-        if (state.value(root))
-            continue;
-        struct Frame
-        {
-            int uid;
-            qsizetype next;
-            int viaLink; // the link that led here, -1 at the root
-        };
-        std::vector<Frame> path{{root, 0, -1}};
-        state[root] = 1;
-        while (!path.empty()) {
-            Frame &frame = path.back();
-            const auto found = successors.constFind(frame.uid);
-            if (found == successors.constEnd() || frame.next >= found->size()) {
-                state[frame.uid] = 2;
-                path.pop_back();
-                continue;
-            }
-            const int linkIndex = (*found)[frame.next++];
-            const int next = m_links[linkIndex].successorUid;
-            const char seen = state.value(next);
-            if (seen == 2)
-                continue;
-            if (seen == 1) {
-                QStringList names;
-                bool inCircle = false;
-                for (const Frame &step : path) {
-                    inCircle = inCircle || step.uid == next;
-                    if (inCircle)
-                        names << QStringLiteral("\"%1\"").arg(m_nameOfUid.value(step.uid));
-                }
-                names << QStringLiteral("\"%1\"").arg(m_nameOfUid.value(next));
-                damaged(m_links[linkIndex].line,
-                        QStringLiteral("the relationships form a circle: %1").arg(names.join(QStringLiteral(" before "))));
-            }
-            state[next] = 1;
-            path.push_back({next, 0, linkIndex});
-        }
-    }
+    QList<std::pair<int, int>> pairs;
+    pairs.reserve(m_links.size());
+    for (const LinkRow &row : m_links)
+        pairs.append({row.link.predecessorUid, row.successorUid});
+    QList<int> circle;
+    const int closing = LinkCircles::find(pairs, &circle);
+    if (closing < 0)
+        return;
+    QStringList names;
+    for (const int uid : std::as_const(circle))
+        names << QStringLiteral("\"%1\"").arg(m_nameOfUid.value(uid));
+    damaged(m_links[closing].line, QStringLiteral("the relationships form a circle: %1").arg(names.join(QStringLiteral(" before "))));
 }
 
 Project Reading::run()
