@@ -24,7 +24,8 @@ const char Usage[] = "usage: planhost [FILE...]\n"
                      "       planhost --help | --version\n";
 
 const char Help[] = "\n"
-                    "Opens each plan FILE (Project XML, MPX or binary .mpp) in a window of its\n"
+                    "Opens each plan FILE (Project XML, MPX, binary .mpp, Primavera P6 XER or\n"
+                    "Calligra Plan) in a window of its\n"
                     "own; with no FILE, opens a window with a new, empty project.\n"
                     "\n"
                     "  --save-as OUT IN  read IN and save it as Project XML under OUT,\n"
@@ -48,8 +49,13 @@ int runSaveAs(const QStringList &arguments)
     const QString output = arguments[1];
     const QString input = arguments[2];
     try {
-        const planhost::Project project = planhost::readPlanFile(input);
+        QStringList notices;
+        planhost::PlanFileReader::ReadOptions options;
+        options.notices = &notices;
+        const planhost::Project project = planhost::PlanFileReader::read(input, options);
         planhost::MspdiWriter::save(project, output);
+        for (const QString &notice : std::as_const(notices))
+            printError(QStringLiteral("note: \"%1\": %2").arg(input, notice));
     } catch (const vantor::Failure &failure) {
         printError(failure.description());
         return 1;

@@ -89,11 +89,11 @@ Project PlanFileReader::read(const QString &path, const ReadOptions &options)
                             QStringLiteral("it is text in UTF-16 or UTF-32; plan files are UTF-8 or single-byte text"));
     if (format == Format::Unknown)
         throw PlanFileError(Kind::NotAPlanFile, path,
-                            QStringLiteral("its content is neither Project XML (MSPDI), MPX, a binary plan, a P6 export (XER) nor a Calligra Plan document"));
+                            QStringLiteral("its content is neither Project XML (MSPDI), MPX nor a binary plan"));
     if (format == Format::Mpp) {
         file.close();
 #ifdef PLANHOST_HAVE_MPP
-        return mpp::readMppFile(path);
+        return mpp::readMppFile(path, options.password);
 #else
         throw PlanFileError(Kind::NotAPlanFile, path,
                             QStringLiteral("it is a binary plan file (.mpp), which this build cannot read"));

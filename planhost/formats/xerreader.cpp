@@ -465,6 +465,14 @@ void Reading::readWbs()
         }
     }
     checkWbsCircles();
+    // The project node carries the project's long name.
+    const int nameColumn = wbs->column("wbs_name");
+    for (const WbsNode &node : std::as_const(m_nodes)) {
+        if (node.projectNode && !wbs->value(node.row, nameColumn).isEmpty()) {
+            m_builder.project().setTitle(text(wbs->value(node.row, nameColumn)));
+            break;
+        }
+    }
     for (WbsNode &node : m_nodes) {
         std::stable_sort(node.children.begin(), node.children.end(),
                          [&](int a, int b) { return m_nodes[a].sequence < m_nodes[b].sequence; });

@@ -63,9 +63,11 @@ QByteArray ZipArchive::entry(const QByteArray &archive, const QString &name, con
         if (climbsOut(info.name))
             throw fail(Kind::Damaged, QStringLiteral("an entry's name \"%1\" points outside the archive; "
                                                      "nothing of it is read")
-                                          .arg(info.name.left(80)));
+                                          .arg(info.name.left(80)),
+                       QStringLiteral("entry %1").arg(names.size() + 1));
         if (names.contains(info.name))
-            throw fail(Kind::Damaged, QStringLiteral("the archive holds two entries called \"%1\"").arg(info.name.left(80)));
+            throw fail(Kind::Damaged, QStringLiteral("the archive holds two entries called \"%1\"").arg(info.name.left(80)),
+                       QStringLiteral("entry %1").arg(names.size() + 1));
         names.insert(info.name);
         total += qint64(info.uncompressedSize);
         if (info.uncompressedSize > quint64(MaxTotalSize) || total > MaxTotalSize)

@@ -6,6 +6,8 @@
 #include "mppvalues.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
+#include "planpassworderror.h"
+#include "readpassword.h"
 #include "vardata.h"
 
 #include <QRegularExpression>
@@ -57,9 +59,21 @@ void unscramble(QByteArray &bytes, quint8 mask)
 
 } // namespace
 
-MppDocument::MppDocument(const QByteArray &bytes, const QString &fileNameForMessages)
-    : m_bytes(bytes), m_fileName(fileNameForMessages)
+MppDocument::MppDocument(const QByteArray &bytes, const QString &fileNameForMessages, const QString &password)
+    : m_bytes(bytes), m_fileName(fileNameForMessages), m_password(password)
 {
+}
+
+void MppDocument::checkReadPassword() const
+{
+    const QStringList path{QStringLiteral("Props9")};
+    if (m_format.version != 9 || !m_container->hasStream(path))
+        return;
+    const QString needed = readPassword(PropsBlock(m_container->readStream(path), m_fileName));
+    if (needed.isEmpty() || m_password == needed)
+        return;
+    throw PlanPasswordError(m_fileName, m_password.isEmpty() ? PlanPasswordError::Problem::NotGiven
+                                                             : PlanPasswordError::Problem::Wrong);
 }
 
 void MppDocument::damaged(const QString &reason, const QString &place) const
@@ -158,6 +172,7 @@ Project MppDocument::read()
                             QStringLiteral("its format %1 is not one this program reads (MPP9, MPP12, MPP14); "
                                            "save it again as XML").arg(m_format.formatName));
     m_dataStorage = QStringLiteral("   1%1").arg(m_format.version);
+    checkReadPassword();
 
     if (!m_container->hasStream({m_dataStorage, QStringLiteral("Props")}))
         damaged(QStringLiteral("the project data is missing"), m_dataStorage.trimmed());

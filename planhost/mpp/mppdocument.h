@@ -28,7 +28,8 @@ public:
         QString formatName;
     };
 
-    MppDocument(const QByteArray &bytes, const QString &fileNameForMessages);
+    // password: the one a file protected for reading needs; empty, none.
+    MppDocument(const QByteArray &bytes, const QString &fileNameForMessages, const QString &password = {});
     Project read();
 
     // Parses a CompObj stream; nullopt when it names no plan format.
@@ -46,8 +47,11 @@ private:
     void readAssignments(const PropsBlock &props, PlanBuilder &builder);
     void readLinks(PlanBuilder &builder);
 
+    void checkReadPassword() const;
+
     QByteArray m_bytes;
     QString m_fileName;
+    QString m_password;
     std::optional<CompoundFile> m_container;
     Format m_format;
     QString m_dataStorage;

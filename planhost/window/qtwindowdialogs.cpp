@@ -1,13 +1,19 @@
 #include "qtwindowdialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace planhost {
 
 namespace {
 const QString Title = QStringLiteral("Planhost");
-const QString PlanFilter = QStringLiteral("Plan files (*.mpp *.xml *.mpx *.MPP *.XML *.MPX);;All files (*)");
+const QString PlanFilter = QStringLiteral("Plan files (*.mpp *.xml *.mpx *.MPP *.XML *.MPX"
+                                          " *.xer *.XER *.plan *.PLAN);;"
+                                          "Primavera P6 exports (*.xer *.XER);;"
+                                          "Calligra Plan documents (*.plan *.PLAN);;"
+                                          "All files (*)");
 } // namespace
 
 SaveAnswer QtWindowDialogs::askSaveChanges(QWidget *parent, const QString &projectName)
@@ -29,6 +35,13 @@ QString QtWindowDialogs::askSavePath(QWidget *parent, const QString &suggestedPa
 {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), suggestedPath,
                                         QStringLiteral("Plan XML (*.xml);;All files (*)"));
+}
+
+QString QtWindowDialogs::askPassword(QWidget *parent, const QString &fileName)
+{
+    return QInputDialog::getText(parent, Title,
+                                 QStringLiteral("\"%1\" is protected by a password.\nPassword:").arg(fileName),
+                                 QLineEdit::Password);
 }
 
 void QtWindowDialogs::showError(QWidget *parent, const QString &text)
