@@ -1,11 +1,13 @@
 #include "planfilechecks.h"
 
+#include "calligraplanreader.h"
 #include "mppreader.h"
 #include "mpxreader.h"
 #include "mspdireader.h"
 #include "mspdiwriter.h"
 #include "planfileerror.h"
 #include "predecessortext.h"
+#include "xerreader.h"
 
 namespace vantor::fuzz {
 
@@ -26,6 +28,10 @@ Project readAs(PlanFormat format, const QByteArray &bytes, const QString &name)
         return planhost::MpxReader::read(bytes, name);
     case PlanFormat::Mpp:
         return planhost::mpp::readMpp(bytes, name);
+    case PlanFormat::Xer:
+        return planhost::XerReader::read(bytes, name);
+    case PlanFormat::CalligraPlan:
+        return planhost::CalligraPlanReader::read(bytes, name);
     }
     return {};
 }

@@ -10,7 +10,7 @@
 // fuzz targets and the regression tests of what they found share these.
 namespace vantor::fuzz {
 
-enum class PlanFormat { Mspdi, Mpx, Mpp };
+enum class PlanFormat { Mspdi, Mpx, Mpp, Xer, CalligraPlan };
 
 // The promise that input breaks, or "" when it keeps them all. Anything
 // other than a read error escaping the reader is thrown on.

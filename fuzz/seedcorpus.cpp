@@ -165,6 +165,12 @@ int main(int argc, char *argv[])
             case planhost::PlanFileReader::Format::Mpp:
                 writeSeed(outDir, QStringLiteral("mpp"), bytes);
                 break;
+            case planhost::PlanFileReader::Format::Xer:
+                writeSeed(outDir, QStringLiteral("xer"), bytes);
+                break;
+            case planhost::PlanFileReader::Format::CalligraPlan:
+                writeSeed(outDir, QStringLiteral("calligraplan"), bytes);
+                break;
             case planhost::PlanFileReader::Format::Unknown:
                 continue;
             }

@@ -60,6 +60,12 @@ const LinkName LinkNames[] = {
     {"PR_SF", LinkType::StartToFinish},
 };
 
+// The TASK fields an activity is made of.
+enum TaskField { Name, Type, TargetHours, ActualStart, ActualEnd, EarlyStart, EarlyEnd, TargetStart, TargetEnd, ConstraintKind, ConstraintDate, Status, PercentKind, PhysicalPercent, ActualWork, RemainingWork, RemainingHours, TaskFieldCount };
+const char *const TaskFieldNames[TaskFieldCount] = {
+    "task_name", "task_type", "target_drtn_hr_cnt", "act_start_date", "act_end_date", "early_start_date", "early_end_date", "target_start_date", "target_end_date", "cstr_type", "cstr_date", "status_code", "complete_pct_type", "phys_complete_pct", "act_work_qty", "remain_work_qty", "remain_drtn_hr_cnt",
+};
+
 // One table: its field names and its rows, each padded to the field count
 // (P6 leaves out empty values at the end of a row).
 struct Table
@@ -158,7 +164,9 @@ private:
     QHash<int, QList<int>> m_tasksOfNode; // node index (-1: top) to TASK rows
     const Table *m_tasks = nullptr;
     // The TASK table's columns this reader uses, looked up once.
-    QHash<QByteArrayView, int> m_taskColumns;
+    int m_taskColumns[TaskFieldCount] = {};
+    // Dates as parsed, by their text: plans repeat few dates many times.
+    mutable QHash<QByteArrayView, QDateTime> m_dates;
     QHash<qint64, int> m_uidOfTask;        // task_id to UID
     QHash<int, QString> m_nameOfUid;
     QHash<qint64, int> m_resourceUid; // rsrc_id to resource UID
@@ -359,6 +367,9 @@ QDateTime Reading::date(const Table &table, int row, int column, const char *fie
     const QByteArrayView value = table.value(row, column);
     if (value.isEmpty())
         return {};
+    const auto known = m_dates.constFind(value);
+    if (known != m_dates.constEnd())
+        return *known;
     // "2019-06-10 08:00", seconds optional.
     const auto digits = [&](int from, int count, int *result) {
         int number = 0;
@@ -380,7 +391,7 @@ QDateTime Reading::date(const Table &table, int row, int column, const char *fie
     const QTime time(hour, minute, second);
     if (!calendarDate.isValid() || !time.isValid())
         badValue(table, row, field, "a date such as 2019-06-10 08:00");
-    return QDateTime(calendarDate, time);
+    return *m_dates.insert(value, QDateTime(calendarDate, time));
 }
 
 void Reading::readProject()
@@ -510,8 +521,8 @@ void Reading::readTasks()
 {
     const Table &tasks = required("TASK", {"task_id", "proj_id", "task_name"});
     m_tasks = &tasks;
-    for (int i = 0; i < tasks.fields.size(); ++i)
-        m_taskColumns.insert(QByteArrayView(tasks.fields[i]), i);
+    for (int field = 0; field < TaskFieldCount; ++field)
+        m_taskColumns[field] = tasks.column(TaskFieldNames[field]);
     const int projectColumn = tasks.column("proj_id");
     const int wbsColumn = tasks.column("wbs_id");
     for (int row = 0; row < tasks.rowCount(); ++row) {
@@ -530,49 +541,49 @@ void Reading::readTasks()
 Task Reading::taskFromRow(int row) const
 {
     const Table &tasks = *m_tasks;
-    const auto field = [&](const char *name) { return tasks.value(row, m_taskColumns.value(name, -1)); };
-    const auto dateOf = [&](const char *name) { return date(tasks, row, m_taskColumns.value(name, -1), name); };
-    const auto numberOf = [&](const char *name) { return number(tasks, row, m_taskColumns.value(name, -1), name); };
+    const auto field = [&](TaskField which) { return tasks.value(row, m_taskColumns[which]); };
+    const auto dateOf = [&](TaskField which) { return date(tasks, row, m_taskColumns[which], TaskFieldNames[which]); };
+    const auto numberOf = [&](TaskField which) { return number(tasks, row, m_taskColumns[which], TaskFieldNames[which]); };
 
     Task task;
-    task.name = text(field("task_name"));
-    const QByteArrayView type = field("task_type");
+    task.name = text(field(Name));
+    const QByteArrayView type = field(Type);
     task.milestone = type == "TT_Mile" || type == "TT_FinMile";
-    const double hours = task.milestone ? 0 : numberOf("target_drtn_hr_cnt").value_or(0);
+    const double hours = task.milestone ? 0 : numberOf(TargetHours).value_or(0);
     task.duration.minutes = hours * 60;
     if (DurationValue::beyondAnyPlan(task.duration.minutes) || task.duration.minutes < 0)
-        badValue(tasks, row, "target_drtn_hr_cnt", "a duration a plan can hold");
+        badValue(tasks, row, TaskFieldNames[TargetHours], "a duration a plan can hold");
     task.duration.unit = DurationUnit::Days;
 
-    const QDateTime actualStart = dateOf("act_start_date");
-    const QDateTime actualFinish = dateOf("act_end_date");
-    const QDateTime earlyStart = dateOf("early_start_date");
-    const QDateTime earlyFinish = dateOf("early_end_date");
-    task.start = actualStart.isValid() ? actualStart : earlyStart.isValid() ? earlyStart : dateOf("target_start_date");
-    task.finish = actualFinish.isValid() ? actualFinish : earlyFinish.isValid() ? earlyFinish : dateOf("target_end_date");
+    const QDateTime actualStart = dateOf(ActualStart);
+    const QDateTime actualFinish = dateOf(ActualEnd);
+    const QDateTime earlyStart = dateOf(EarlyStart);
+    const QDateTime earlyFinish = dateOf(EarlyEnd);
+    task.start = actualStart.isValid() ? actualStart : earlyStart.isValid() ? earlyStart : dateOf(TargetStart);
+    task.finish = actualFinish.isValid() ? actualFinish : earlyFinish.isValid() ? earlyFinish : dateOf(TargetEnd);
 
-    const QByteArrayView constraint = field("cstr_type");
+    const QByteArrayView constraint = field(ConstraintKind);
     for (const ConstraintName &known : ConstraintNames) {
         if (constraint == known.name) {
             task.constraintType = known.type;
-            task.constraintDate = dateOf("cstr_date");
+            task.constraintDate = dateOf(ConstraintDate);
         }
     }
 
-    const QByteArrayView status = field("status_code");
-    const QByteArrayView percentType = field("complete_pct_type");
+    const QByteArrayView status = field(Status);
+    const QByteArrayView percentType = field(PercentKind);
     double percent = 0;
     if (status == "TK_Complete") {
         percent = 100;
     } else if (status != "TK_NotStart") {
         if (percentType == "CP_Phys") {
-            percent = numberOf("phys_complete_pct").value_or(0);
+            percent = numberOf(PhysicalPercent).value_or(0);
         } else if (percentType == "CP_Units") {
-            const double actual = numberOf("act_work_qty").value_or(0);
-            const double remaining = numberOf("remain_work_qty").value_or(0);
+            const double actual = numberOf(ActualWork).value_or(0);
+            const double remaining = numberOf(RemainingWork).value_or(0);
             percent = actual + remaining > 0 ? 100 * actual / (actual + remaining) : 0;
         } else if (hours > 0) {
-            percent = 100 * (1 - numberOf("remain_drtn_hr_cnt").value_or(hours) / hours);
+            percent = 100 * (1 - numberOf(RemainingHours).value_or(hours) / hours);
         }
     }
     task.percentComplete = int(std::clamp(std::lround(percent), 0L, 100L));
@@ -655,17 +666,29 @@ void Reading::emitRows()
             stack.push_back({Entry{*child, entry.level + 1}, summaryRow});
     }
 
-    // Summaries span their rows: earliest start, latest finish.
+    // Summaries span their rows: earliest start, latest finish. Compared as
+    // wall-clock numbers, which local date-times are slow to give.
+    const auto key = [](const QDateTime &at) {
+        return at.isValid() ? at.date().toJulianDay() * 86400000LL + at.time().msecsSinceStartOfDay() : 0;
+    };
+    std::vector<qint64> startKey(size_t(rows.size())), finishKey(size_t(rows.size()));
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        startKey[size_t(row)] = key(rows[row].start);
+        finishKey[size_t(row)] = key(rows[row].finish);
+    }
     for (qsizetype row = rows.size() - 1; row >= 0; --row) {
-        const int parent = parentRow[row];
-        if (parent < 0)
+        const size_t parent = size_t(parentRow[row]);
+        if (parentRow[row] < 0)
             continue;
-        Task &summary = rows[parent];
-        const Task &child = rows[row];
-        if (child.start.isValid() && (!summary.start.isValid() || child.start < summary.start))
-            summary.start = child.start;
-        if (child.finish.isValid() && (!summary.finish.isValid() || child.finish > summary.finish))
-            summary.finish = child.finish;
+        const size_t child = size_t(row);
+        if (startKey[child] && (!startKey[parent] || startKey[child] < startKey[parent])) {
+            startKey[parent] = startKey[child];
+            rows[qsizetype(parent)].start = rows[row].start;
+        }
+        if (finishKey[child] && (!finishKey[parent] || finishKey[child] > finishKey[parent])) {
+            finishKey[parent] = finishKey[child];
+            rows[qsizetype(parent)].finish = rows[row].finish;
+        }
     }
     const int minutesPerDay = m_builder.project().workTime().minutesPerDay;
     for (Task &row : rows) {
