@@ -750,7 +750,8 @@ void Reading::readAssignments()
         m_builder.addAssignment(*task, Assignment{*resource, units && *units > 0 ? *units : 1.0});
     }
     if (repeated > 0)
-        notice(QStringLiteral("%1 assignments of a resource to an activity it already works on are left out").arg(repeated));
+        notice(repeated == 1 ? QStringLiteral("an assignment of a resource to an activity it already works on is left out")
+                             : QStringLiteral("%1 assignments of a resource to an activity it already works on are left out").arg(repeated));
 }
 
 void Reading::readLinks()
@@ -796,7 +797,8 @@ void Reading::readLinks()
         m_links << LinkRow{*successor, link, links->rowLines[size_t(row)]};
     }
     if (elsewhere > 0)
-        notice(QStringLiteral("%1 relationships with activities of other projects are left out").arg(elsewhere));
+        notice(elsewhere == 1 ? QStringLiteral("a relationship with an activity of another project is left out")
+                              : QStringLiteral("%1 relationships with activities of other projects are left out").arg(elsewhere));
     checkLinkCircles();
     for (const LinkRow &row : std::as_const(m_links))
         m_builder.addLink(row.successorUid, row.link);

@@ -324,6 +324,7 @@ private slots:
     void convertsWithEveryTask_data();
     void convertsWithEveryTask();
     void xerDetails();
+    void xerWithSeveralProjectsOpensTheFirst();
     void badInput_data();
     void badInput();
 };
@@ -399,6 +400,26 @@ void TestOtherPlans::xerDetails()
     QCOMPARE(project.predecessorsText(7), QStringLiteral("6FS+1 day"));
     QCOMPARE(project.predecessorsText(2), QStringLiteral("8SS+2 days"));
     QCOMPARE(project.resourceNamesText(7), QStringLiteral("Bob Digger[50%],Ann Gardener"));
+}
+
+// The first project of the file, its activities only, and a note saying so;
+// a relationship to an activity of the other project is left out.
+void TestOtherPlans::xerWithSeveralProjectsOpensTheFirst()
+{
+    vantor::test::TempTree tree;
+    const QString path = tree.file(QStringLiteral("two.xer"),
+                                   xer("%T\tPROJECT\n%F\tproj_id\tproj_short_name\n%R\t1\tFirst\n%R\t2\tSecond\n" + XerTaskFields
+                                       + "%R\t5\t1\t\tDig\n%R\t6\t2\t\tElsewhere\n%R\t7\t1\t\tFill\n"
+                                         "%T\tTASKPRED\n%F\ttask_id\tpred_task_id\n%R\t7\t5\n%R\t7\t6\n"));
+    const QString saved = tree.path(QStringLiteral("saved.xml"));
+    const Run run = runPlanhost({QStringLiteral("--save-as"), saved, path});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.errors.contains(QStringLiteral("note: \"%1\": the file holds 2 projects; the first, \"First\", is opened").arg(path)),
+             qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(QLatin1String("a relationship with an activity of another project is left out")), qPrintable(run.errors));
+    const Project project = readPlanFile(saved);
+    QCOMPARE(contentOf(project).tasks, (QList<QPair<QString, int>>{{"Dig", 1}, {"Fill", 1}}));
+    QCOMPARE(project.predecessorsText(1), QStringLiteral("1"));
 }
 
 void TestOtherPlans::badInput_data()
