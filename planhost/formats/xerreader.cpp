@@ -692,8 +692,10 @@ void Reading::emitRows()
     }
     const int minutesPerDay = m_builder.project().workTime().minutesPerDay;
     for (Task &row : rows) {
+        // A summary spans its working days, within what plan files can hold.
         if (row.summary && row.start.isValid() && row.finish.isValid())
-            row.duration.minutes = double(workingDays(row.start.date(), row.finish.date()) * minutesPerDay);
+            row.duration.minutes = std::min(double(workingDays(row.start.date(), row.finish.date()) * minutesPerDay),
+                                            DurationValue::MaxMinutes);
         m_nameOfUid.insert(row.uid, row.name);
     }
     for (const Task &row : std::as_const(rows)) {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -97,6 +99,22 @@ QByteArray generateXer()
     return xer;
 }
 
+// CPU milliseconds of this thread, and of the waited-for children: figures
+// the machine's other load does not stretch.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -134,10 +152,12 @@ int main(int argc, char *argv[])
             return 1;
     }
 
-    QList<double> readMs, wcMs, startupMs;
+    QList<double> readMs, wcMs, startupMs, readCpuMs, wcCpuMs;
     int rows = 0;
     for (int run = 0; run < runs; ++run) {
+        const double childrenBefore = childrenCpuMs();
         const double wc = timeWc(path);
+        wcCpuMs << childrenCpuMs() - childrenBefore;
         if (wc < 0) {
             std::fprintf(stderr, "wc -l failed on the generated file\n");
             return 1;
@@ -145,9 +165,11 @@ int main(int argc, char *argv[])
         wcMs << wc;
         startupMs << timeWc(tiny);
         QElapsedTimer timer;
+        const double cpuBefore = threadCpuMs();
         timer.start();
         const planhost::Project project = planhost::readPlanFile(path);
         readMs << timer.nsecsElapsed() / 1e6;
+        readCpuMs << threadCpuMs() - cpuBefore;
         rows = project.taskCount();
     }
 
@@ -157,6 +179,8 @@ int main(int argc, char *argv[])
     std::printf("%-34s %10.1f ms\n", "planhost read (readPlanFile)", read);
     std::printf("%-34s %10.1f ms\n", "wc -l (whole process)", wc);
     std::printf("%-34s %10.1f ms\n", "  of which wc start-up", median(startupMs));
+    std::printf("%-34s %10.1f ms\n", "planhost read, CPU", median(readCpuMs));
+    std::printf("%-34s %10.1f ms\n", "wc -l, CPU of the process", median(wcCpuMs));
     std::printf("ratio %.2f (goal: at most 1.50) %s\n", read / wc, read / wc <= 1.5 ? "met" : "NOT met");
     return 0;
 }
