@@ -1,5 +1,6 @@
 #include "planfilechecks.h"
 
+#include "calligraplanreader.h"
 #include "ganttprojectreader.h"
 #include "mppreader.h"
 #include "mpxreader.h"
@@ -9,6 +10,7 @@
 #include "plannerreader.h"
 #include "predecessortext.h"
 #include "projectlibrereader.h"
+#include "xerreader.h"
 
 namespace vantor::fuzz {
 
@@ -35,6 +37,10 @@ Project readAs(PlanFormat format, const QByteArray &bytes, const QString &name)
         return planhost::PlannerReader::read(bytes, name);
     case PlanFormat::ProjectLibre:
         return planhost::ProjectLibreReader::read(bytes, name);
+    case PlanFormat::Xer:
+        return planhost::XerReader::read(bytes, name);
+    case PlanFormat::CalligraPlan:
+        return planhost::CalligraPlanReader::read(bytes, name);
     }
     return {};
 }

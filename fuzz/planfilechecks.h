@@ -17,6 +17,8 @@ enum class PlanFormat {
     GanttProject,
     Planner,
     ProjectLibre,
+    Xer,
+    CalligraPlan,
 };
 
 // The promise that input breaks, or "" when it keeps them all. Anything

@@ -180,6 +180,12 @@ int main(int argc, char *argv[])
             case planhost::PlanFileReader::Format::ProjectLibre:
                 writeSeed(outDir, QStringLiteral("projectlibre"), bytes);
                 break;
+            case planhost::PlanFileReader::Format::Xer:
+                writeSeed(outDir, QStringLiteral("xer"), bytes);
+                break;
+            case planhost::PlanFileReader::Format::CalligraPlan:
+                writeSeed(outDir, QStringLiteral("calligraplan"), bytes);
+                break;
             case planhost::PlanFileReader::Format::Unknown:
                 continue;
             }

@@ -25,7 +25,8 @@ const char Usage[] = "usage: planhost [FILE...]\n"
 
 const char Help[] = "\n"
                     "Opens each plan FILE (Project XML, MPX or binary .mpp; GanttProject .gan,\n"
-                    "Planner .planner or .mrproject, ProjectLibre .pod) in a window of its\n"
+                    "Planner .planner or .mrproject, ProjectLibre .pod, Primavera P6 XER,\n"
+                    "Calligra Plan .plan) in a window of its\n"
                     "own; with no FILE, opens a window with a new, empty project.\n"
                     "\n"
                     "  --save-as OUT IN  read IN and save it as Project XML under OUT,\n"
@@ -49,8 +50,13 @@ int runSaveAs(const QStringList &arguments)
     const QString output = arguments[1];
     const QString input = arguments[2];
     try {
-        const planhost::Project project = planhost::readPlanFile(input);
+        QStringList notices;
+        planhost::PlanFileReader::ReadOptions options;
+        options.notices = &notices;
+        const planhost::Project project = planhost::PlanFileReader::read(input, options);
         planhost::MspdiWriter::save(project, output);
+        for (const QString &notice : std::as_const(notices))
+            printError(QStringLiteral("note: \"%1\": %2").arg(input, notice));
     } catch (const vantor::Failure &failure) {
         printError(failure.description());
         return 1;

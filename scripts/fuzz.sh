@@ -10,7 +10,8 @@
 #   scripts/fuzz.sh all SECONDS      every target in turn, SECONDS each
 #   scripts/fuzz.sh --list
 #
-# TARGET is one of mspdi, mpx, mpp, gan, planner, projectlibre, predecessors,
+# TARGET is one of mspdi, mpx, mpp, gan, planner, projectlibre, xer,
+# calligraplan, predecessors,
 # resourcenames, automation.
 # One fuzzer runs at a time in one process: the machine is shared.
 set -euo pipefail
@@ -69,7 +70,7 @@ options=(
 # plans keep their full size, which their internal offsets need.
 case "$target" in
   predecessors|resourcenames) options+=(-max_len=1024) ;;
-  mspdi|mpx|automation|gan|planner) options+=(-max_len=65536) ;;
+  mspdi|mpx|automation|gan|planner|xer|calligraplan) options+=(-max_len=65536) ;;
   projectlibre) options+=(-max_len=131072) ;;
 esac
 

@@ -1,11 +1,13 @@
 #include "planfilereader.h"
 
+#include "calligraplanreader.h"
 #include "ganttprojectreader.h"
 #include "mpxreader.h"
 #include "mspdireader.h"
 #include "planfileerror.h"
 #include "plannerreader.h"
 #include "projectlibrereader.h"
+#include "xerreader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +39,7 @@ bool isWideText(const QByteArray &head)
 {
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
         return true;
-    return head.size() >= 4 && (head[0] == 0 || head[1] == 0) && (head[0] == '<' || head[1] == '<' || head[0] == 'M' || head[1] == 'M');
+    return head.size() >= 4 && (head[0] == 0 || head[1] == 0) && (head[0] == '<' || head[1] == '<' || head[0] == 'M' || head[1] == 'M' || head[0] == 'E' || head[1] == 'E');
 }
 
 } // namespace
@@ -46,6 +48,10 @@ PlanFileReader::Format PlanFileReader::detect(const QByteArray &head)
 {
     if (MpxReader::looksLikeMpx(head))
         return Format::Mpx;
+    if (XerReader::looksLikeXer(head))
+        return Format::Xer;
+    if (CalligraPlanReader::looksLikePlan(head))
+        return Format::CalligraPlan;
     if (isMpp(head))
         return Format::Mpp;
     if (ProjectLibreReader::looksLikeProjectLibre(head))
@@ -60,6 +66,11 @@ PlanFileReader::Format PlanFileReader::detect(const QByteArray &head)
 }
 
 Project PlanFileReader::read(const QString &path)
+{
+    return read(path, ReadOptions());
+}
+
+Project PlanFileReader::read(const QString &path, const ReadOptions &options)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -91,7 +102,7 @@ Project PlanFileReader::read(const QString &path)
     if (format == Format::Mpp) {
         file.close();
 #ifdef PLANHOST_HAVE_MPP
-        return mpp::readMppFile(path);
+        return mpp::readMppFile(path, options.password);
 #else
         throw PlanFileError(Kind::NotAPlanFile, path,
                             QStringLiteral("it is a binary plan file (.mpp), which this build cannot read"));
@@ -119,6 +130,12 @@ Project PlanFileReader::read(const QString &path)
         break;
     case Format::ProjectLibre:
         project = ProjectLibreReader::read(content, path);
+        break;
+    case Format::Xer:
+        project = XerReader::read(content, path, options.notices);
+        break;
+    case Format::CalligraPlan:
+        project = CalligraPlanReader::read(content, path);
         break;
     default:
         project = MspdiReader::read(content, path);

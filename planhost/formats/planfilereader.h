@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace planhost {
 
@@ -21,6 +22,8 @@ public:
         GanttProject,
         Planner,
         ProjectLibre,
+        Xer,
+        CalligraPlan,
     };
 
     // Files larger than this are refused before anything is read into memory.
@@ -33,9 +36,21 @@ public:
     // The format the first bytes of a file show.
     static Format detect(const QByteArray &head);
 
+    // What a read may be given, and may report besides the project.
+    struct ReadOptions
+    {
+        // The password of a plan protected by one; empty: none given.
+        QString password;
+        // When given, receives what the reader left out and why (say, the
+        // other projects of a file that holds several).
+        QStringList *notices = nullptr;
+    };
+
     // Reads a plan file. Throws PlanFileError naming the file, the place and
-    // the reason: cannot open, not a plan file, or damaged.
+    // the reason: cannot open, not a plan file, or damaged; a plan that needs
+    // a password it was not given throws PlanPasswordError.
     static Project read(const QString &path);
+    static Project read(const QString &path, const ReadOptions &options);
 };
 
 // Reads a plan file through PlanFileReader::read.

@@ -21,7 +21,7 @@ bool FixedTable::Item::metaBit(qint64 bit) const
 }
 
 FixedTable::FixedTable(const QByteArray &meta, const QByteArray &data, qint64 recordSize,
-                       const QString &tableName, const QString &fileNameForMessages)
+                       const QString &tableName, const QString &fileNameForMessages, qint64 itemSize)
     : m_meta(meta), m_data(data)
 {
     const auto damaged = [&](const QString &reason) {
@@ -37,7 +37,11 @@ FixedTable::FixedTable(const QByteArray &meta, const QByteArray &data, qint64 re
         throw damaged(QStringLiteral("the record list has no valid header"));
     if (count == 0)
         return;
-    const qint64 itemSize = (m_meta.size() - MetaHeaderSize) / qint64(count);
+    const qint64 listSize = m_meta.size() - MetaHeaderSize;
+    // The usual size when the list holds whole items of it, at least count
+    // of them; otherwise the list shared among count items.
+    if (itemSize < MinimumItemSize || listSize % itemSize != 0 || listSize / itemSize < qint64(count))
+        itemSize = listSize / qint64(count);
     if (itemSize < MinimumItemSize)
         throw damaged(QStringLiteral("it claims %1 records, more than its record list holds").arg(count));
 

@@ -13,6 +13,11 @@ namespace planhost::mpp {
 // records. A record runs to the next higher offset of any item, or to the end
 // of the data. Offsets past the data and absurd counts fail with
 // PlanFileError::Damaged.
+//
+// The header's count is the number of items in use. Some files hold more
+// items than that behind them (deleted ones, and repeats of earlier items
+// pointing at the same record): those are left out, which needs the item
+// size of the table, as every table keeps one size whatever the count.
 class FixedTable
 {
 public:
@@ -28,9 +33,11 @@ public:
         bool metaBit(qint64 bit) const;
     };
 
-    // Keeps copies of both streams; items point into them.
+    // Keeps copies of both streams; items point into them. itemSize is the
+    // table's usual item size, or 0 when it has none: then the items share
+    // the record list evenly.
     FixedTable(const QByteArray &meta, const QByteArray &data, qint64 recordSize,
-               const QString &tableName, const QString &fileNameForMessages);
+               const QString &tableName, const QString &fileNameForMessages, qint64 itemSize = 0);
     FixedTable(const FixedTable &) = delete;
     FixedTable &operator=(const FixedTable &) = delete;
 

@@ -6,6 +6,8 @@
 #include "mppvalues.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
+#include "planpassworderror.h"
+#include "readpassword.h"
 #include "vardata.h"
 
 #include <QRegularExpression>
@@ -17,6 +19,13 @@ namespace planhost::mpp {
 namespace {
 
 constexpr qint32 NoResource = -65535;
+
+// The size of one FixedMeta item of each table, the same in MPP9, MPP12 and
+// MPP14.
+constexpr qint64 TaskItemSize = 47;
+constexpr qint64 ResourceItemSize = 37;
+constexpr qint64 AssignmentItemSize = 34;
+constexpr qint64 LinkItemSize = 10;
 
 QString tooOldReason()
 {
@@ -50,9 +59,21 @@ void unscramble(QByteArray &bytes, quint8 mask)
 
 } // namespace
 
-MppDocument::MppDocument(const QByteArray &bytes, const QString &fileNameForMessages)
-    : m_bytes(bytes), m_fileName(fileNameForMessages)
+MppDocument::MppDocument(const QByteArray &bytes, const QString &fileNameForMessages, const QString &password)
+    : m_bytes(bytes), m_fileName(fileNameForMessages), m_password(password)
 {
+}
+
+void MppDocument::checkReadPassword() const
+{
+    const QStringList path{QStringLiteral("Props9")};
+    if (m_format.version != 9 || !m_container->hasStream(path))
+        return;
+    const QString needed = readPassword(PropsBlock(m_container->readStream(path), m_fileName));
+    if (needed.isEmpty() || m_password == needed)
+        return;
+    throw PlanPasswordError(m_fileName, m_password.isEmpty() ? PlanPasswordError::Problem::NotGiven
+                                                             : PlanPasswordError::Problem::Wrong);
 }
 
 void MppDocument::damaged(const QString &reason, const QString &place) const
@@ -105,11 +126,11 @@ QByteArray MppDocument::readTableStream(const QString &table, const QString &str
     return content;
 }
 
-FixedTable MppDocument::readFixedTable(const QString &table, qint64 recordSize) const
+FixedTable MppDocument::readFixedTable(const QString &table, qint64 recordSize, qint64 itemSize) const
 {
     const QByteArray meta = readTableStream(table, QStringLiteral("FixedMeta"));
     const QByteArray data = readTableStream(table, QStringLiteral("FixedData"));
-    return FixedTable(meta, data, recordSize, table, m_fileName);
+    return FixedTable(meta, data, recordSize, table, m_fileName, itemSize);
 }
 
 VarData MppDocument::readVarData(const QString &table) const
@@ -151,6 +172,7 @@ Project MppDocument::read()
                             QStringLiteral("its format %1 is not one this program reads (MPP9, MPP12, MPP14); "
                                            "save it again as XML").arg(m_format.formatName));
     m_dataStorage = QStringLiteral("   1%1").arg(m_format.version);
+    checkReadPassword();
 
     if (!m_container->hasStream({m_dataStorage, QStringLiteral("Props")}))
         damaged(QStringLiteral("the project data is missing"), m_dataStorage.trimmed());
@@ -200,7 +222,7 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
 {
     const FieldMap map = readMap(props, fields::TaskMap, fields::OldTaskMap, QStringLiteral("tasks"));
     const QString table = QStringLiteral("TBkndTask");
-    const FixedTable fixed = readFixedTable(table, map.recordSize());
+    const FixedTable fixed = readFixedTable(table, map.recordSize(), TaskItemSize);
     const VarData var = readVarData(table);
 
     const qint64 uidOffset = map.fixedOffset(fields::TaskUid);
@@ -287,7 +309,7 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
 {
     const FieldMap map = readMap(props, fields::ResourceMap, fields::OldResourceMap, QStringLiteral("resources"));
     const QString table = QStringLiteral("TBkndRsc");
-    const FixedTable fixed = readFixedTable(table, map.recordSize());
+    const FixedTable fixed = readFixedTable(table, map.recordSize(), ResourceItemSize);
     const VarData var = readVarData(table);
     const qint64 uidOffset = map.fixedOffset(fields::ResourceUid);
     const int nameKey = map.varKey(fields::ResourceName);
@@ -311,7 +333,7 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
 {
     const FieldMap map = readMap(props, fields::AssignmentMap, fields::OldAssignmentMap, QStringLiteral("assignments"));
     const QString table = QStringLiteral("TBkndAssn");
-    const FixedTable fixed = readFixedTable(table, map.recordSize());
+    const FixedTable fixed = readFixedTable(table, map.recordSize(), AssignmentItemSize);
     const qint64 taskOffset = map.fixedOffset(fields::AssignmentTaskUid);
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
     for (const FixedTable::Item &item : fixed.items()) {
@@ -330,7 +352,7 @@ void MppDocument::readLinks(PlanBuilder &builder)
     // successor UIDs, the type, and the lag with its unit, whose places
     // changed with the 2013 writer of MPP14.
     const QString table = QStringLiteral("TBkndCons");
-    const FixedTable fixed = readFixedTable(table, 20);
+    const FixedTable fixed = readFixedTable(table, 20, LinkItemSize);
     const bool lagFirst = m_format.version == 14 && m_format.writerMajor >= 15;
     const qint64 lagOffset = lagFirst ? 14 : 16;
     const qint64 unitOffset = lagFirst ? 18 : 14;

@@ -28,7 +28,8 @@ public:
         QString formatName;
     };
 
-    MppDocument(const QByteArray &bytes, const QString &fileNameForMessages);
+    // password: the one a file protected for reading needs; empty, none.
+    MppDocument(const QByteArray &bytes, const QString &fileNameForMessages, const QString &password = {});
     Project read();
 
     // Parses a CompObj stream; nullopt when it names no plan format.
@@ -38,7 +39,7 @@ private:
     [[noreturn]] void damaged(const QString &reason, const QString &place = {}) const;
     QStringList tablePath(const QString &table, const QString &stream) const;
     QByteArray readTableStream(const QString &table, const QString &stream) const;
-    FixedTable readFixedTable(const QString &table, qint64 recordSize) const;
+    FixedTable readFixedTable(const QString &table, qint64 recordSize, qint64 itemSize) const;
     VarData readVarData(const QString &table) const;
     FieldMap readMap(const PropsBlock &props, quint32 key, quint32 oldKey, const QString &what) const;
     void readTasks(const PropsBlock &props, PlanBuilder &builder);
@@ -46,8 +47,11 @@ private:
     void readAssignments(const PropsBlock &props, PlanBuilder &builder);
     void readLinks(PlanBuilder &builder);
 
+    void checkReadPassword() const;
+
     QByteArray m_bytes;
     QString m_fileName;
+    QString m_password;
     std::optional<CompoundFile> m_container;
     Format m_format;
     QString m_dataStorage;

@@ -14,7 +14,7 @@ bool isMppFile(const QByteArray &head)
     return CompoundFile::hasSignature(head);
 }
 
-Project readMppFile(const QString &path)
+Project readMppFile(const QString &path, const QString &password)
 {
     const QFileInfo info(path);
     if (info.isDir())
@@ -25,12 +25,12 @@ Project readMppFile(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw PlanFileError(PlanFileError::Kind::CannotOpen, path, file.errorString());
-    return readMpp(bytes, path);
+    return readMpp(bytes, path, password);
 }
 
-Project readMpp(const QByteArray &bytes, const QString &fileNameForMessages)
+Project readMpp(const QByteArray &bytes, const QString &fileNameForMessages, const QString &password)
 {
-    return MppDocument(bytes, fileNameForMessages).read();
+    return MppDocument(bytes, fileNameForMessages, password).read();
 }
 
 } // namespace planhost::mpp

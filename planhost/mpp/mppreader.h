@@ -14,11 +14,13 @@ namespace planhost::mpp {
 // container of every .mpp file); the reader still checks the format inside.
 bool isMppFile(const QByteArray &head);
 
-// Reads a .mpp file from disk.
-Project readMppFile(const QString &path);
+// Reads a .mpp file from disk. password: the one a file protected for
+// reading needs (empty: none given); without it such a file throws
+// PlanPasswordError.
+Project readMppFile(const QString &path, const QString &password = {});
 
 // Reads a .mpp file held in memory; fileNameForMessages names it in errors.
 // Reads nothing outside bytes, whatever they hold.
-Project readMpp(const QByteArray &bytes, const QString &fileNameForMessages);
+Project readMpp(const QByteArray &bytes, const QString &fileNameForMessages, const QString &password = {});
 
 } // namespace planhost::mpp

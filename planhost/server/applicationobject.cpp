@@ -93,9 +93,12 @@ Value ApplicationObject::fileOpen(const QList<Value> &positional, const QList<Na
         throw Failure(errors::WrongArguments, QStringLiteral("FileOpen takes the file name and ReadOnly"));
     QString path = positional.value(0).toString();
     bool readOnly = positional.size() > 1 && positional.at(1).toBool();
+    QString password;
     for (const NamedArgument &argument : named) {
         if (is(argument.name, "Name"))
             path = argument.value.toString();
+        else if (is(argument.name, "Password"))
+            password = argument.value.toString();
         else if (is(argument.name, "ReadOnly"))
             readOnly = argument.value.toBool();
         else
@@ -103,7 +106,7 @@ Value ApplicationObject::fileOpen(const QList<Value> &positional, const QList<Na
     }
     if (path.isEmpty())
         refuse(QStringLiteral("FileOpen needs the name of a file"));
-    m_session.openFile(path, readOnly);
+    m_session.openFile(path, readOnly, password);
     return true;
 }
 

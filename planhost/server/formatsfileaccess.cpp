@@ -25,6 +25,14 @@ Project FormatsFileAccess::read(const QString &path)
     return readPlanFile(path);
 }
 
+Project FormatsFileAccess::readWithPassword(const QString &path, const QString &password)
+{
+    ReturnFreedMemory afterwards;
+    PlanFileReader::ReadOptions options;
+    options.password = password;
+    return PlanFileReader::read(path, options);
+}
+
 void FormatsFileAccess::write(const Project &project, const QString &path)
 {
     MspdiWriter::save(project, path);

@@ -10,6 +10,7 @@ class FormatsFileAccess : public PlanFileAccess
 {
 public:
     Project read(const QString &path) override;
+    Project readWithPassword(const QString &path, const QString &password) override;
     void write(const Project &project, const QString &path) override;
 };
 

@@ -14,6 +14,13 @@ public:
     virtual ~PlanFileAccess() = default;
     // Reads a plan file; throws vantor::Failure naming the file and the reason.
     virtual Project read(const QString &path) = 0;
+    // Reads a plan file protected by a password for reading with its
+    // password; throws PlanPasswordError when it is wrong.
+    virtual Project readWithPassword(const QString &path, const QString &password)
+    {
+        Q_UNUSED(password)
+        return read(path);
+    }
     // Saves a project to path, replacing the file only once the new one is
     // complete; throws vantor::Failure when it cannot.
     virtual void write(const Project &project, const QString &path) = 0;

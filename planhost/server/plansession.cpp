@@ -24,10 +24,10 @@ OpenProject &PlanSession::adopt(std::unique_ptr<OpenProject> project)
     return added;
 }
 
-OpenProject &PlanSession::openFile(const QString &path, bool readOnly)
+OpenProject &PlanSession::openFile(const QString &path, bool readOnly, const QString &password)
 {
     auto opened = std::make_unique<OpenProject>();
-    opened->project = m_files.read(path);
+    opened->project = password.isEmpty() ? m_files.read(path) : m_files.readWithPassword(path, password);
     opened->path = QFileInfo(path).absoluteFilePath();
     opened->displayName = QFileInfo(path).fileName();
     opened->readOnly = readOnly;

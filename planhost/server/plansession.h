@@ -20,8 +20,9 @@ public:
     ~PlanSession() override;
 
     // Opens a plan file as a new project, which becomes active. A read-only
-    // project is never written back to its file.
-    OpenProject &openFile(const QString &path, bool readOnly);
+    // project is never written back to its file. password: the one a plan
+    // protected for reading needs (throws PlanPasswordError without it).
+    OpenProject &openFile(const QString &path, bool readOnly, const QString &password = {});
     // Adds a new, empty project without a file, which becomes active.
     OpenProject &addProject();
     // Closes a project without saving it.

@@ -3,6 +3,7 @@
 #include "applicationobject.h"
 #include "automationserver.h"
 #include "failure.h"
+#include "passwordprompt.h"
 #include "plansession.h"
 #include "planwindows.h"
 #include "qtwindowdialogs.h"
@@ -81,7 +82,7 @@ int InstanceRunner::openFiles(int &argc, char **argv, const QStringList &paths, 
         session.addProject();
     for (const QString &path : paths) {
         try {
-            session.openFile(path, false);
+            openAskingPassword(session, dialogs, nullptr, path);
         } catch (const vantor::Failure &failure) {
             failures.append(failure.description());
         }

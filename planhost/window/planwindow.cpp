@@ -1,6 +1,7 @@
 #include "planwindow.h"
 
 #include "failure.h"
+#include "passwordprompt.h"
 #include "tasktablemodel.h"
 
 #include <QCloseEvent>
@@ -75,7 +76,7 @@ void PlanWindow::openFile()
     if (path.isEmpty())
         return;
     try {
-        m_session.openFile(path, false);
+        openAskingPassword(m_session, m_dialogs, this, path);
     } catch (const vantor::Failure &failure) {
         m_dialogs.showError(this, failure.description());
     }

@@ -21,6 +21,8 @@ public:
     virtual QString askOpenPath(QWidget *parent) = 0;
     // Asks where to save a project, starting from a suggested path; "" when cancelled.
     virtual QString askSavePath(QWidget *parent, const QString &suggestedPath) = 0;
+    // Asks for the password that opens a protected plan file; "" when cancelled.
+    virtual QString askPassword(QWidget *parent, const QString &fileName) = 0;
     // Shows a failure.
     virtual void showError(QWidget *parent, const QString &text) = 0;
 };

@@ -80,6 +80,10 @@ private slots:
             if (bytes.isEmpty())
                 QSKIP("the binary samples are not beside the project");
             problem = checkPlanBytes(PlanFormat::Mpp, bytes);
+        } else if (target == QLatin1String("xer")) {
+            problem = checkPlanBytes(PlanFormat::Xer, bytes);
+        } else if (target == QLatin1String("calligraplan")) {
+            problem = checkPlanBytes(PlanFormat::CalligraPlan, bytes);
         } else if (target == QLatin1String("predecessors")) {
             problem = checkPredecessorText(bytes);
         } else if (target == QLatin1String("resourcenames")) {

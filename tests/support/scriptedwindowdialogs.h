@@ -23,11 +23,18 @@ public:
         suggestedSavePaths.append(suggestedPath);
         return savePaths.isEmpty() ? QString() : savePaths.dequeue();
     }
+    QString askPassword(QWidget *, const QString &fileName) override
+    {
+        passwordQuestions.append(fileName);
+        return passwords.isEmpty() ? QString() : passwords.dequeue();
+    }
     void showError(QWidget *, const QString &text) override { errors.append(text); }
 
     QQueue<SaveAnswer> saveAnswers;
     QQueue<QString> openPaths;
     QQueue<QString> savePaths;
+    QQueue<QString> passwords;
+    QStringList passwordQuestions;
     QStringList saveQuestions;
     QStringList suggestedSavePaths;
     QStringList errors;
