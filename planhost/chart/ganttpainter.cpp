@@ -52,6 +52,8 @@ int GanttPainter::rowAt(double y) const
 
 bool GanttPainter::drawnAsMilestone(int taskRow) const
 {
+    if (taskRow >= m_rows.project()->taskCount())
+        return false;
     const Task &task = m_rows.project()->task(taskRow);
     if (task.blank || m_rows.spanStart(taskRow) == ChartRows::NoTime || m_rows.hasChildren(taskRow))
         return false;
@@ -64,7 +66,8 @@ QRectF GanttPainter::barRect(int shownRow) const
         return {};
     const int taskRow = m_rows.taskRow(shownRow);
     const qint64 start = m_rows.spanStart(taskRow), finish = m_rows.spanFinish(taskRow);
-    if (start == ChartRows::NoTime || m_rows.finishesBeforeStart(taskRow))
+    // Rows removed from the project since the rows were laid out are not drawn.
+    if (taskRow >= m_rows.project()->taskCount() || start == ChartRows::NoTime || m_rows.finishesBeforeStart(taskRow))
         return {};
     const double top = shownRow * m_style.rowHeight, height = m_style.rowHeight;
     const double x0 = clampX(m_scale.x(start)), x1 = clampX(m_scale.x(finish));
@@ -88,21 +91,35 @@ void GanttPainter::paintHeader(QPainter &painter, double left, double right) con
     const TimeTier tiers[2] = {m_scale.upperTier(), m_scale.lowerTier()};
     for (int level = 0; level < 2; ++level) {
         const double top = level * tier;
-        for (const TimeCell &cell : TimeScale::cells(tiers[level], from, to)) {
+        const QList<TimeCell> cells = TimeScale::cells(tiers[level], from, to);
+        // One form of label for the whole tier: the longest that every
+        // whole cell in view has room for.
+        const int forms = cells.isEmpty() ? 0 : int(cells.first().labels.size());
+        int form = 0;
+        for (; form < forms; ++form) {
+            const bool fits = std::all_of(cells.begin(), cells.end(), [&](const TimeCell &cell) {
+                const double x0 = m_scale.x(cell.start), x1 = m_scale.x(cell.end);
+                const bool whole = x0 >= left && x1 <= right;
+                return !whole || metrics.horizontalAdvance(cell.labels.value(form)) <= x1 - x0 - (level == 0 ? 8 : 4);
+            });
+            if (fits)
+                break;
+        }
+        for (const TimeCell &cell : cells) {
             const double x0 = m_scale.x(cell.start), x1 = m_scale.x(cell.end);
             painter.setPen(m_style.headerLine);
-            painter.drawLine(QLineF(x0, top + (level == 0 ? 0 : 0), x0, top + tier));
+            painter.drawLine(QLineF(x0, top, x0, top + tier));
+            if (form >= cell.labels.size())
+                continue;
             // The upper tier's label stays in view while its cell is.
             const double textLeft = level == 0 ? std::max(x0, left) + 4 : x0 + 2;
-            const double room = (level == 0 ? x1 - textLeft : x1 - x0 - 4);
-            for (const QString &label : cell.labels) {
-                if (metrics.horizontalAdvance(label) <= room) {
-                    painter.setPen(m_style.text);
-                    const QRectF box(textLeft, top, level == 0 ? room : x1 - x0 - 4, tier);
-                    painter.drawText(box, Qt::AlignVCenter | (level == 0 ? Qt::AlignLeft : Qt::AlignHCenter), label);
-                    break;
-                }
-            }
+            const double room = level == 0 ? x1 - textLeft - 2 : x1 - x0 - 4;
+            const QString &label = cell.labels[form];
+            if (metrics.horizontalAdvance(label) > room + 0.5)
+                continue;
+            painter.setPen(m_style.text);
+            painter.drawText(QRectF(textLeft, top, room, tier),
+                             Qt::AlignVCenter | (level == 0 ? Qt::AlignLeft : Qt::AlignHCenter), label);
         }
         painter.setPen(m_style.headerLine);
         painter.drawLine(QLineF(left, top + tier - 0.5, right, top + tier - 0.5));
@@ -128,7 +145,9 @@ void GanttPainter::paintBody(QPainter &painter, const QRectF &area) const
     const qint64 from = m_scale.secondsAt(area.left()), to = m_scale.secondsAt(area.right()) + 1;
     const double secondsPerPixel = SecondsPerDay / m_scale.pixelsPerDay();
     if (m_calendar) {
-        m_calendar->nonWorkingTime(from, to, qint64(secondsPerPixel * 3), [&](qint64 start, qint64 end) {
+        // Nights are left out until hours are wide enough to tell apart.
+        const qint64 shortest = m_scale.pixelsPerDay() < 120 ? 16 * 3600 : qint64(secondsPerPixel * 3);
+        m_calendar->nonWorkingTime(from, to, shortest, [&](qint64 start, qint64 end) {
             const double x0 = std::max(area.left(), m_scale.x(start)), x1 = std::min(area.right(), m_scale.x(end));
             painter.fillRect(QRectF(x0, area.top(), x1 - x0, area.height()), m_style.nonWorking);
         });
@@ -229,9 +248,9 @@ void GanttPainter::paintRow(QPainter &painter, int shownRow, const QRectF &area)
 {
     const int taskRow = m_rows.taskRow(shownRow);
     const Project &project = *m_rows.project();
-    const Task &task = project.task(taskRow);
-    if (task.blank)
+    if (taskRow >= project.taskCount() || project.task(taskRow).blank)
         return;
+    const Task &task = project.task(taskRow);
     const double top = shownRow * double(m_style.rowHeight), height = m_style.rowHeight;
     const QFontMetricsF metrics(m_style.font, painter.device());
     QString reason = m_conflictReason ? m_conflictReason(taskRow) : QString();

@@ -152,8 +152,7 @@ QList<TimeCell> TimeScale::cells(const TimeTier &tier, qint64 from, qint64 to)
             cell.labels = {QLocale::c().toString(date, QStringLiteral("dddd d MMMM yyyy")),
                            QLocale::c().toString(date, QStringLiteral("ddd d MMM yyyy")),
                            QLocale::c().toString(date, QStringLiteral("ddd d")),
-                           QString::number(date.day()),
-                           QLocale::c().dayName(date.dayOfWeek(), QLocale::NarrowFormat)};
+                           QLocale::c().dayName(date.dayOfWeek(), QLocale::ShortFormat).left(1)};
             break;
         case TimeUnit::Week:
             cell.labels = {QLocale::c().toString(date, QStringLiteral("'Week of' d MMMM yyyy")),
@@ -164,7 +163,7 @@ QList<TimeCell> TimeScale::cells(const TimeTier &tier, qint64 from, qint64 to)
             cell.labels = {monthName(date.month(), QLocale::LongFormat) + QLatin1Char(' ') + QString::number(date.year()),
                            monthName(date.month(), QLocale::ShortFormat) + QLatin1Char(' ') + QString::number(date.year()),
                            monthName(date.month(), QLocale::ShortFormat),
-                           monthName(date.month(), QLocale::NarrowFormat)};
+                           monthName(date.month(), QLocale::ShortFormat).left(1)};
             break;
         case TimeUnit::Quarter:
             cell.labels = {QStringLiteral("Q%1 %2").arg((date.month() - 1) / 3 + 1).arg(date.year()),
