@@ -136,12 +136,6 @@ void GanttPainter::paintBody(QPainter &painter, const QRectF &area) const
     const int first = std::max(0, int(std::floor(area.top() / rowHeight)));
     const int last = std::min(m_rows.count() - 1, int(std::ceil(area.bottom() / rowHeight)));
 
-    // Selected rows under everything else.
-    if (m_selected)
-        for (int row = first; row <= last; ++row)
-            if (m_selected(row))
-                painter.fillRect(QRectF(area.left(), row * rowHeight, area.width(), rowHeight), m_style.selection);
-
     const qint64 from = m_scale.secondsAt(area.left()), to = m_scale.secondsAt(area.right()) + 1;
     const double secondsPerPixel = SecondsPerDay / m_scale.pixelsPerDay();
     if (m_calendar) {
@@ -172,6 +166,12 @@ void GanttPainter::paintBody(QPainter &painter, const QRectF &area) const
             painter.drawLine(QLineF(x, area.top(), x, area.bottom()));
         }
     }
+
+    // Selected rows over the time's shading, under links and bars.
+    if (m_selected)
+        for (int row = first; row <= last; ++row)
+            if (m_selected(row))
+                painter.fillRect(QRectF(area.left(), row * rowHeight, area.width(), rowHeight), m_style.selection);
 
     if (first <= last) {
         // Links under the bars, so that bars stay readable among many links.

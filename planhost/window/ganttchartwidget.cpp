@@ -83,9 +83,6 @@ GanttChartWidget::GanttChartWidget(OutlineModel *model, QTableView *table, QWidg
     watchSelection();
     m_scale.setPixelsPerDay(24);
     layoutChart();
-    const qint64 start = m_model->rows().planStart();
-    if (start != ChartRows::NoTime)
-        horizontalScrollBar()->setValue(int(m_scale.x(start - SecondsPerDay)));
 }
 
 GanttPainter GanttChartWidget::painter() const
@@ -94,6 +91,8 @@ GanttPainter GanttChartWidget::painter() const
     painter.setCalendar(m_calendar);
     painter.setConflictReason(m_conflictReason);
     painter.setToday(m_today);
+    if (QItemSelectionModel *selection = m_table->selectionModel())
+        painter.setSelected([selection](int row) { return selection->isRowSelected(row, {}); });
     return painter;
 }
 
@@ -128,7 +127,14 @@ void GanttChartWidget::layoutChart()
     m_scale.setOrigin(m_rangeStart);
     m_scale.setPixelsPerDay(std::min(m_scale.pixelsPerDay(), maximumPixelsPerDay()));
     updateScrollRange();
-    horizontalScrollBar()->setValue(int(std::clamp(m_scale.x(leftMoment), 0.0, MaximumWidth)));
+    if (!m_showsPlan && rows.planStart() != ChartRows::NoTime) {
+        // The first dates to arrive (a plan opened, or filled by a join):
+        // the chart opens at the plan's start.
+        m_showsPlan = true;
+        horizontalScrollBar()->setValue(int(m_scale.x(rows.planStart() - SecondsPerDay)));
+    } else {
+        horizontalScrollBar()->setValue(int(std::clamp(m_scale.x(leftMoment), 0.0, MaximumWidth)));
+    }
     m_header->update();
     viewport()->update();
 }

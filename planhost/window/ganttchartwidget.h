@@ -82,6 +82,8 @@ private:
     // The timeline's ends (wall seconds).
     qint64 m_rangeStart = 0;
     qint64 m_rangeEnd = SecondsPerDay;
+    // Whether the chart has been placed at the plan's start yet.
+    bool m_showsPlan = false;
 };
 
 } // namespace planhost

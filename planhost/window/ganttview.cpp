@@ -175,7 +175,10 @@ GanttView::GanttView(QTableView *table, TaskTableModel *model, PlanSession &sess
         }
     });
     connect(header, &QHeaderView::sectionMoved, this, [this] { saveLayout(); });
-    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { saveLayout(); });
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        m_splitterPlaced = true;
+        saveLayout();
+    });
     connect(m_chart, &GanttChartWidget::zoomChanged, this, [this] { saveLayout(); });
     // A growing plan (a join) is looked at from where it was last time.
     connect(m_model, &TaskTableModel::refreshed, this, [this] { updateColumnWidths(false); });
@@ -213,6 +216,9 @@ void GanttView::updateColumnWidths(bool allRows)
             header->resizeSection(column, width);
     }
     m_sizingColumns = false;
+    // Until the user moves the splitter, the table keeps room for its columns.
+    if (!m_splitterPlaced)
+        placeSplitter();
 }
 
 void GanttView::fitColumns()
@@ -229,7 +235,8 @@ void GanttView::saveLayout() const
     for (int column : m_userSized)
         userSized.append(column);
     settings.setValue(QStringLiteral("userSizedColumns"), userSized);
-    settings.setValue(QStringLiteral("splitter"), m_splitter->saveState());
+    if (m_splitterPlaced)
+        settings.setValue(QStringLiteral("splitter"), m_splitter->saveState());
     settings.setValue(QStringLiteral("pixelsPerDay"), m_chart->pixelsPerDay());
 }
 
@@ -248,15 +255,28 @@ void GanttView::restoreLayout()
     // Columns the user did not size follow their values again.
     updateColumnWidths(false);
     const QByteArray splitter = settings.value(QStringLiteral("splitter")).toByteArray();
-    if (splitter.isEmpty() || !m_splitter->restoreState(splitter)) {
-        int tableWidth = m_table->verticalScrollBar()->sizeHint().width() + 2;
-        for (int column = 0; column <= TaskTableModel::Name; ++column)
-            tableWidth += m_table->horizontalHeader()->sectionSize(column);
-        m_splitter->setSizes({std::clamp(tableWidth, 200, 420) + 200, 600});
-    }
+    m_splitterPlaced = !splitter.isEmpty() && m_splitter->restoreState(splitter);
+    if (!m_splitterPlaced)
+        placeSplitter();
     const double pixelsPerDay = settings.value(QStringLiteral("pixelsPerDay"), 0.0).toDouble();
     if (pixelsPerDay > 0)
         m_chart->setPixelsPerDay(pixelsPerDay, 0);
+}
+
+void GanttView::placeSplitter()
+{
+    // The table shows its first five columns, the chart takes the rest.
+    QHeaderView *header = m_table->horizontalHeader();
+    int tableWidth = m_table->verticalScrollBar()->sizeHint().width() + 2 * m_table->frameWidth();
+    for (int visual = 0, shown = 0; visual < header->count() && shown < 5; ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column)) {
+            tableWidth += header->sectionSize(column);
+            ++shown;
+        }
+    }
+    const int total = std::max(m_splitter->width(), 1000);
+    m_splitter->setSizes({std::clamp(tableWidth, 300, total / 2), total - std::clamp(tableWidth, 300, total / 2)});
 }
 
 int GanttView::currentTaskRow() const

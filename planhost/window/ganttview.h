@@ -64,6 +64,7 @@ public:
 private:
     void updateColumnWidths(bool allRows);
     void saveLayout() const;
+    void placeSplitter();
     void restoreLayout();
     void showFindBar();
     void findFromBar(bool forward);
@@ -87,6 +88,7 @@ private:
     // Columns whose width the user set.
     QSet<int> m_userSized;
     bool m_sizingColumns = false;
+    bool m_splitterPlaced = false;
 };
 
 } // namespace planhost

@@ -173,6 +173,10 @@ void TestGanttView::chartFollowsTableScrollAndSelection()
     QTest::mouseClick(view->chart()->viewport(), Qt::LeftButton, {},
                       QPoint(10, int(view->chart()->viewportY(row)) + 3));
     QCOMPARE(table->currentIndex().row(), row);
+    // The chart marks the selected row.
+    const QImage shot = view->chart()->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(3, int(view->chart()->viewportY(row)) + 2), view->chart()->style().selection);
+    QVERIFY(shot.pixelColor(3, int(view->chart()->viewportY(row + 1)) + 2) != view->chart()->style().selection);
 }
 
 void TestGanttView::findRevealsTaskInCollapsedSummary()
