@@ -70,6 +70,7 @@ GanttChartWidget::GanttChartWidget(OutlineModel *model, QTableView *table, QWidg
         this->painter().paintHeader(painter, left, left + m_header->width());
     });
     horizontalScrollBar()->setSingleStep(20);
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_userMoved = true; });
 
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_model, &OutlineModel::chartChanged, this, &GanttChartWidget::layoutChart);
@@ -127,10 +128,9 @@ void GanttChartWidget::layoutChart()
     m_scale.setOrigin(m_rangeStart);
     m_scale.setPixelsPerDay(std::min(m_scale.pixelsPerDay(), maximumPixelsPerDay()));
     updateScrollRange();
-    if (!m_showsPlan && rows.planStart() != ChartRows::NoTime) {
-        // The first dates to arrive (a plan opened, or filled by a join):
-        // the chart opens at the plan's start.
-        m_showsPlan = true;
+    if (!m_userMoved && rows.planStart() != ChartRows::NoTime) {
+        // Until the user moves the chart (a plan just opened, or being
+        // filled by a join), it shows the plan's start.
         horizontalScrollBar()->setValue(int(m_scale.x(rows.planStart() - SecondsPerDay)));
     } else {
         horizontalScrollBar()->setValue(int(std::clamp(m_scale.x(leftMoment), 0.0, MaximumWidth)));
@@ -170,6 +170,7 @@ void GanttChartWidget::setPixelsPerDay(double pixelsPerDay, double anchorX)
 
 void GanttChartWidget::zoomIn()
 {
+    m_userMoved = true;
     for (double step : TimeScale::zoomSteps())
         if (step > pixelsPerDay() * 1.01)
             return setPixelsPerDay(step);
@@ -177,6 +178,7 @@ void GanttChartWidget::zoomIn()
 
 void GanttChartWidget::zoomOut()
 {
+    m_userMoved = true;
     const QList<double> &steps = TimeScale::zoomSteps();
     for (auto it = steps.rbegin(); it != steps.rend(); ++it)
         if (*it < pixelsPerDay() / 1.01)
@@ -188,6 +190,7 @@ void GanttChartWidget::zoomToFit()
     const ChartRows &rows = m_model->rows();
     if (rows.planStart() == ChartRows::NoTime)
         return;
+    m_userMoved = true;
     // The whole plan with a day's margin either side.
     const double days = double(rows.planFinish() - rows.planStart()) / SecondsPerDay + 2;
     setPixelsPerDay(std::max(1.0, viewport()->width() - 16.0) / days, 0);
@@ -196,6 +199,7 @@ void GanttChartWidget::zoomToFit()
 
 void GanttChartWidget::scrollToRow(int shownRow)
 {
+    m_userMoved = true;
     const QRectF bar = painter().barRect(shownRow);
     if (bar.isNull())
         return;
@@ -331,11 +335,13 @@ void GanttChartWidget::wheelEvent(QWheelEvent *event)
 {
     const QPoint delta = event->angleDelta();
     if (event->modifiers() & Qt::ControlModifier) {
+        m_userMoved = true;
         if (delta.y() > 0)
             setPixelsPerDay(pixelsPerDay() * 1.25, event->position().x());
         else if (delta.y() < 0)
             setPixelsPerDay(pixelsPerDay() / 1.25, event->position().x());
     } else if ((event->modifiers() & Qt::ShiftModifier) || std::abs(delta.x()) > std::abs(delta.y())) {
+        m_userMoved = true;
         const int step = delta.x() != 0 ? delta.x() : delta.y();
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step);
     } else {
@@ -373,9 +379,11 @@ void GanttChartWidget::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Left:
+        m_userMoved = true;
         horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
         return;
     case Qt::Key_Right:
+        m_userMoved = true;
         horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         return;
     case Qt::Key_Up:

@@ -82,8 +82,8 @@ private:
     // The timeline's ends (wall seconds).
     qint64 m_rangeStart = 0;
     qint64 m_rangeEnd = SecondsPerDay;
-    // Whether the chart has been placed at the plan's start yet.
-    bool m_showsPlan = false;
+    // Whether the user has moved along the timeline (scrolled or zoomed).
+    bool m_userMoved = false;
 };
 
 } // namespace planhost
