@@ -337,11 +337,23 @@ ChartExportOptions GanttView::defaultExportOptions() const
     return options;
 }
 
+void GanttView::setConflictReason(ConflictReason reason)
+{
+    m_conflictReason = std::move(reason);
+    m_chart->setConflictReason(m_conflictReason);
+}
+
+void GanttView::setCalendar(const WorkingTimeCalendar *calendar)
+{
+    m_calendar = calendar ? calendar : &m_standardCalendar;
+    m_chart->setCalendar(m_calendar);
+}
+
 void GanttView::exportChart(const QString &path, const ChartExportOptions &options) const
 {
     ChartDocument document(*project(), m_outline->rows(), options);
-    StandardWorkingTimeCalendar calendar;
-    document.setCalendar(&calendar);
+    document.setCalendar(m_calendar);
+    document.setConflictReason(m_conflictReason);
     document.setToday(wallSeconds(QDateTime::currentDateTime()));
     planhost::exportChart(document, path);
 }
@@ -414,8 +426,8 @@ void GanttView::printPreview()
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, options](QPrinter *target) {
         ChartDocument document(*project(), m_outline->rows(), options);
-        StandardWorkingTimeCalendar calendar;
-        document.setCalendar(&calendar);
+        document.setCalendar(m_calendar);
+        document.setConflictReason(m_conflictReason);
         document.setToday(wallSeconds(QDateTime::currentDateTime()));
         try {
             document.print(*target);
@@ -437,8 +449,8 @@ void GanttView::print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     ChartDocument document(*project(), m_outline->rows(), options);
-    StandardWorkingTimeCalendar calendar;
-    document.setCalendar(&calendar);
+    document.setCalendar(m_calendar);
+    document.setConflictReason(m_conflictReason);
     try {
         document.print(printer);
     } catch (const vantor::Failure &failure) {

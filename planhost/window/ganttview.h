@@ -54,6 +54,12 @@ public:
     // rows, fitted to the page, at the chart's zoom.
     ChartExportOptions defaultExportOptions() const;
 
+    // Why a task's dates contradict its links or constraints (empty: they
+    // do not); the chart, printouts and exports mark the tasks it names.
+    void setConflictReason(ConflictReason reason);
+    // The working time shaded; nullptr: the standard calendar.
+    void setCalendar(const WorkingTimeCalendar *calendar);
+
     // Column widths follow the widest value of each column unless the user
     // set a width; this sizes them again from every row.
     void fitColumns();
@@ -89,6 +95,9 @@ private:
     QSet<int> m_userSized;
     bool m_sizingColumns = false;
     bool m_splitterPlaced = false;
+    ConflictReason m_conflictReason;
+    StandardWorkingTimeCalendar m_standardCalendar;
+    const WorkingTimeCalendar *m_calendar = &m_standardCalendar;
 };
 
 } // namespace planhost

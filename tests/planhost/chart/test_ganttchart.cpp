@@ -111,6 +111,7 @@ private slots:
     void barCoversItsDates_data();
     void barCoversItsDates();
     void milestoneSitsAtItsDate();
+    void conflictMarkedWhereTheHookNamesOne();
     void collapsedSummaryHidesItsChildrenBars();
     void summaryWithoutDatesSpansItsChildren();
     void linksFoundFromEveryRowTheyPass();
@@ -162,6 +163,25 @@ void TestGanttChart::milestoneSitsAtItsDate()
     // A diamond: solid at its centre, nothing at its corners' sides.
     QVERIFY(chart.pixel(x - chart.style.rowHeight * 0.45, chart.midY(0)) != chart.style.milestone);
     QVERIFY(chart.pixel(x, chart.midY(0) - chart.style.rowHeight / 2 + 1) != chart.style.milestone);
+}
+
+void TestGanttChart::conflictMarkedWhereTheHookNamesOne()
+{
+    const Project project = plan({{"Fine", 1, 3, 4}, {"Too early", 1, 3, 4}});
+    ChartRows rows(&project);
+    ChartLinks links(rows);
+    ChartStyle style;
+    const TimeScale scale(wallSeconds(QDateTime(Monday, QTime(0, 0))), 48);
+    QImage image(400, 2 * style.rowHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    GanttPainter gantt(rows, links, scale, style);
+    gantt.setConflictReason([](int row) { return row == 1 ? QStringLiteral("starts before its predecessor finishes") : QString(); });
+    gantt.paintBody(painter, QRectF(image.rect()));
+    painter.end();
+    // The mark sits just left of the bar of the task named, and of no other.
+    const QRect left(int(scale.x(at(3, 8))) - style.rowHeight, 0, style.rowHeight, style.rowHeight);
+    QVERIFY(!rowHasColour(image.copy(left), 0, style.rowHeight, style.conflict));
+    QVERIFY(rowHasColour(image.copy(left.translated(0, style.rowHeight)), 0, style.rowHeight, style.conflict));
 }
 
 void TestGanttChart::collapsedSummaryHidesItsChildrenBars()
