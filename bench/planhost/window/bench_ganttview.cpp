@@ -1,7 +1,7 @@
 // The Gantt view on generated plans of 1,000, 10,000 and 100,000 tasks (in
 // phases of ten, each task linked to the one before, resources on most):
 //  - painting one full window of rows (table and chart, scrolled to the
-//    middle of the plan), median of many repaints; goal: at 100,000 tasks at
+//    middle of the plan), median CPU time of many repaints; goal: at 100,000 tasks at
 //    most 1.3 times the cost at 1,000;
 //  - opening the file to the window's first painted frame, against reading
 //    the same file without a window (the floor), median of three each;
@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace planhost;
 
@@ -63,6 +64,15 @@ Project generatePlan(int tasks)
     }
     project.updateSummaryFlags();
     return project;
+}
+
+// CPU time of this thread in milliseconds: repaints are timed by the work
+// they do, not by how long a loaded machine keeps them waiting.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 double median(QList<double> values)
@@ -130,12 +140,11 @@ Figures measure(const QString &path, int tasks)
             QCoreApplication::processEvents();
             QList<double> paints, chartPaints;
             for (int i = 0; i < 60; ++i) {
-                QElapsedTimer paint;
-                paint.start();
+                const double start = threadCpuMs();
                 window->view()->chart()->viewport()->repaint();
-                chartPaints.append(paint.nsecsElapsed() / 1e6);
+                chartPaints.append(threadCpuMs() - start);
                 table->viewport()->repaint();
-                paints.append(paint.nsecsElapsed() / 1e6);
+                paints.append(threadCpuMs() - start);
             }
             figures.paintMs = median(paints);
             figures.chartPaintMs = median(chartPaints);
