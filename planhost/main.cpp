@@ -1,5 +1,6 @@
 // planhost: the plan application. It opens plan files, holds projects and
 // saves them; `planhost --save-as OUT IN` converts one file headless,
+// `planhost --export OUT IN` draws its Gantt chart into a PDF, PNG or SVG file,
 // `planhost FILE...` opens each file in a window (no FILE: a new, empty
 // project, as a menu launcher starts it), and `--automation-fd N` serves
 // automation over an inherited socket.
@@ -21,6 +22,7 @@ namespace {
 
 const char Usage[] = "usage: planhost [FILE...]\n"
                      "       planhost --save-as OUT IN\n"
+                     "       planhost --export OUT.pdf|OUT.png|OUT.svg IN\n"
                      "       planhost --help | --version\n";
 
 const char Help[] = "\n"
@@ -31,6 +33,8 @@ const char Help[] = "\n"
                     "\n"
                     "  --save-as OUT IN  read IN and save it as Project XML under OUT,\n"
                     "                    without a window\n"
+                    "  --export OUT IN   read IN and draw its Gantt chart into OUT (PDF, PNG\n"
+                    "                    or SVG, by OUT's extension), without a window\n"
                     "  --help            show this text\n"
                     "  --version         show the version\n";
 
@@ -101,6 +105,14 @@ int main(int argc, char *argv[])
         return planhost::WindowModule::openFiles(argc, argv, paths, files);
     }
 
+    // The chart is drawn by the window module, on no display.
+    if (std::strcmp(argv[1], "--export") == 0) {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        planhost::FormatsFileAccess files;
+        return planhost::WindowModule::exportChart(argc, argv, arguments, files);
+    }
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.front() == QLatin1String("--save-as"))

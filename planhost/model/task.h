@@ -32,6 +32,7 @@ struct Task
     int percentComplete = 0;
     bool summary = false;
     bool milestone = false;
+    bool critical = false; // on the critical path, once the schedule is calculated
 
     bool estimated() const { return duration.estimated; }
 

@@ -12,6 +12,7 @@ namespace {
 
 using ShowWindowsEntry = int (*)(int *, char **, PlanSession *, AutomationServer *);
 using OpenFilesEntry = int (*)(int *, char **, const QStringList *, PlanFileAccess *);
+using ExportChartEntry = int (*)(int *, char **, const QStringList *, PlanFileAccess *);
 
 // The module's entry point, or nullptr after saying why.
 void *entry(const char *name)
@@ -50,6 +51,12 @@ int WindowModule::openFiles(int &argc, char **argv, const QStringList &paths, Pl
 {
     const auto open = reinterpret_cast<OpenFilesEntry>(entry("planhost_open_files"));
     return open ? open(&argc, argv, &paths, &files) : 1;
+}
+
+int WindowModule::exportChart(int &argc, char **argv, const QStringList &arguments, PlanFileAccess &files)
+{
+    const auto exportChart = reinterpret_cast<ExportChartEntry>(entry("planhost_export_chart"));
+    return exportChart ? exportChart(&argc, argv, &arguments, &files) : 1;
 }
 
 } // namespace planhost

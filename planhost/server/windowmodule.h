@@ -23,6 +23,9 @@ public:
     // the instance ends.
     static int openFiles(int &argc, char **argv, const QStringList &paths, PlanFileAccess &files);
 
+    // `planhost --export OUT IN`: draws the chart of IN into OUT without a window.
+    static int exportChart(int &argc, char **argv, const QStringList &arguments, PlanFileAccess &files);
+
     // The module's file name, beside the running program.
     static QString modulePath();
 };

@@ -1,6 +1,7 @@
 #include "planwindow.h"
 
 #include "failure.h"
+#include "ganttview.h"
 #include "passwordprompt.h"
 #include "tasktablemodel.h"
 
@@ -24,24 +25,24 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
     m_table->horizontalHeader()->setStretchLastSection(false);
-    m_table->horizontalHeader()->setSectionResizeMode(TaskTableModel::Name, QHeaderView::Stretch);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    setCentralWidget(m_table);
+    m_view = new GanttView(m_table, m_model, session, projectId, this);
+    setCentralWidget(m_view);
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open..."), QKeySequence::Open, this, &PlanWindow::openFile);
     file->addAction(tr("&Save"), QKeySequence::Save, this, &PlanWindow::save);
     file->addAction(tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, &PlanWindow::saveAs);
     file->addSeparator();
+    m_view->addFileActions(file);
+    file->addSeparator();
     file->addAction(tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
 
-    // Column widths follow the first rows only, so a long table stays cheap.
-    m_table->horizontalHeader()->setResizeContentsPrecision(200);
+    m_view->addViewMenu(menuBar());
     connect(&session, &PlanSession::projectChanged, this, [this](int id) {
         if (id == m_projectId)
             updateTitle();
     });
-    connect(m_model, &TaskTableModel::refreshed, this, [this] { m_table->resizeColumnsToContents(); });
     connect(&session, &PlanSession::projectClosed, this, [this](int id) {
         if (id == m_projectId) {
             m_closingWithoutAsking = true;
@@ -49,8 +50,7 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
         }
     });
     updateTitle();
-    m_table->resizeColumnsToContents();
-    resize(960, 540);
+    resize(1280, 720);
 }
 
 void PlanWindow::updateTitle()

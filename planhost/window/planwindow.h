@@ -9,10 +9,12 @@ class QTableView;
 
 namespace planhost {
 
+class GanttView;
 class TaskTableModel;
 
-// The window of one open project: its task table and the File menu (Open,
-// Save, Save As, Close). The title names the project and marks unsaved
+// The window of one open project: its task table beside the Gantt chart,
+// the File menu (Open, Save, Save As, print and export, Close) and the View
+// menu. The title names the project and marks unsaved
 // changes; closing with unsaved changes asks first.
 class PlanWindow : public QMainWindow
 {
@@ -23,6 +25,7 @@ public:
     int projectId() const { return m_projectId; }
     QTableView *table() const { return m_table; }
     TaskTableModel *model() const { return m_model; }
+    GanttView *view() const { return m_view; }
 
     // The File menu's commands; each returns whether it completed.
     void openFile();
@@ -43,6 +46,7 @@ private:
     WindowDialogs &m_dialogs;
     QTableView *m_table;
     TaskTableModel *m_model;
+    GanttView *m_view;
     bool m_closingWithoutAsking = false;
 };
 

@@ -1,6 +1,8 @@
 // The entry points of the window module that planhost loads when it first
 // shows something (see windowmodule.h in the server).
+#include "chartdocument.h"
 #include "instancerunner.h"
+#include "planfileaccess.h"
 
 extern "C" {
 
@@ -14,6 +16,12 @@ __attribute__((visibility("default"))) int planhost_open_files(int *argc, char *
                                                                planhost::PlanFileAccess *files)
 {
     return planhost::InstanceRunner::openFiles(*argc, argv, *paths, *files);
+}
+
+__attribute__((visibility("default"))) int planhost_export_chart(int *argc, char **argv, const QStringList *arguments,
+                                                                 planhost::PlanFileAccess *files)
+{
+    return planhost::runExportCommand(*argc, argv, *arguments, [files](const QString &path) { return files->read(path); });
 }
 
 } // extern "C"

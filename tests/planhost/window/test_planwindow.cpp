@@ -296,7 +296,7 @@ void TestPlanWindow::tableFollowsManyChangesInFewRedraws()
     QCOMPARE(insertions.size(), 2);
     QCOMPARE(insertions.last().at(1).toInt(), 500);
     QCOMPARE(resets.size(), 0);
-    QCOMPARE(window.table()->selectionModel()->selectedRows(), QModelIndexList{model.index(3, 0)});
+    QCOMPARE(window.table()->selectionModel()->selectedRows(), QModelIndexList{window.table()->model()->index(3, 0)});
 }
 
 QTEST_MAIN(TestPlanWindow)

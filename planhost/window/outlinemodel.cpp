@@ -1,0 +1,179 @@
+#include "outlinemodel.h"
+
+#include "tasktablemodel.h"
+
+namespace planhost {
+
+OutlineModel::OutlineModel(TaskTableModel *source, std::function<const Project *()> project, QObject *parent)
+    : QAbstractProxyModel(parent), m_source(source), m_project(std::move(project)), m_rows(m_project())
+{
+    m_links.rebuild(m_rows);
+    QAbstractProxyModel::setSourceModel(source);
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &OutlineModel::beginResetModel);
+    connect(source, &QAbstractItemModel::modelReset, this, [this] {
+        m_updatePending = false;
+        m_rows = ChartRows(m_project());
+        m_links.rebuild(m_rows);
+        endResetModel();
+        emit chartChanged();
+    });
+    // A refresh of the table tells of changed and of new rows: both are
+    // laid out once, when the refresh is over.
+    const auto later = [this] {
+        if (!m_updatePending) {
+            m_updatePending = true;
+            QMetaObject::invokeMethod(this, &OutlineModel::sourceChanged, Qt::QueuedConnection);
+        }
+    };
+    connect(source, &QAbstractItemModel::rowsInserted, this, later);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, later);
+    connect(source, &QAbstractItemModel::dataChanged, this, later);
+}
+
+void OutlineModel::sourceChanged()
+{
+    // The task table tells of a batch of changes at once (rows appended,
+    // values changed): the rows are laid out again, and the views hear of
+    // new rows at the end as an insertion, of anything else as a reset.
+    m_updatePending = false;
+    // Keeps what the user collapsed: the state is copied, then laid out again.
+    ChartRows updated = m_rows;
+    const int before = m_rows.count();
+    const int sourceRows = m_source->rowCount();
+    updated.rebuild();
+    if (updated.count() > sourceRows) {
+        // The project is ahead of the table; the table's next refresh brings it.
+        return;
+    }
+    bool appended = updated.count() >= before;
+    for (int row = 0; appended && row < before; ++row)
+        appended = updated.taskRow(row) == m_rows.taskRow(row);
+    if (appended) {
+        if (updated.count() > before)
+            beginInsertRows({}, before, updated.count() - 1);
+        m_rows = updated;
+        m_links.rebuild(m_rows);
+        if (updated.count() > before)
+            endInsertRows();
+        if (before > 0)
+            emit dataChanged(index(0, 0), index(before - 1, columnCount() - 1));
+    } else {
+        beginResetModel();
+        m_rows = updated;
+        m_links.rebuild(m_rows);
+        endResetModel();
+    }
+    emit chartChanged();
+}
+
+void OutlineModel::changeLayout(const std::function<void(ChartRows &)> &change)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    QList<int> taskRows;
+    for (const QModelIndex &index : persistent)
+        taskRows.append(index.row() < m_rows.count() ? m_rows.taskRow(index.row()) : -1);
+    const int before = m_rows.count();
+    change(m_rows);
+    if (m_rows.count() != before) {
+        QModelIndexList moved;
+        for (int i = 0; i < persistent.size(); ++i) {
+            const int shown = taskRows[i] >= 0 ? m_rows.shownRow(taskRows[i]) : -1;
+            moved.append(shown >= 0 ? index(shown, persistent[i].column()) : QModelIndex());
+        }
+        changePersistentIndexList(persistent, moved);
+    }
+    m_links.rebuild(m_rows);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit chartChanged();
+}
+
+int OutlineModel::rowOfTask(int taskRow) const
+{
+    return taskRow >= 0 && taskRow < m_source->rowCount() ? m_rows.shownRow(taskRow) : -1;
+}
+
+void OutlineModel::setCollapsed(int taskRow, bool collapsed)
+{
+    if (m_rows.hasChildren(taskRow) && m_rows.isCollapsed(taskRow) != collapsed)
+        changeLayout([=](ChartRows &rows) { rows.setCollapsed(taskRow, collapsed); });
+}
+
+void OutlineModel::toggleCollapsed(int taskRow)
+{
+    setCollapsed(taskRow, !m_rows.isCollapsed(taskRow));
+}
+
+void OutlineModel::expandAll()
+{
+    changeLayout([](ChartRows &rows) { rows.expandAll(); });
+}
+
+void OutlineModel::collapseAll()
+{
+    changeLayout([](ChartRows &rows) { rows.collapseAll(); });
+}
+
+void OutlineModel::showToLevel(int level)
+{
+    changeLayout([=](ChartRows &rows) { rows.showToLevel(level); });
+}
+
+void OutlineModel::reveal(int taskRow)
+{
+    if (m_rows.shownRow(taskRow) < 0)
+        changeLayout([=](ChartRows &rows) { rows.reveal(taskRow); });
+}
+
+QModelIndex OutlineModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex OutlineModel::parent(const QModelIndex &) const
+{
+    return {};
+}
+
+int OutlineModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows.count();
+}
+
+int OutlineModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_source->columnCount();
+}
+
+QModelIndex OutlineModel::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid() || proxyIndex.row() >= m_rows.count())
+        return {};
+    return m_source->index(m_rows.taskRow(proxyIndex.row()), proxyIndex.column());
+}
+
+QModelIndex OutlineModel::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid())
+        return {};
+    const int shown = rowOfTask(sourceIndex.row());
+    return shown >= 0 ? index(shown, sourceIndex.column()) : QModelIndex();
+}
+
+QVariant OutlineModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.count())
+        return {};
+    const int taskRow = m_rows.taskRow(index.row());
+    switch (role) {
+    case OutlineLevelRole:
+        return taskRow < m_rows.project()->taskCount() ? m_rows.project()->task(taskRow).outlineLevel : 1;
+    case HasChildrenRole: return m_rows.hasChildren(taskRow);
+    case CollapsedRole: return m_rows.isCollapsed(taskRow);
+    default: return QAbstractProxyModel::data(index, role);
+    }
+}
+
+} // namespace planhost
