@@ -274,7 +274,9 @@ void Reading::parseTables()
             const char *value = rest.data();
             const char *end = rest.data() + rest.size();
             while (true) {
-                const char *tab = static_cast<const char *>(std::memchr(value, '\t', size_t(end - value)));
+                // An empty row has no bytes to search.
+                const char *tab = value < end ? static_cast<const char *>(std::memchr(value, '\t', size_t(end - value)))
+                                              : nullptr;
                 if (++count > fieldCount)
                     damaged(line, QStringLiteral("a row of the table %1 has more values than its %2 fields")
                                       .arg(QString::fromLatin1(current->name))
