@@ -98,7 +98,8 @@ Project PlanFileReader::read(const QString &path, const ReadOptions &options)
                             QStringLiteral("it is text in UTF-16 or UTF-32; plan files are UTF-8 or single-byte text"));
     if (format == Format::Unknown)
         throw PlanFileError(Kind::NotAPlanFile, path,
-                            QStringLiteral("its content is neither Project XML (MSPDI), MPX nor a binary plan"));
+                            QStringLiteral("its content is none of the plan formats planhost reads: Project XML (MSPDI), MPX, "
+                                           "binary .mpp, GanttProject, Planner, ProjectLibre, Primavera P6 (XER) or Calligra Plan"));
     if (format == Format::Mpp) {
         file.close();
 #ifdef PLANHOST_HAVE_MPP

@@ -63,7 +63,7 @@ void TestBadInput::refused_data()
     QTest::newRow("folder") << "folder" << none << Kind::CannotOpen << QStringList{"it is a folder"};
     QTest::newRow("empty") << "file" << none << Kind::NotAPlanFile << QStringList{"is not a plan file", "the file is empty"};
     QTest::newRow("plain text") << "file" << QByteArray("Dear diary,\nno plan today.\n") << Kind::NotAPlanFile
-                                << QStringList{"neither Project XML (MSPDI), MPX nor a binary plan"};
+                                << QStringList{"none of the plan formats planhost reads", "GanttProject", "Calligra Plan"};
     QTest::newRow("huge") << "sparse" << none << Kind::NotAPlanFile << QStringList{"300 MB, more than any plan file"};
     QTest::newRow("XML but no plan") << "file" << QByteArray("<html><body>hi</body></html>") << Kind::NotAPlanFile
                                      << QStringList{"root element is <html>, not <Project>", "line 1, column 1"};
