@@ -308,7 +308,10 @@ void Reading::readHeader(const pugi::xml_node &root)
         } else if (is(child, "ScheduleFromStart")) {
             m_builder.project().setScheduleFromStart(boolean(child, owner));
         } else if (is(child, "FinishDate")) {
-            m_builder.project().setFinish(dateTime(child, owner));
+            // The finish is the plan's own only when it is scheduled from it;
+            // otherwise it follows from the tasks.
+            if (!m_builder.project().scheduleFromStart())
+                m_builder.project().setFinish(dateTime(child, owner));
         } else if (is(child, "CalendarUID")) {
             m_builder.project().setCalendarUid(integer(child, owner));
         }

@@ -100,6 +100,8 @@ void DocumentBuilder::header(pugi::xml_node root)
     }
     if (m_project.start().isValid())
         m_start = m_project.start();
+    if (!m_project.scheduleFromStart() && m_project.finish().isValid())
+        m_finish = m_project.finish();
     if (m_finish.isValid() && m_start.isValid() && m_finish < m_start)
         m_finish = m_start;
 
@@ -185,9 +187,7 @@ void DocumentBuilder::calendar(pugi::xml_node root)
                 add(period, "ToDate", dayEnd(exception.to));
                 add(node, "Occurrences", exception.occurrences);
                 add(node, "Name", xmlText(exception.name));
-                add(node, "Type", int(exception.recurrence == CalendarException::Recurrence::None
-                                          ? CalendarException::Recurrence::Daily
-                                          : exception.recurrence));
+                add(node, "Type", int(exception.recurrence));
                 add(node, "Period", exception.period);
                 add(node, "DaysOfWeek", exception.daysOfWeek);
                 add(node, "MonthItem", exception.monthItem);
@@ -291,9 +291,9 @@ void DocumentBuilder::resource(pugi::xml_node parent, const Resource &resource)
     add(node, "ID", resource.id);
     add(node, "Name", xmlText(resource.name));
     add(node, "Type", 1);
+    add(node, "IsNull", 0);
     if (resource.calendarUid != -1)
         add(node, "CalendarUID", resource.calendarUid);
-    add(node, "IsNull", 0);
 }
 
 void DocumentBuilder::section(pugi::xml_writer &out, const char *name,

@@ -42,8 +42,7 @@ using CalendarWeek = std::array<CalendarDay, 7>;
 struct CalendarException
 {
     enum class Recurrence {
-        None = 0,         // every day from `from` to `to`
-        Daily = 1,        // every day
+        Daily = 1,        // every `period` days (plain ranges: every day)
         YearlyByDay = 2,  // month `month` (0 = January), day `monthDay`
         YearlyByPosition = 3,
         MonthlyByDay = 4, // every `period` months, day `monthDay`
@@ -57,7 +56,7 @@ struct CalendarException
     QDate to;
     bool working = false;
     QList<WorkingPeriod> periods;
-    Recurrence recurrence = Recurrence::None;
+    Recurrence recurrence = Recurrence::Daily;
     int occurrences = 0; // 0: bounded by `to` alone
     int period = 1;
     int daysOfWeek = 0;    // bit 0 = Sunday ... bit 6 = Saturday

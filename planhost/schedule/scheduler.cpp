@@ -515,8 +515,9 @@ void Calculation::backwardTask(int i)
 void Calculation::slack(int i)
 {
     const WorkingCalendar &work = calendar(i);
-    const double total = double(std::min(work.workBetween(m_start[i], m_lateStart[i]),
-                                         work.workBetween(m_finish[i], m_lateFinish[i])));
+    // Slack of a task in elapsed time is elapsed time too.
+    auto between = [&](Moment from, Moment to) { return m_elapsed[i] ? to - from : work.workBetween(from, to); };
+    const double total = double(std::min(between(m_start[i], m_lateStart[i]), between(m_finish[i], m_lateFinish[i])));
     m_totalSlack[i] = total;
     if (m_summary[i]) {
         m_freeSlack[i] = std::max(0.0, total);
@@ -541,7 +542,7 @@ void Calculation::slack(int i)
             from = shift(m_start[i], link, i, 1), to = m_finish[s];
             break;
         }
-        free = std::min(free, double(work.workBetween(from, to)));
+        free = std::min(free, double(between(from, to)));
     }
     m_freeSlack[i] = std::max(0.0, free);
 }

@@ -79,9 +79,7 @@ QList<QDate> WorkingCalendar::datesOf(const CalendarException &exception)
     const QDate to = exception.to;
     if (!from.isValid() || !to.isValid() || to < from)
         return dates;
-    const int limit = exception.occurrences > 0 && exception.recurrence != Recurrence::None
-                          ? std::min(exception.occurrences, MaxExceptionDates)
-                          : MaxExceptionDates;
+    const int limit = exception.occurrences > 0 ? std::min(exception.occurrences, MaxExceptionDates) : MaxExceptionDates;
     const int period = std::max(1, exception.period);
     auto take = [&](const QDate &date) {
         if (date.isValid() && date >= from && date <= to && dates.size() < limit)
@@ -90,10 +88,9 @@ QList<QDate> WorkingCalendar::datesOf(const CalendarException &exception)
     auto full = [&] { return dates.size() >= limit; };
 
     switch (exception.recurrence) {
-    case Recurrence::None:
     case Recurrence::Daily:
     case Recurrence::EveryNDays: {
-        const int step = exception.recurrence == Recurrence::None ? 1 : period;
+        const int step = period;
         for (qint64 day = from.toJulianDay(); day <= to.toJulianDay() && !full(); day += step)
             take(QDate::fromJulianDay(day));
         break;

@@ -2,6 +2,7 @@
 
 #include "openproject.h"
 #include "planfileaccess.h"
+#include "scheduler.h"
 
 #include <QObject>
 #include <memory>
@@ -42,6 +43,9 @@ public:
 
     // Records a change made to a project and tells the windows.
     void markModified(int id);
+    // Calculates the project's schedule (see Scheduler::calculate); returns
+    // the constraints its links could not meet, throws when it cannot.
+    QList<ScheduleConflict> calculate(int id);
 
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);

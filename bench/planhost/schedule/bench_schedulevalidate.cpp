@@ -101,6 +101,9 @@ int main(int argc, char **argv)
     }
 
     int totalTasks = 0, totalMatched = 0, unreadable = 0;
+    // Early and late dates, slack and the critical flag, where the file holds them.
+    int slackTasks = 0, slackMatched = 0;
+    QStringList slackLines;
     for (const QString &path : files) {
         const QString name = QFileInfo(path).fileName();
         Project expected;
@@ -148,6 +151,29 @@ int main(int argc, char **argv)
                          .arg(want.name.left(30), text(want.start), text(want.finish), text(got.start),
                               text(got.finish), traits(expected, want, mismatchedUids));
         }
+        for (int row : std::as_const(checked)) {
+            const Task &want = expected.task(row);
+            const Task &got = moved.task(row);
+            if (!want.earlyStart.isValid() || !want.lateFinish.isValid())
+                continue;
+            ++slackTasks;
+            QStringList differ;
+            if (got.earlyStart != want.earlyStart || got.earlyFinish != want.earlyFinish)
+                differ << QStringLiteral("early %1 – %2 (file %3 – %4)")
+                              .arg(text(got.earlyStart), text(got.earlyFinish), text(want.earlyStart), text(want.earlyFinish));
+            if (got.lateStart != want.lateStart || got.lateFinish != want.lateFinish)
+                differ << QStringLiteral("late %1 – %2 (file %3 – %4)")
+                              .arg(text(got.lateStart), text(got.lateFinish), text(want.lateStart), text(want.lateFinish));
+            if (got.totalSlack != want.totalSlack || got.freeSlack != want.freeSlack)
+                differ << QStringLiteral("slack %1/%2 (file %3/%4)")
+                              .arg(got.totalSlack).arg(got.freeSlack).arg(want.totalSlack).arg(want.freeSlack);
+            if (got.critical != want.critical)
+                differ << QStringLiteral("critical %1 (file %2)").arg(got.critical).arg(want.critical);
+            if (differ.isEmpty())
+                ++slackMatched;
+            else
+                slackLines << QStringLiteral("    %1 ID %2: %3").arg(name).arg(want.id).arg(differ.join(QStringLiteral("; ")));
+        }
         totalTasks += int(checked.size());
         totalMatched += matched;
         std::printf("%-58s %4d of %4d match%s%s\n", qPrintable(name), matched, int(checked.size()),
@@ -156,6 +182,10 @@ int main(int argc, char **argv)
         for (const QString &line : std::as_const(lines))
             std::printf("%s\n", qPrintable(line));
     }
+    std::printf("\nEarly and late dates, total and free slack and the critical flag:\n");
+    for (const QString &line : std::as_const(slackLines))
+        std::printf("%s\n", qPrintable(line));
+    std::printf("  %d of %d tasks whose file holds them match\n", slackMatched, slackTasks);
     std::printf("\nTotal: %d of %d automatically scheduled tasks match to the minute (%.1f%%) in %lld files",
                 totalMatched, totalTasks, totalTasks ? 100.0 * totalMatched / totalTasks : 0.0,
                 static_cast<long long>(files.size()));

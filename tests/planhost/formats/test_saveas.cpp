@@ -137,7 +137,7 @@ void TestSaveAs::usage()
 {
     const Run run = runPlanhost({QStringLiteral("--save-as"), QStringLiteral("only-one")});
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.errors.contains(QStringLiteral("usage: planhost --save-as OUT IN")), qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(QStringLiteral("usage: planhost [--calculate] --save-as OUT IN")), qPrintable(run.errors));
 }
 
 void TestSaveAs::commandLine_data()
@@ -146,7 +146,7 @@ void TestSaveAs::commandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("errors");
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: planhost [FILE...]\n       planhost --save-as OUT IN" << "";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: planhost [FILE...]\n       planhost [--calculate] --save-as OUT IN" << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "planhost " PROJECT_VERSION_TEXT "\n" << "";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "usage: planhost [FILE...]";
     QTest::newRow("help with more") << QStringList{"--help", "x"} << 2 << "" << "usage: planhost [FILE...]";
