@@ -622,8 +622,8 @@ void Calculation::store(Project &project) const
         } else if (!m_fixed[i] && !m_summary[i] && entry.constraintType == ConstraintType::AsLateAsPossible) {
             // As late as the successors' dates allow: the free slack is used up.
             const qint64 free = std::llround(m_freeSlack[i]);
-            start = calendar(i).addWork(start, free);
-            finish = calendar(i).addWork(finish, free);
+            finish = m_elapsed[i] ? finish + free : calendar(i).addWork(finish, free);
+            start = startFor(i, finish);
         }
         if (!entry.manual || m_summary[i]) {
             entry.start = WorkingCalendar::dateTime(start);
