@@ -613,6 +613,15 @@ void Calculation::run()
 void Calculation::store(Project &project) const
 {
     const bool fromFinish = !m_project.scheduleFromStart() && m_project.finish().isValid();
+    // Making a local date-time asks the system about its time zone: tasks
+    // share most of their moments, so each is made once.
+    QHash<Moment, QDateTime> made;
+    auto dateTime = [&made](Moment moment) {
+        auto found = made.constFind(moment);
+        if (found == made.constEnd())
+            found = made.insert(moment, WorkingCalendar::dateTime(moment));
+        return *found;
+    };
     for (int i = 0; i < int(m_tasks.size()); ++i) {
         Task &entry = project.taskAt(m_rowOf[i]);
         Moment start = m_start[i], finish = m_finish[i];
@@ -626,13 +635,13 @@ void Calculation::store(Project &project) const
             start = startFor(i, finish);
         }
         if (!entry.manual || m_summary[i]) {
-            entry.start = WorkingCalendar::dateTime(start);
-            entry.finish = WorkingCalendar::dateTime(finish);
+            entry.start = dateTime(start);
+            entry.finish = dateTime(finish);
         }
-        entry.earlyStart = WorkingCalendar::dateTime(m_start[i]);
-        entry.earlyFinish = WorkingCalendar::dateTime(m_finish[i]);
-        entry.lateStart = WorkingCalendar::dateTime(m_lateStart[i]);
-        entry.lateFinish = WorkingCalendar::dateTime(m_lateFinish[i]);
+        entry.earlyStart = dateTime(m_start[i]);
+        entry.earlyFinish = dateTime(m_finish[i]);
+        entry.lateStart = dateTime(m_lateStart[i]);
+        entry.lateFinish = dateTime(m_lateFinish[i]);
         entry.totalSlack = m_totalSlack[i];
         entry.freeSlack = m_freeSlack[i];
         entry.critical = m_totalSlack[i] <= 0 && entry.percentComplete < 100;

@@ -312,12 +312,65 @@ WorkingCalendar::Moment WorkingCalendar::addWork(Moment from, qint64 minutes) co
     return from;
 }
 
+qint64 WorkingCalendar::workBefore(qint64 julianDay, int minute) const
+{
+    qint64 total = 0;
+    for (const WorkingPeriod &period : periods(julianDay))
+        total += std::max(0, std::min(minute, period.to) - period.from);
+    return total;
+}
+
+qint64 WorkingCalendar::workUpTo(qint64 julianDay) const
+{
+    // Sums beyond a few centuries would cost more memory than they save.
+    constexpr qint64 MaxSummedDays = 400 * 366;
+    if (m_workUpTo.empty()) {
+        m_firstSummedDay = julianDay;
+        m_workUpTo.push_back(0);
+    }
+    if (julianDay < m_firstSummedDay) {
+        const qint64 newFirst = std::min(julianDay, m_firstSummedDay - qint64(m_workUpTo.size()));
+        const qint64 extra = m_firstSummedDay - newFirst;
+        if (qint64(m_workUpTo.size()) + extra > MaxSummedDays)
+            return -1;
+        std::vector<qint64> sums(size_t(extra), 0);
+        qint64 total = 0;
+        for (qint64 at = 0; at < extra; ++at) {
+            sums[size_t(at)] = total;
+            total += workBefore(newFirst + at, int(MinutesPerDay));
+        }
+        for (qint64 &sum : m_workUpTo)
+            sum += total;
+        m_workUpTo.insert(m_workUpTo.begin(), sums.begin(), sums.end());
+        m_firstSummedDay = newFirst;
+    }
+    const qint64 index = julianDay - m_firstSummedDay;
+    if (index >= qint64(m_workUpTo.size())) {
+        const qint64 wanted = std::max(index + 1, qint64(m_workUpTo.size()) * 2);
+        if (wanted > MaxSummedDays)
+            return -1;
+        m_workUpTo.reserve(size_t(wanted));
+        while (qint64(m_workUpTo.size()) < wanted) {
+            const qint64 day = m_firstSummedDay + qint64(m_workUpTo.size()) - 1;
+            m_workUpTo.push_back(m_workUpTo.back() + workBefore(day, int(MinutesPerDay)));
+        }
+    }
+    return m_workUpTo[size_t(index)];
+}
+
 qint64 WorkingCalendar::workBetween(Moment from, Moment to) const
 {
     if (to < from)
         return -workBetween(to, from);
     const qint64 firstDay = floorDiv(from, MinutesPerDay);
     const qint64 lastDay = floorDiv(to, MinutesPerDay);
+    if (lastDay - firstDay > 7) {
+        const qint64 first = workUpTo(firstDay);
+        const qint64 last = first < 0 ? -1 : workUpTo(lastDay);
+        if (first >= 0 && last >= 0)
+            return last + workBefore(lastDay, int(to - lastDay * MinutesPerDay)) - first
+                   - workBefore(firstDay, int(from - firstDay * MinutesPerDay));
+    }
     qint64 total = 0;
     for (qint64 day = firstDay; day <= lastDay; ++day) {
         const int begin = day == firstDay ? int(from - day * MinutesPerDay) : 0;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <array>
+#include <vector>
 
 namespace planhost {
 
@@ -50,6 +51,11 @@ public:
 
 private:
     void failNoWork(Moment near) const;
+    // Working minutes of a day before a minute of it.
+    qint64 workBefore(qint64 julianDay, int minute) const;
+    // Working minutes from the first day of the running sums to the start
+    // of a day, or -1 when the day lies too far for them.
+    qint64 workUpTo(qint64 julianDay) const;
 
     std::array<QList<WorkingPeriod>, 7> m_week;
     struct Week
@@ -61,6 +67,10 @@ private:
     QList<Week> m_workWeeks;
     QHash<qint64, QList<WorkingPeriod>> m_exceptionDays;
     bool m_hasWorkingTime = false;
+    // Running sums of working minutes per day, grown as days are asked for,
+    // so that the work between two moments costs no walk over the days.
+    mutable std::vector<qint64> m_workUpTo;
+    mutable qint64 m_firstSummedDay = 0;
 };
 
 } // namespace planhost

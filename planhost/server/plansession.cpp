@@ -117,6 +117,11 @@ void PlanSession::markModified(int id)
     }
 }
 
+QHash<int, QString> PlanSession::conflicts(int id)
+{
+    return Scheduler::conflicts(require(id).project);
+}
+
 QList<ScheduleConflict> PlanSession::calculate(int id)
 {
     OpenProject &project = require(id);

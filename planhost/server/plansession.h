@@ -46,6 +46,9 @@ public:
     // Calculates the project's schedule (see Scheduler::calculate); returns
     // the constraints its links could not meet, throws when it cannot.
     QList<ScheduleConflict> calculate(int id);
+    // Per task UID, why its present dates contradict its links or its
+    // constraint (see Scheduler::conflicts).
+    QHash<int, QString> conflicts(int id);
 
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);

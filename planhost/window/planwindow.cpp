@@ -1,6 +1,7 @@
 #include "planwindow.h"
 
 #include "failure.h"
+#include "schedulemenu.h"
 #include "tasktablemodel.h"
 
 #include <QCloseEvent>
@@ -33,6 +34,7 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     file->addAction(tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, &PlanWindow::saveAs);
     file->addSeparator();
     file->addAction(tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
+    ScheduleMenu::add(this, session, projectId, dialogs);
 
     // Column widths follow the first rows only, so a long table stays cheap.
     m_table->horizontalHeader()->setResizeContentsPrecision(200);
