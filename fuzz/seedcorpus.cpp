@@ -158,12 +158,18 @@ int main(int argc, char *argv[])
             switch (planhost::PlanFileReader::detect(bytes.left(512))) {
             case planhost::PlanFileReader::Format::Mspdi:
                 writeSeed(outDir, QStringLiteral("mspdi"), bytes);
+                if (bytes.contains("<Calendars>"))
+                    writeSeed(outDir, QStringLiteral("calendars"), bytes);
+                // The schedule target's first byte picks the reader.
+                writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\0') + bytes);
                 break;
             case planhost::PlanFileReader::Format::Mpx:
                 writeSeed(outDir, QStringLiteral("mpx"), bytes);
+                writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\1') + bytes);
                 break;
             case planhost::PlanFileReader::Format::Mpp:
                 writeSeed(outDir, QStringLiteral("mpp"), bytes);
+                writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\2') + bytes);
                 break;
             case planhost::PlanFileReader::Format::Unknown:
                 continue;

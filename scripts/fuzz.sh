@@ -10,7 +10,8 @@
 #   scripts/fuzz.sh all SECONDS      every target in turn, SECONDS each
 #   scripts/fuzz.sh --list
 #
-# TARGET is one of mspdi, mpx, mpp, predecessors, resourcenames, automation.
+# TARGET is one of mspdi, mpx, mpp, predecessors, resourcenames, automation,
+# calendars, schedule.
 # One fuzzer runs at a time in one process: the machine is shared.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -67,7 +68,7 @@ options=(
 # plans keep their full size, which their internal offsets need.
 case "$target" in
   predecessors|resourcenames) options+=(-max_len=1024) ;;
-  mspdi|mpx|automation) options+=(-max_len=65536) ;;
+  mspdi|mpx|automation|calendars) options+=(-max_len=65536) ;;
 esac
 
 log="$build/logs/$target.log"

@@ -12,6 +12,9 @@ namespace {
 // A search for working time gives up after this many days without any:
 // longer gaps only come from a calendar that has (almost) none.
 constexpr qint64 MaxIdleDays = 20 * 366;
+// No walk over the days goes further than this (some 2,700 years): a long
+// duration on a calendar with little working time ends in an error, not a hang.
+constexpr qint64 MaxWalkDays = 1000000;
 // What one exception may expand to, however long its range.
 constexpr int MaxExceptionDates = 100000;
 
@@ -276,7 +279,13 @@ WorkingCalendar::Moment WorkingCalendar::addWork(Moment from, qint64 minutes) co
     qint64 day = floorDiv(from, MinutesPerDay);
     int minute = int(from - day * MinutesPerDay);
     qint64 left = minutes > 0 ? minutes : -minutes;
-    for (qint64 idle = 0; idle < MaxIdleDays;) {
+    for (qint64 idle = 0, walked = 0; idle < MaxIdleDays; ++walked) {
+        if (walked > MaxWalkDays)
+            throw vantor::Failure(vantor::errors::MethodFailed,
+                                  QStringLiteral("The schedule runs beyond any date: %1 minutes of work from %2 "
+                                                 "take more than 2,700 years on this calendar.")
+                                      .arg(minutes)
+                                      .arg(dateTime(from).toString(QStringLiteral("yyyy-MM-dd hh:mm"))));
         bool worked = false;
         if (minutes > 0) {
             for (const WorkingPeriod &period : periods(day)) {
