@@ -2,6 +2,7 @@
 // desktop application gives the same dates for them (several are taken from
 // its own files), and the calendar arithmetic they rest on.
 #include "failure.h"
+#include "mpxreader.h"
 #include "mspdireader.h"
 #include "project.h"
 #include "scheduler.h"
@@ -64,6 +65,7 @@ private slots:
     void constraints();
     void holidaysAndTaskCalendars();
     void recurringExceptionsAsSaved();
+    void mpxCalendars();
     void manualTasksDriveSuccessors();
     void progressKeepsActualDates();
     void summariesSpanChildren();
@@ -231,6 +233,35 @@ void TestScheduler::recurringExceptionsAsSaved()
     }
     QVERIFY(saved.size() > 50);
     QCOMPARE(fromRules, saved);
+}
+
+void TestScheduler::mpxCalendars()
+{
+    // A base calendar working Saturday mornings with a holiday, named as the
+    // project's calendar; a task of two days starting on Friday.
+    const QByteArray mpx = "MPX,Microsoft Project for Windows,4.0,ANSI\r\n"
+                           "12,1,1,480,/,:,,,9\r\n"
+                           "20,Shop,0,1,1,1,1,1,1\r\n"
+                           "25,7,09:00,13:00\r\n"
+                           "26,11/03/24,11/03/24,0\r\n"
+                           "26,12/03/24,12/03/24,1,10:00,12:00\r\n"
+                           "30,Plan,,,Shop,08/03/24 08:00\r\n"
+                           "61,1,90,40,50,70\r\n"
+                           "70,Work,1,2d,08/03/24 08:00\r\n";
+    Project project = MpxReader::read(mpx, QStringLiteral("shop.mpx"));
+    QCOMPARE(project.calendars().size(), 1);
+    const Calendar &shop = project.calendars().front();
+    QCOMPARE(shop.name, QStringLiteral("Shop"));
+    QCOMPARE(project.projectCalendar().uid, shop.uid);
+    QCOMPARE(shop.days[0].kind, CalendarDay::Kind::NonWorking);
+    QCOMPARE(shop.days[6].periods, (QList<WorkingPeriod>{{9 * 60, 13 * 60}}));
+    QCOMPARE(shop.days[1].periods, CalendarDay::standardPeriods());
+    QCOMPARE(shop.exceptions.size(), 2);
+    QVERIFY(shop.exceptions[1].working);
+    Scheduler::calculate(project);
+    // Friday 8 hours, Saturday 4, Monday off, Tuesday 10-12, then 2 more.
+    QCOMPARE(project.task(0).start, at(8, 8));
+    QCOMPARE(project.task(0).finish, QDateTime(QDate(2024, 3, 13), QTime(10, 0)));
 }
 
 void TestScheduler::manualTasksDriveSuccessors()
