@@ -5,6 +5,7 @@
 #include "mspdiorder.h"
 #include "planfilereader.h"
 #include "plancompare.h"
+#include "testplans.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -52,6 +53,7 @@ private slots:
     void roundTrip();
     void unreadableInputWritesNothing_data();
     void unreadableInputWritesNothing();
+    void calculateBeforeSaving();
     void usage();
     void commandLine_data();
     void commandLine();
@@ -131,6 +133,33 @@ void TestSaveAs::unreadableInputWritesNothing()
     const Run missing = runPlanhost({QStringLiteral("--save-as"), fresh, tree.path(QStringLiteral("nowhere.xml"))});
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.errors.contains(QStringLiteral("there is no such file")), qPrintable(missing.errors));
+}
+
+// --calculate gives the saved tasks the dates their links call for; a plan
+// whose links form a loop is refused and nothing is written.
+void TestSaveAs::calculateBeforeSaving()
+{
+    vantor::test::TempTree tree;
+    const QString plan = vantor::test::writePlan(tree.path(QStringLiteral("plan.xml")),
+                                                 {{QStringLiteral("Dig")}, {QStringLiteral("Fill"), 1, QStringLiteral("1FS+1d")}});
+    const QString saved = tree.path(QStringLiteral("calculated.xml"));
+    const Run run = runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), saved, plan});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    const Project calculated = readPlanFile(saved);
+    QCOMPARE(calculated.task(1).start, QDateTime(QDate(2026, 3, 4), QTime(8, 0)));
+    QCOMPARE(calculated.task(1).finish, QDateTime(QDate(2026, 3, 4), QTime(17, 0)));
+    QVERIFY(calculated.task(1).critical);
+
+    const QString loop = tree.file(QStringLiteral("loop.xml"),
+        "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks>"
+        "<Task><UID>1</UID><ID>1</ID><Name>Hen</Name><PredecessorLink><PredecessorUID>2</PredecessorUID></PredecessorLink></Task>"
+        "<Task><UID>2</UID><ID>2</ID><Name>Egg</Name><PredecessorLink><PredecessorUID>1</PredecessorUID></PredecessorLink></Task>"
+        "</Tasks></Project>");
+    const QString refused = tree.path(QStringLiteral("refused.xml"));
+    const Run loopRun = runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), refused, loop});
+    QCOMPARE(loopRun.exitCode, 1);
+    QVERIFY2(loopRun.errors.contains(QLatin1String("the links of tasks 2 (Egg), 1 (Hen) form a loop")), qPrintable(loopRun.errors));
+    QVERIFY(!QFile::exists(refused));
 }
 
 void TestSaveAs::usage()
