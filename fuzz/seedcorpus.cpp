@@ -164,12 +164,18 @@ int main(int argc, char *argv[])
                 writeSeed(outDir, QStringLiteral("projectlibre"),
                           QByteArray("\xAC\xED\x00\x05t\x00\x05" "1.0.0sr\x00)com.projectlibre1.server.data.ProjectData", 51)
                               + planhost::ProjectLibreReader::Separator + bytes);
+                if (bytes.contains("<Calendars>"))
+                    writeSeed(outDir, QStringLiteral("calendars"), bytes);
+                // The schedule target's first byte picks the reader.
+                writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\0') + bytes);
                 break;
             case planhost::PlanFileReader::Format::Mpx:
                 writeSeed(outDir, QStringLiteral("mpx"), bytes);
+                writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\1') + bytes);
                 break;
             case planhost::PlanFileReader::Format::Mpp:
                 writeSeed(outDir, QStringLiteral("mpp"), bytes);
+                writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\2') + bytes);
                 break;
             case planhost::PlanFileReader::Format::GanttProject:
                 writeSeed(outDir, QStringLiteral("gan"), bytes);

@@ -1,5 +1,6 @@
 // planhost: the plan application. It opens plan files, holds projects and
-// saves them; `planhost --save-as OUT IN` converts one file headless,
+// saves them; `planhost [--calculate] --save-as OUT IN` converts one file
+// headless (calculating its schedule first when asked),
 // `planhost --export OUT IN` draws its Gantt chart into a PDF, PNG or SVG file,
 // `planhost FILE...` opens each file in a window (no FILE: a new, empty
 // project, as a menu launcher starts it), and `--automation-fd N` serves
@@ -9,6 +10,7 @@
 #include "automationinstance.h"
 #include "mspdiwriter.h"
 #include "planfilereader.h"
+#include "scheduler.h"
 #include "windowmodule.h"
 
 #include <QCoreApplication>
@@ -21,7 +23,7 @@
 namespace {
 
 const char Usage[] = "usage: planhost [FILE...]\n"
-                     "       planhost --save-as OUT IN\n"
+                     "       planhost [--calculate] --save-as OUT IN\n"
                      "       planhost --export OUT.pdf|OUT.png|OUT.svg IN\n"
                      "       planhost --help | --version\n";
 
@@ -35,6 +37,7 @@ const char Help[] = "\n"
                     "                    without a window\n"
                     "  --export OUT IN   read IN and draw its Gantt chart into OUT (PDF, PNG\n"
                     "                    or SVG, by OUT's extension), without a window\n"
+                    "  --calculate       calculate the schedule before saving\n"
                     "  --help            show this text\n"
                     "  --version         show the version\n";
 
@@ -43,12 +46,16 @@ void printError(const QString &message)
     std::fprintf(stderr, "planhost: %s\n", qPrintable(message));
 }
 
-// Reads IN and saves it as MSPDI under OUT; nothing is written when IN
-// cannot be read. Returns the process exit code.
-int runSaveAs(const QStringList &arguments)
+// Reads IN, calculates its schedule when asked, and saves it as MSPDI under
+// OUT; nothing is written when IN cannot be read or calculated. Returns the
+// process exit code.
+int runSaveAs(QStringList arguments)
 {
-    if (arguments.size() != 3) {
-        printError(QStringLiteral("usage: planhost --save-as OUT IN"));
+    const bool calculate = arguments.front() == QLatin1String("--calculate");
+    if (calculate)
+        arguments.removeFirst();
+    if (arguments.size() != 3 || arguments.front() != QLatin1String("--save-as")) {
+        printError(QStringLiteral("usage: planhost [--calculate] --save-as OUT IN"));
         return 2;
     }
     const QString output = arguments[1];
@@ -57,7 +64,12 @@ int runSaveAs(const QStringList &arguments)
         QStringList notices;
         planhost::PlanFileReader::ReadOptions options;
         options.notices = &notices;
-        const planhost::Project project = planhost::PlanFileReader::read(input, options);
+        planhost::Project project = planhost::PlanFileReader::read(input, options);
+        if (calculate) {
+            // Constraints the links cannot meet are reported; the rest is saved.
+            for (const planhost::ScheduleConflict &conflict : planhost::Scheduler::calculate(project))
+                printError(QStringLiteral("task UID %1: %2").arg(conflict.uid).arg(conflict.reason));
+        }
         planhost::MspdiWriter::save(project, output);
         for (const QString &notice : std::as_const(notices))
             printError(QStringLiteral("note: \"%1\": %2").arg(input, notice));
@@ -115,7 +127,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    if (arguments.front() == QLatin1String("--save-as"))
+    if (arguments.front() == QLatin1String("--save-as") || arguments.front() == QLatin1String("--calculate"))
         return runSaveAs(arguments);
     if (arguments == QStringList{QStringLiteral("--help")}) {
         std::fputs(Usage, stdout);

@@ -11,8 +11,7 @@
 #   scripts/fuzz.sh --list
 #
 # TARGET is one of mspdi, mpx, mpp, gan, planner, projectlibre, xer,
-# calligraplan, predecessors,
-# resourcenames, automation.
+# calligraplan, predecessors, resourcenames, automation, calendars, schedule.
 # One fuzzer runs at a time in one process: the machine is shared.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -70,7 +69,7 @@ options=(
 # plans keep their full size, which their internal offsets need.
 case "$target" in
   predecessors|resourcenames) options+=(-max_len=1024) ;;
-  mspdi|mpx|automation|gan|planner|xer|calligraplan) options+=(-max_len=65536) ;;
+  mspdi|mpx|automation|gan|planner|xer|calligraplan|calendars) options+=(-max_len=65536) ;;
   projectlibre) options+=(-max_len=131072) ;;
 esac
 

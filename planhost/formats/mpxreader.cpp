@@ -170,6 +170,10 @@ private:
     void readDateSettings(const QStringList &fields);
     void readProjectHeader(const QStringList &fields);
     void readResource(const QStringList &fields);
+    void readBaseCalendar(const QStringList &fields);
+    void readCalendarHours(const QStringList &fields);
+    void readCalendarException(const QStringList &fields);
+    QList<WorkingPeriod> workingPeriods(const QStringList &fields, int first, const QString &field) const;
     void readTask(const QStringList &fields);
     void readAssignment(const QStringList &fields);
 
@@ -187,6 +191,9 @@ private:
     WorkTime m_workTime;
     QString m_currentCalendar;
     QString m_projectCalendar;
+    // Base calendars (records 20, 25, 26); the last one is the current one.
+    QList<Calendar> m_calendars;
+    bool m_inBaseCalendar = false;
     QHash<QString, QTime> m_calendarDayEnd;
 
     QList<int> m_taskColumns;
@@ -437,8 +444,82 @@ void Reading::readProjectHeader(const QStringList &fields)
     m_builder.project().setStart(dateTime(fields.value(5), QStringLiteral("project start"), m_defaultStartTime));
 }
 
+void Reading::readBaseCalendar(const QStringList &fields)
+{
+    // Name, then Sunday to Saturday: 0 non-working, 1 working, 2 as the base.
+    Calendar calendar;
+    calendar.uid = int(m_calendars.size()) + 1;
+    calendar.name = fields.value(1);
+    for (int day = 0; day < 7; ++day) {
+        const QString flag = fields.value(day + 2).trimmed();
+        if (flag == QLatin1String("0"))
+            calendar.days[day] = CalendarDay::nonWorking();
+        else if (flag == QLatin1String("1"))
+            calendar.days[day] = CalendarDay::working(CalendarDay::standardPeriods());
+        else if (flag.isEmpty() || flag == QLatin1String("2"))
+            calendar.days[day] = {};
+        else
+            badField(QStringLiteral("calendar day"), flag, "0, 1 or 2");
+    }
+    m_calendars << calendar;
+    m_inBaseCalendar = true;
+}
+
+QList<WorkingPeriod> Reading::workingPeriods(const QStringList &fields, int first, const QString &field) const
+{
+    const QString format = QStringLiteral("HH") + m_dateForm.timeSeparator + QStringLiteral("mm");
+    QList<WorkingPeriod> periods;
+    for (int i = first; i + 1 < fields.size(); i += 2) {
+        if (fields[i].trimmed().isEmpty() && fields[i + 1].trimmed().isEmpty())
+            continue;
+        const QTime from = QTime::fromString(fields[i].trimmed(), format);
+        const QTime to = QTime::fromString(fields[i + 1].trimmed(), format);
+        if (!from.isValid())
+            badField(field, fields[i], "a time");
+        if (!to.isValid())
+            badField(field, fields[i + 1], "a time");
+        const WorkingPeriod period{from.hour() * 60 + from.minute(), to == QTime(0, 0) ? 24 * 60 : to.hour() * 60 + to.minute()};
+        if (period.to <= period.from || (!periods.isEmpty() && period.from < periods.back().to))
+            badField(field, fields[i] + QLatin1Char('-') + fields[i + 1], "working times in order");
+        periods << period;
+    }
+    return periods;
+}
+
+void Reading::readCalendarHours(const QStringList &fields)
+{
+    // Day (1 = Sunday), then pairs of from and to times.
+    if (!m_inBaseCalendar || m_calendars.isEmpty())
+        return;
+    const int day = whole(fields.value(1), QStringLiteral("calendar day"));
+    if (day < 1 || day > 7)
+        badField(QStringLiteral("calendar day"), fields.value(1), "1 to 7");
+    const QList<WorkingPeriod> periods = workingPeriods(fields, 2, QStringLiteral("calendar hours"));
+    m_calendars.back().days[day - 1] = periods.isEmpty() ? CalendarDay::nonWorking() : CalendarDay::working(periods);
+}
+
+void Reading::readCalendarException(const QStringList &fields)
+{
+    // From date, to date, working (1) or not (0), then pairs of times.
+    if (!m_inBaseCalendar || m_calendars.isEmpty())
+        return;
+    CalendarException exception;
+    exception.from = dateTime(fields.value(1), QStringLiteral("exception start"), QTime(0, 0)).date();
+    exception.to = dateTime(fields.value(2), QStringLiteral("exception finish"), QTime(0, 0)).date();
+    if (!exception.from.isValid() || !exception.to.isValid() || exception.to < exception.from)
+        badField(QStringLiteral("calendar exception"), fields.value(1) + QLatin1Char('-') + fields.value(2), "a range of dates");
+    exception.working = fields.value(3).trimmed() == QLatin1String("1");
+    if (exception.working) {
+        exception.periods = workingPeriods(fields, 4, QStringLiteral("exception hours"));
+        if (exception.periods.isEmpty())
+            exception.periods = CalendarDay::standardPeriods();
+    }
+    m_calendars.back().exceptions << exception;
+}
+
 void Reading::readResource(const QStringList &fields)
 {
+    m_inBaseCalendar = false;
     if (!m_haveResourceColumns)
         damaged(QStringLiteral("a resource (record 50) comes before its field numbers (record 41)"));
     Resource resource;
@@ -632,8 +713,18 @@ void Reading::readRecord(const QStringList &fields)
         break;
     case 20:
         m_currentCalendar = fields.value(1);
+        readBaseCalendar(fields);
+        break;
+    case 26:
+        readCalendarException(fields);
+        break;
+    case 55:
+        // Resource calendars are not kept; their hours and exceptions
+        // (56, 57) must not change the base calendar read before them.
+        m_inBaseCalendar = false;
         break;
     case 25: {
+        readCalendarHours(fields);
         // Working hours of one day: the last "to" time ends the working day.
         for (int i = fields.size() - 1; i >= 3; --i) {
             const QTime to = QTime::fromString(fields[i].trimmed(), QStringLiteral("HH") + m_dateForm.timeSeparator + QStringLiteral("mm"));
@@ -737,6 +828,11 @@ Project Reading::run()
     m_builder.project().setDefaultDurationUnit(m_defaultUnit);
     // MPX has no estimated marker, so the file says nothing about new tasks.
     m_builder.project().setNewTasksEstimated(false);
+    m_builder.project().setCalendars(m_calendars);
+    for (const Calendar &calendar : std::as_const(m_calendars)) {
+        if (calendar.name == m_projectCalendar)
+            m_builder.project().setCalendarUid(calendar.uid);
+    }
     return m_builder.finish();
 }
 

@@ -8,6 +8,7 @@
 #include "utf8check.h"
 
 #include <QHash>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -105,6 +106,11 @@ private:
 
     void readHeader(const pugi::xml_node &root);
     bool topLevelAtZero(const pugi::xml_node &tasks) const;
+    void readCalendars(const pugi::xml_node &section);
+    Calendar readCalendar(const pugi::xml_node &node) const;
+    QList<WorkingPeriod> readWorkingTimes(const pugi::xml_node &node, const QString &owner) const;
+    int timeOfDay(const pugi::xml_node &node, const QString &owner, bool endOfDay) const;
+    QDate date(const pugi::xml_node &node, const QString &owner) const;
     void readTask(const pugi::xml_node &node);
     TaskLink readLink(const pugi::xml_node &node, const QString &owner) const;
     void readResource(const pugi::xml_node &node);
@@ -314,6 +320,15 @@ void Reading::readHeader(const pugi::xml_node &root)
                 m_builder.project().setDefaultDurationUnit(*unit);
         } else if (is(child, "NewTasksEstimated")) {
             m_builder.project().setNewTasksEstimated(boolean(child, owner));
+        } else if (is(child, "ScheduleFromStart")) {
+            m_builder.project().setScheduleFromStart(boolean(child, owner));
+        } else if (is(child, "FinishDate")) {
+            // The finish is the plan's own only when it is scheduled from it;
+            // otherwise it follows from the tasks.
+            if (!m_builder.project().scheduleFromStart())
+                m_builder.project().setFinish(dateTime(child, owner));
+        } else if (is(child, "CalendarUID")) {
+            m_builder.project().setCalendarUid(integer(child, owner));
         }
     }
     m_builder.project().setWorkTime(workTime);
@@ -373,8 +388,18 @@ void Reading::readTask(const pugi::xml_node &node)
             continue;
         const char *name = child.name();
         switch (name[0]) {
+        case 'A':
+            if (is(child, "ActualStart"))
+                task.actualStart = dateTime(child, owner);
+            else if (is(child, "ActualFinish"))
+                task.actualFinish = dateTime(child, owner);
+            break;
         case 'C':
-            if (is(child, "ConstraintType")) {
+            if (is(child, "CalendarUID")) {
+                task.calendarUid = integer(child, owner);
+            } else if (is(child, "Critical")) {
+                task.critical = boolean(child, owner);
+            } else if (is(child, "ConstraintType")) {
                 const int type = integer(child, owner);
                 if (!isConstraintTypeCode(type))
                     badValue(child, owner, "a constraint type from 0 to 7");
@@ -393,11 +418,23 @@ void Reading::readTask(const pugi::xml_node &node)
             if (is(child, "Estimated")) {
                 task.duration.estimated = boolean(child, owner);
                 haveEstimated = true;
+            } else if (is(child, "EarlyStart")) {
+                task.earlyStart = dateTime(child, owner);
+            } else if (is(child, "EarlyFinish")) {
+                task.earlyFinish = dateTime(child, owner);
             }
             break;
         case 'F':
             if (is(child, "Finish"))
                 task.finish = dateTime(child, owner);
+            else if (is(child, "FreeSlack"))
+                task.freeSlack = real(child, owner) / 10.0;
+            break;
+        case 'L':
+            if (is(child, "LateStart"))
+                task.lateStart = dateTime(child, owner);
+            else if (is(child, "LateFinish"))
+                task.lateFinish = dateTime(child, owner);
             break;
         case 'I':
             if (is(child, "ID")) {
@@ -414,6 +451,8 @@ void Reading::readTask(const pugi::xml_node &node)
         case 'M':
             if (is(child, "Milestone"))
                 task.milestone = boolean(child, owner);
+            else if (is(child, "Manual"))
+                task.manual = boolean(child, owner);
             break;
         case 'N':
             if (is(child, "Name"))
@@ -441,6 +480,10 @@ void Reading::readTask(const pugi::xml_node &node)
                 task.start = dateTime(child, owner);
             else if (is(child, "Summary"))
                 task.summary = boolean(child, owner);
+            break;
+        case 'T':
+            if (is(child, "TotalSlack"))
+                task.totalSlack = real(child, owner) / 10.0;
             break;
         default:
             break;
@@ -500,6 +543,8 @@ void Reading::readResource(const pugi::xml_node &node)
             resource.name = text(child);
         } else if (is(child, "IsNull")) {
             blank = boolean(child, QStringLiteral("a resource"));
+        } else if (is(child, "CalendarUID")) {
+            resource.calendarUid = integer(child, QStringLiteral("a resource"));
         }
     }
     if (!haveUid)
@@ -548,6 +593,199 @@ bool Reading::topLevelAtZero(const pugi::xml_node &tasks) const
     return taskAtZero;
 }
 
+QDate Reading::date(const pugi::xml_node &node, const QString &owner) const
+{
+    const QDateTime value = dateTime(node, owner);
+    return value.isValid() ? value.date() : QDate();
+}
+
+int Reading::timeOfDay(const pugi::xml_node &node, const QString &owner, bool endOfDay) const
+{
+    const std::string_view value = trimmed(node.child_value());
+    int hours = 0, minutes = 0, seconds = 0;
+    const bool parsed = value.size() == 8 && value[2] == ':' && value[5] == ':'
+                        && std::from_chars(value.data(), value.data() + 2, hours).ptr == value.data() + 2
+                        && std::from_chars(value.data() + 3, value.data() + 5, minutes).ptr == value.data() + 5
+                        && std::from_chars(value.data() + 6, value.data() + 8, seconds).ptr == value.data() + 8;
+    if (!parsed || hours > 23 || minutes > 59 || seconds > 59)
+        badValue(node, owner, "a time such as 08:00:00");
+    const int result = hours * 60 + minutes;
+    // A period that ends at midnight ends with the day.
+    return endOfDay && result == 0 ? 24 * 60 : result;
+}
+
+QList<WorkingPeriod> Reading::readWorkingTimes(const pugi::xml_node &node, const QString &owner) const
+{
+    QList<WorkingPeriod> periods;
+    for (const pugi::xml_node &time : node.children("WorkingTime")) {
+        WorkingPeriod period;
+        bool haveFrom = false, haveTo = false;
+        for (const pugi::xml_node &child : time.children()) {
+            if (is(child, "FromTime")) {
+                period.from = timeOfDay(child, owner, false);
+                haveFrom = true;
+            } else if (is(child, "ToTime")) {
+                period.to = timeOfDay(child, owner, true);
+                haveTo = true;
+            }
+        }
+        if (!haveFrom || !haveTo)
+            continue;
+        if (period.to <= period.from)
+            damaged(time, QStringLiteral("a working time of %1 ends before it starts").arg(owner));
+        periods << period;
+    }
+    std::sort(periods.begin(), periods.end(), [](const WorkingPeriod &a, const WorkingPeriod &b) { return a.from < b.from; });
+    for (qsizetype i = 1; i < periods.size(); ++i) {
+        if (periods[i].from < periods[i - 1].to)
+            damaged(node, QStringLiteral("working times of %1 overlap").arg(owner));
+    }
+    return periods;
+}
+
+Calendar Reading::readCalendar(const pugi::xml_node &node) const
+{
+    Calendar calendar;
+    const pugi::xml_node uid = node.child("UID");
+    if (!uid)
+        damaged(node, QStringLiteral("a calendar has no <UID>"));
+    calendar.uid = integer(uid, QStringLiteral("a calendar"));
+    const QString owner = QStringLiteral("calendar UID %1").arg(calendar.uid);
+    bool isBase = false;
+    if (const pugi::xml_node base = node.child("IsBaseCalendar"))
+        isBase = boolean(base, owner);
+    if (const pugi::xml_node name = node.child("Name"))
+        calendar.name = text(name);
+    if (const pugi::xml_node base = node.child("BaseCalendarUID"))
+        calendar.baseUid = integer(base, owner);
+    if (isBase || calendar.baseUid == calendar.uid)
+        calendar.baseUid = -1;
+
+    auto readDay = [&](const pugi::xml_node &day) {
+        CalendarDay result;
+        const pugi::xml_node working = day.child("DayWorking");
+        if (!working)
+            return result;
+        if (!boolean(working, owner))
+            return CalendarDay::nonWorking();
+        QList<WorkingPeriod> periods = readWorkingTimes(day.child("WorkingTimes"), owner);
+        return CalendarDay::working(periods.isEmpty() ? CalendarDay::standardPeriods() : periods);
+    };
+    // Exceptions kept as week-day entries of type 0 (older files); newer
+    // files hold them under <Exceptions> as well, which then win.
+    QList<CalendarException> dayExceptions;
+    for (const pugi::xml_node &day : node.child("WeekDays").children("WeekDay")) {
+        const pugi::xml_node type = day.child("DayType");
+        if (!type)
+            continue;
+        const int dayType = integer(type, owner);
+        if (dayType >= 1 && dayType <= 7) {
+            calendar.days[dayType - 1] = readDay(day);
+        } else if (dayType == 0) {
+            const pugi::xml_node period = day.child("TimePeriod");
+            CalendarException exception;
+            exception.from = date(period.child("FromDate"), owner);
+            exception.to = date(period.child("ToDate"), owner);
+            const CalendarDay kind = readDay(day);
+            exception.working = kind.kind == CalendarDay::Kind::Working;
+            exception.periods = kind.periods;
+            if (exception.from.isValid() && exception.to.isValid() && exception.from <= exception.to)
+                dayExceptions << exception;
+        } else {
+            badValue(type, owner, "a day type from 0 to 7");
+        }
+    }
+    if (const pugi::xml_node exceptions = node.child("Exceptions")) {
+        for (const pugi::xml_node &entry : exceptions.children("Exception")) {
+            CalendarException exception;
+            for (const pugi::xml_node &child : entry.children()) {
+                if (is(child, "Name")) {
+                    exception.name = text(child);
+                } else if (is(child, "TimePeriod")) {
+                    exception.from = date(child.child("FromDate"), owner);
+                    exception.to = date(child.child("ToDate"), owner);
+                } else if (is(child, "DayWorking")) {
+                    exception.working = boolean(child, owner);
+                } else if (is(child, "WorkingTimes")) {
+                    exception.periods = readWorkingTimes(child, owner);
+                } else if (is(child, "Type")) {
+                    const int type = integer(child, owner);
+                    if (type < 1 || type > 7)
+                        badValue(child, owner, "an exception type from 1 to 7");
+                    exception.recurrence = CalendarException::Recurrence(type);
+                } else if (is(child, "Occurrences")) {
+                    exception.occurrences = std::max(0, integer(child, owner));
+                } else if (is(child, "Period")) {
+                    exception.period = std::max(1, integer(child, owner));
+                } else if (is(child, "DaysOfWeek")) {
+                    exception.daysOfWeek = integer(child, owner) & 0x7F;
+                } else if (is(child, "MonthItem")) {
+                    exception.monthItem = integer(child, owner);
+                } else if (is(child, "MonthPosition")) {
+                    exception.monthPosition = integer(child, owner);
+                } else if (is(child, "Month")) {
+                    exception.month = integer(child, owner);
+                } else if (is(child, "MonthDay")) {
+                    exception.monthDay = integer(child, owner);
+                } else if (is(child, "EnteredByOccurrences")) {
+                    exception.enteredByOccurrences = boolean(child, owner);
+                }
+            }
+            if (exception.working && exception.periods.isEmpty())
+                exception.periods = CalendarDay::standardPeriods();
+            if (!exception.from.isValid() || !exception.to.isValid() || exception.to < exception.from)
+                damaged(entry, QStringLiteral("an exception of %1 has no range of dates").arg(owner));
+            calendar.exceptions << exception;
+        }
+    } else {
+        calendar.exceptions = dayExceptions;
+    }
+    for (const pugi::xml_node &entry : node.child("WorkWeeks").children("WorkWeek")) {
+        CalendarWorkWeek week;
+        week.name = text(entry.child("Name"));
+        week.from = date(entry.child("TimePeriod").child("FromDate"), owner);
+        week.to = date(entry.child("TimePeriod").child("ToDate"), owner);
+        for (const pugi::xml_node &day : entry.child("WeekDays").children("WeekDay")) {
+            const pugi::xml_node type = day.child("DayType");
+            const int dayType = type ? integer(type, owner) : 0;
+            if (dayType < 1 || dayType > 7)
+                badValue(type ? type : day, owner, "a day type from 1 to 7");
+            week.days[dayType - 1] = readDay(day);
+        }
+        if (week.from.isValid() && week.to.isValid() && week.from <= week.to)
+            calendar.workWeeks << week;
+    }
+    return calendar;
+}
+
+void Reading::readCalendars(const pugi::xml_node &section)
+{
+    QList<Calendar> calendars;
+    QHash<int, int> seen;
+    for (const pugi::xml_node &node : section.children("Calendar")) {
+        Calendar calendar = readCalendar(node);
+        if (seen.contains(calendar.uid))
+            damaged(node, QStringLiteral("two calendars have UID %1").arg(calendar.uid));
+        seen.insert(calendar.uid, int(calendars.size()));
+        calendars << calendar;
+    }
+    // A base that is missing, or a chain of bases that closes a circle,
+    // leaves the calendar on its own.
+    for (Calendar &calendar : calendars) {
+        QList<int> chain{calendar.uid};
+        for (int base = calendar.baseUid; base != -1;) {
+            const auto found = seen.constFind(base);
+            if (found == seen.constEnd() || chain.contains(base)) {
+                calendar.baseUid = -1;
+                break;
+            }
+            chain << base;
+            base = calendars[*found].baseUid;
+        }
+    }
+    m_builder.project().setCalendars(calendars);
+}
+
 Project Reading::run()
 {
     checkPrologue();
@@ -557,7 +795,9 @@ Project Reading::run()
     for (const pugi::xml_node &section : root.children()) {
         if (section.type() != pugi::node_element)
             continue;
-        if (is(section, "Tasks")) {
+        if (is(section, "Calendars")) {
+            readCalendars(section);
+        } else if (is(section, "Tasks")) {
             m_topLevelAtZero = topLevelAtZero(section);
             for (const pugi::xml_node &node : section.children("Task"))
                 readTask(node);

@@ -4,6 +4,7 @@
 #include "mspdiformat.h"
 
 #include <QFileInfo>
+#include <QTime>
 #include <QSaveFile>
 #include <pugixml.hpp>
 
@@ -99,6 +100,8 @@ void DocumentBuilder::header(pugi::xml_node root)
     }
     if (m_project.start().isValid())
         m_start = m_project.start();
+    if (!m_project.scheduleFromStart() && m_project.finish().isValid())
+        m_finish = m_project.finish();
     if (m_finish.isValid() && m_start.isValid() && m_finish < m_start)
         m_finish = m_start;
 
@@ -106,11 +109,11 @@ void DocumentBuilder::header(pugi::xml_node root)
     add(root, "Name", xmlText(m_project.name()));
     if (!m_project.title().isEmpty())
         add(root, "Title", xmlText(m_project.title()));
-    add(root, "ScheduleFromStart", 1);
+    add(root, "ScheduleFromStart", m_project.scheduleFromStart() ? 1 : 0);
     addDate(root, "StartDate", m_start);
     addDate(root, "FinishDate", m_finish);
     add(root, "CurrencyCode", QByteArrayLiteral("USD"));
-    add(root, "CalendarUID", 1);
+    add(root, "CalendarUID", m_project.calendars().isEmpty() ? 1 : m_project.projectCalendar().uid);
     add(root, "DefaultStartTime", QByteArrayLiteral("08:00:00"));
     add(root, "DefaultFinishTime", QByteArrayLiteral("17:00:00"));
     add(root, "MinutesPerDay", m_project.workTime().minutesPerDay);
@@ -120,26 +123,92 @@ void DocumentBuilder::header(pugi::xml_node root)
     add(root, "NewTasksEstimated", m_project.newTasksEstimated() ? 1 : 0);
 }
 
+QByteArray timeText(int minutes)
+{
+    return QTime(minutes / 60 % 24, minutes % 60).toString(QStringLiteral("HH:mm:ss")).toLatin1();
+}
+
+void addWorkingTimes(pugi::xml_node parent, const QList<WorkingPeriod> &periods)
+{
+    if (periods.isEmpty())
+        return;
+    pugi::xml_node times = parent.append_child("WorkingTimes");
+    for (const WorkingPeriod &period : periods) {
+        pugi::xml_node time = times.append_child("WorkingTime");
+        time.append_child("FromTime").text().set(timeText(period.from).constData());
+        time.append_child("ToTime").text().set(timeText(period.to).constData());
+    }
+}
+
+void addWeek(pugi::xml_node weekDays, const CalendarWeek &days)
+{
+    for (int day = 0; day < 7; ++day) {
+        if (days[day].kind == CalendarDay::Kind::Inherited)
+            continue;
+        pugi::xml_node weekDay = weekDays.append_child("WeekDay");
+        weekDay.append_child("DayType").text().set(day + 1);
+        const bool working = days[day].kind == CalendarDay::Kind::Working;
+        weekDay.append_child("DayWorking").text().set(working ? 1 : 0);
+        if (working)
+            addWorkingTimes(weekDay, days[day].periods);
+    }
+}
+
+QByteArray dayStart(const QDate &date)
+{
+    return MspdiFormat::formatDateTime(QDateTime(date, QTime(0, 0)));
+}
+
+QByteArray dayEnd(const QDate &date)
+{
+    return MspdiFormat::formatDateTime(QDateTime(date, QTime(23, 59)));
+}
+
 void DocumentBuilder::calendar(pugi::xml_node root)
 {
-    pugi::xml_node calendar = root.append_child("Calendars").append_child("Calendar");
-    add(calendar, "UID", 1);
-    add(calendar, "Name", QByteArrayLiteral("Standard"));
-    add(calendar, "IsBaseCalendar", 1);
-    add(calendar, "BaseCalendarUID", -1);
-    pugi::xml_node weekDays = calendar.append_child("WeekDays");
-    for (int day = 1; day <= 7; ++day) {
-        pugi::xml_node weekDay = weekDays.append_child("WeekDay");
-        const bool working = day >= 2 && day <= 6;
-        add(weekDay, "DayType", day);
-        add(weekDay, "DayWorking", working ? 1 : 0);
-        if (!working)
-            continue;
-        pugi::xml_node times = weekDay.append_child("WorkingTimes");
-        for (const auto &[from, to] : {std::pair{"08:00:00", "12:00:00"}, std::pair{"13:00:00", "17:00:00"}}) {
-            pugi::xml_node time = times.append_child("WorkingTime");
-            add(time, "FromTime", QByteArray(from));
-            add(time, "ToTime", QByteArray(to));
+    const QList<Calendar> calendars
+        = m_project.calendars().isEmpty() ? QList<Calendar>{Calendar::standard()} : m_project.calendars();
+    pugi::xml_node section = root.append_child("Calendars");
+    for (const Calendar &entry : calendars) {
+        pugi::xml_node calendar = section.append_child("Calendar");
+        add(calendar, "UID", entry.uid);
+        add(calendar, "Name", xmlText(entry.name));
+        add(calendar, "IsBaseCalendar", entry.isBase() ? 1 : 0);
+        add(calendar, "BaseCalendarUID", entry.baseUid);
+        pugi::xml_node weekDays = calendar.append_child("WeekDays");
+        addWeek(weekDays, entry.days);
+        if (!entry.exceptions.isEmpty()) {
+            pugi::xml_node exceptions = calendar.append_child("Exceptions");
+            for (const CalendarException &exception : entry.exceptions) {
+                pugi::xml_node node = exceptions.append_child("Exception");
+                add(node, "EnteredByOccurrences", exception.enteredByOccurrences ? 1 : 0);
+                pugi::xml_node period = node.append_child("TimePeriod");
+                add(period, "FromDate", dayStart(exception.from));
+                add(period, "ToDate", dayEnd(exception.to));
+                add(node, "Occurrences", exception.occurrences);
+                add(node, "Name", xmlText(exception.name));
+                add(node, "Type", int(exception.recurrence));
+                add(node, "Period", exception.period);
+                add(node, "DaysOfWeek", exception.daysOfWeek);
+                add(node, "MonthItem", exception.monthItem);
+                add(node, "MonthPosition", exception.monthPosition);
+                add(node, "Month", exception.month);
+                add(node, "MonthDay", exception.monthDay);
+                add(node, "DayWorking", exception.working ? 1 : 0);
+                if (exception.working)
+                    addWorkingTimes(node, exception.periods);
+            }
+        }
+        if (!entry.workWeeks.isEmpty()) {
+            pugi::xml_node weeks = calendar.append_child("WorkWeeks");
+            for (const CalendarWorkWeek &week : entry.workWeeks) {
+                pugi::xml_node node = weeks.append_child("WorkWeek");
+                pugi::xml_node period = node.append_child("TimePeriod");
+                add(period, "FromDate", dayStart(week.from));
+                add(period, "ToDate", dayEnd(week.to));
+                add(node, "Name", xmlText(week.name));
+                addWeek(node.append_child("WeekDays"), week.days);
+            }
         }
     }
 }
@@ -155,6 +224,7 @@ void DocumentBuilder::task(pugi::xml_node parent, const Task &task, int row, con
         return;
     }
     add(node, "Name", xmlText(task.name));
+    add(node, "Manual", task.manual ? 1 : 0);
     add(node, "IsNull", 0);
     add(node, "OutlineNumber", outlineNumber);
     add(node, "OutlineLevel", task.outlineLevel);
@@ -165,8 +235,18 @@ void DocumentBuilder::task(pugi::xml_node parent, const Task &task, int row, con
     add(node, "Estimated", task.duration.estimated ? 1 : 0);
     add(node, "Milestone", task.milestone ? 1 : 0);
     add(node, "Summary", task.summary ? 1 : 0);
+    add(node, "Critical", task.critical ? 1 : 0);
+    addDate(node, "EarlyStart", task.earlyStart);
+    addDate(node, "EarlyFinish", task.earlyFinish);
+    addDate(node, "LateStart", task.lateStart);
+    addDate(node, "LateFinish", task.lateFinish);
+    add(node, "FreeSlack", std::llround(task.freeSlack * 10));
+    add(node, "TotalSlack", std::llround(task.totalSlack * 10));
     add(node, "PercentComplete", task.percentComplete);
+    addDate(node, "ActualStart", task.actualStart);
+    addDate(node, "ActualFinish", task.actualFinish);
     add(node, "ConstraintType", int(task.constraintType));
+    add(node, "CalendarUID", task.calendarUid);
     if (constraintNeedsDate(task.constraintType))
         addDate(node, "ConstraintDate", task.constraintDate);
     for (const TaskLink &link : task.predecessors) {
@@ -212,6 +292,8 @@ void DocumentBuilder::resource(pugi::xml_node parent, const Resource &resource)
     add(node, "Name", xmlText(resource.name));
     add(node, "Type", 1);
     add(node, "IsNull", 0);
+    if (resource.calendarUid != -1)
+        add(node, "CalendarUID", resource.calendarUid);
 }
 
 void DocumentBuilder::section(pugi::xml_writer &out, const char *name,

@@ -365,4 +365,24 @@ int Project::resourceUidForName(const QString &name)
     return resource.uid;
 }
 
+const Calendar *Project::calendarByUid(int uid) const
+{
+    for (const Calendar &calendar : m_calendars) {
+        if (calendar.uid == uid)
+            return &calendar;
+    }
+    return nullptr;
+}
+
+Calendar Project::projectCalendar() const
+{
+    if (const Calendar *named = calendarByUid(m_calendarUid))
+        return *named;
+    for (const Calendar &calendar : m_calendars) {
+        if (calendar.isBase())
+            return calendar;
+    }
+    return Calendar::standard();
+}
+
 } // namespace planhost

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar.h"
 #include "durationtext.h"
 #include "resource.h"
 #include "task.h"
@@ -41,6 +42,26 @@ public:
     void setDefaultDurationUnit(DurationUnit unit) { m_defaultDurationUnit = unit; }
     bool newTasksEstimated() const { return m_newTasksEstimated; }
     void setNewTasksEstimated(bool estimated) { m_newTasksEstimated = estimated; }
+    // Scheduling: from the start date forward, or from the finish date back.
+    bool scheduleFromStart() const { return m_scheduleFromStart; }
+    void setScheduleFromStart(bool fromStart) { m_scheduleFromStart = fromStart; }
+    QDateTime finish() const { return m_finish; }
+    void setFinish(const QDateTime &finish) { m_finish = finish; }
+    // Keep the schedule calculated after every change.
+    bool calculatesAutomatically() const { return m_calculatesAutomatically; }
+    void setCalculatesAutomatically(bool on) { m_calculatesAutomatically = on; }
+
+    // Calendars: none means the standard calendar. The project's calendar is
+    // named by UID (-1: the first base calendar).
+    const QList<Calendar> &calendars() const { return m_calendars; }
+    void setCalendars(QList<Calendar> calendars) { m_calendars = std::move(calendars); }
+    int calendarUid() const { return m_calendarUid; }
+    void setCalendarUid(int uid) { m_calendarUid = uid; }
+    // The calendar with this UID, or nullptr.
+    const Calendar *calendarByUid(int uid) const;
+    // The project's calendar: the one named, else the first base calendar,
+    // else the standard calendar.
+    Calendar projectCalendar() const;
 
     // Task slots.
     const QList<Task> &tasks() const { return m_tasks; }
@@ -139,6 +160,11 @@ private:
     WorkTime m_workTime;
     DurationUnit m_defaultDurationUnit = DurationUnit::Days;
     bool m_newTasksEstimated = true;
+    bool m_scheduleFromStart = true;
+    QDateTime m_finish;
+    bool m_calculatesAutomatically = false;
+    QList<Calendar> m_calendars;
+    int m_calendarUid = -1;
     QList<Task> m_tasks;
     QList<Resource> m_resources;
 

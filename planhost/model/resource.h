@@ -10,6 +10,7 @@ struct Resource
     int uid = 0;
     int id = 0;
     QString name;
+    int calendarUid = -1; // the resource's calendar, -1 for none
 
     bool operator==(const Resource &) const = default;
 };

@@ -33,6 +33,19 @@ struct Task
     bool summary = false;
     bool milestone = false;
     bool critical = false; // on the critical path, once the schedule is calculated
+    // Scheduling: a manual task keeps its dates; the task's own calendar
+    // (-1: the project's); actual dates of work begun or done; the early and
+    // late dates and the slack (in working minutes) the calculation found.
+    bool manual = false;
+    int calendarUid = -1;
+    QDateTime actualStart;
+    QDateTime actualFinish;
+    QDateTime earlyStart;
+    QDateTime earlyFinish;
+    QDateTime lateStart;
+    QDateTime lateFinish;
+    double totalSlack = 0;
+    double freeSlack = 0;
 
     bool estimated() const { return duration.estimated; }
 

@@ -53,7 +53,7 @@ Value ApplicationObject::get(const QString &member)
             throw Failure(errors::MethodFailed, QStringLiteral("No project is open"));
         return ObjectPtr(std::make_shared<ProjectObject>(m_session, active->id));
     }
-    if (is(member, "FileOpen") || is(member, "FileClose") || is(member, "quit"))
+    if (is(member, "FileOpen") || is(member, "FileClose") || is(member, "quit") || is(member, "CalculateProject"))
         return call(member, {}, {});
     unknown("Application", member);
 }
@@ -78,6 +78,14 @@ Value ApplicationObject::call(const QString &member, const QList<Value> &positio
         return fileOpen(positional, named);
     if (is(member, "FileClose"))
         return fileClose(positional, named);
+    if (is(member, "CalculateProject")) {
+        noArguments(QStringLiteral("Application.CalculateProject"), positional, named);
+        OpenProject *active = m_session.active();
+        if (!active)
+            throw Failure(errors::MethodFailed, QStringLiteral("No project is open"));
+        m_session.calculate(active->id);
+        return true;
+    }
     if (is(member, "quit")) {
         // Arguments (save choices) are accepted and ignored: the caller decides.
         m_session.requestQuit();

@@ -1,5 +1,7 @@
 #include "plansession.h"
 
+#include "failure.h"
+
 #include "automation.h"
 
 #include <QFileInfo>
@@ -103,8 +105,30 @@ void PlanSession::markModified(int id)
 {
     if (OpenProject *project = find(id)) {
         project->modified = true;
+        // Kept calculated after every change when the project asks for it; a
+        // plan that cannot be calculated keeps its dates until the user asks.
+        if (project->project.calculatesAutomatically()) {
+            try {
+                Scheduler::calculate(project->project);
+            } catch (const vantor::Failure &) {
+            }
+        }
         emit projectChanged(id);
     }
+}
+
+QHash<int, QString> PlanSession::conflicts(int id)
+{
+    return Scheduler::conflicts(require(id).project);
+}
+
+QList<ScheduleConflict> PlanSession::calculate(int id)
+{
+    OpenProject &project = require(id);
+    const QList<ScheduleConflict> conflicts = Scheduler::calculate(project.project);
+    project.modified = true;
+    emit projectChanged(id);
+    return conflicts;
 }
 
 void PlanSession::setVisible(bool visible)

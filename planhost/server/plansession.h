@@ -2,6 +2,7 @@
 
 #include "openproject.h"
 #include "planfileaccess.h"
+#include "scheduler.h"
 
 #include <QObject>
 #include <memory>
@@ -43,6 +44,12 @@ public:
 
     // Records a change made to a project and tells the windows.
     void markModified(int id);
+    // Calculates the project's schedule (see Scheduler::calculate); returns
+    // the constraints its links could not meet, throws when it cannot.
+    QList<ScheduleConflict> calculate(int id);
+    // Per task UID, why its present dates contradict its links or its
+    // constraint (see Scheduler::conflicts).
+    QHash<int, QString> conflicts(int id);
 
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);

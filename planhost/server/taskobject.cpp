@@ -1,6 +1,7 @@
 #include "taskobject.h"
 
 #include "automationmembers.h"
+#include "taskrules.h"
 
 #include <cmath>
 
@@ -53,6 +54,12 @@ Value TaskObject::get(const QString &member)
         return qint64(int(task.constraintType));
     if (is(member, "PercentComplete"))
         return qint64(task.percentComplete);
+    if (is(member, "ConstraintDate"))
+        return task.constraintDate.isValid() ? Value(task.constraintDate) : Value();
+    if (is(member, "Milestone"))
+        return task.milestone;
+    if (is(member, "Critical"))
+        return task.critical;
     if (is(member, "Estimated"))
         return task.estimated();
     if (is(member, "Summary"))
@@ -73,7 +80,9 @@ void TaskObject::set(const QString &member, const Value &value)
         const double minutes = value.toDouble();
         if (!std::isfinite(minutes) || minutes < 0)
             refuse(QStringLiteral("A duration cannot be %1 minutes").arg(minutes));
+        const double previous = task.duration.minutes;
         task.duration.minutes = minutes;
+        TaskRules::durationChanged(task, previous);
     } else if (is(member, "Start")) {
         task.start = value.toDateTime();
     } else if (is(member, "Finish")) {
@@ -92,6 +101,11 @@ void TaskObject::set(const QString &member, const Value &value)
         if (code < 0 || code > 7 || !isConstraintTypeCode(int(code)))
             refuse(QStringLiteral("Constraint type %1 is not between 0 and 7").arg(code));
         task.constraintType = ConstraintType(code);
+        TaskRules::constraintTypeChanged(task);
+    } else if (is(member, "ConstraintDate")) {
+        task.constraintDate = value.toDateTime();
+    } else if (is(member, "Milestone")) {
+        task.milestone = value.toBool();
     } else if (is(member, "PercentComplete")) {
         const qint64 percent = value.toInt();
         if (percent < 0 || percent > 100)
@@ -99,7 +113,7 @@ void TaskObject::set(const QString &member, const Value &value)
         task.percentComplete = int(percent);
     } else if (is(member, "Estimated")) {
         task.duration.estimated = value.toBool();
-    } else if (is(member, "ID") || is(member, "UniqueID") || is(member, "Summary")) {
+    } else if (is(member, "ID") || is(member, "UniqueID") || is(member, "Summary") || is(member, "Critical")) {
         throw Failure(errors::MethodFailed, QStringLiteral("Task.%1 cannot be assigned").arg(member));
     } else {
         unknown("Task", member);

@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "ganttview.h"
 #include "passwordprompt.h"
+#include "schedulemenu.h"
 #include "tasktablemodel.h"
 
 #include <QCloseEvent>
@@ -39,6 +40,7 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     file->addAction(tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
 
     m_view->addViewMenu(menuBar());
+    ScheduleMenu::add(this, session, projectId, dialogs);
     connect(&session, &PlanSession::projectChanged, this, [this](int id) {
         if (id == m_projectId)
             updateTitle();

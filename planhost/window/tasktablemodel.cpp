@@ -1,6 +1,8 @@
 #include "tasktablemodel.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QStyle>
 
 namespace planhost {
 
@@ -28,6 +30,7 @@ TaskTableModel::TaskTableModel(PlanSession &session, int projectId, QObject *par
 void TaskTableModel::refresh()
 {
     m_refreshTimer.stop();
+    m_conflictsKnown = false;
     const OpenProject *open = project();
     const int rowCount = open ? open->project.taskCount() : 0;
     if (rowCount < m_rowCount) {
@@ -87,12 +90,32 @@ QString TaskTableModel::cellText(int row, int column) const
     }
 }
 
+QString TaskTableModel::conflictText(int row) const
+{
+    const OpenProject *open = project();
+    if (!open || row < 0 || row >= open->project.taskCount())
+        return {};
+    if (!m_conflictsKnown) {
+        m_conflicts = m_session.conflicts(m_projectId);
+        m_conflictsKnown = true;
+    }
+    return m_conflicts.value(open->project.task(row).uid);
+}
+
 QVariant TaskTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole)
         return cellText(index.row(), index.column());
+    if ((role == Qt::ToolTipRole || role == Qt::DecorationRole) && index.column() == Name) {
+        const QString conflict = conflictText(index.row());
+        if (conflict.isEmpty())
+            return {};
+        if (role == Qt::ToolTipRole)
+            return conflict;
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    }
     if (role == Qt::TextAlignmentRole && (index.column() == Id || index.column() == PercentComplete))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::FontRole && index.column() == Name) {

@@ -25,6 +25,9 @@ public:
 
     // The text a cell shows.
     QString cellText(int row, int column) const;
+    // Why a row's dates contradict its links or constraint ("" when they
+    // agree): the name cell's warning sign and tip.
+    QString conflictText(int row) const;
 
     // Shows the project as it is now, at once (changes otherwise reach the
     // table at most every RefreshIntervalMs).
@@ -45,6 +48,9 @@ private:
     // once per call.
     int m_rowCount = 0;
     QTimer m_refreshTimer;
+    // The conflicts of the rows shown, found when first asked after a refresh.
+    mutable QHash<int, QString> m_conflicts;
+    mutable bool m_conflictsKnown = false;
 };
 
 } // namespace planhost

@@ -23,6 +23,32 @@ Project everyFeature()
     project.setDefaultDurationUnit(DurationUnit::Hours);
     project.setNewTasksEstimated(false);
 
+    // A base calendar with a holiday, and one derived from it with a night
+    // shift on Fridays, a work week and a recurring exception.
+    Calendar standard = Calendar::standard(1);
+    standard.exceptions << CalendarException{QStringLiteral("Holiday"), QDate(2024, 3, 29), QDate(2024, 4, 1)};
+    Calendar shift;
+    shift.uid = 4;
+    shift.name = QStringLiteral("Shift & night");
+    shift.baseUid = 1;
+    shift.days[5] = CalendarDay::working({{0, 180}, {22 * 60, 24 * 60}});
+    CalendarException monthly;
+    monthly.name = QStringLiteral("Third Monday");
+    monthly.from = QDate(2024, 1, 1);
+    monthly.to = QDate(2024, 12, 31);
+    monthly.recurrence = CalendarException::Recurrence::MonthlyByPosition;
+    monthly.occurrences = 12;
+    monthly.monthItem = 4;
+    monthly.monthPosition = 2;
+    monthly.working = true;
+    monthly.periods = {{9 * 60, 11 * 60}};
+    shift.exceptions << monthly;
+    CalendarWorkWeek summerWeek{QStringLiteral("Summer"), QDate(2024, 6, 1), QDate(2024, 8, 31), {}};
+    summerWeek.days[6] = CalendarDay::working({{8 * 60, 12 * 60}});
+    shift.workWeeks << summerWeek;
+    project.setCalendars({standard, shift});
+    project.setCalendarUid(1);
+
     Task summary;
     summary.uid = 7;
     summary.id = 1;
@@ -51,6 +77,15 @@ Project everyFeature()
     estimate.constraintType = ConstraintType::FinishNoLaterThan;
     estimate.constraintDate = QDateTime(QDate(2024, 3, 20), QTime(16, 30));
     estimate.percentComplete = 35;
+    estimate.actualStart = estimate.start;
+    estimate.calendarUid = 4;
+    estimate.critical = true;
+    estimate.earlyStart = estimate.start;
+    estimate.earlyFinish = estimate.finish;
+    estimate.lateStart = estimate.start.addDays(1);
+    estimate.lateFinish = estimate.finish.addDays(1);
+    estimate.totalSlack = 480;
+    estimate.freeSlack = 12.5;
     estimate.assignments = {{2, 0.5}, {1, 1.0}};
     project.appendTask(estimate);
 
@@ -72,11 +107,12 @@ Project everyFeature()
     top.id = 5;
     top.name = QStringLiteral("After");
     top.duration = {90, DurationUnit::Minutes, false};
+    top.manual = true;
     top.predecessors = {{12, LinkType::FinishToFinish, 6000, DurationUnit::ElapsedHours}};
     project.appendTask(top);
 
     project.appendResource({1, 1, QStringLiteral("Ann")});
-    project.appendResource({2, 2, QStringLiteral("Bob & Sons")});
+    project.appendResource({2, 2, QStringLiteral("Bob & Sons"), 4});
     return project;
 }
 
@@ -112,7 +148,7 @@ void TestMspdiWriter::schemaOrder()
     const QStringList problems = mspdiorder::violations(xml);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     // A constraint date is written only with a constraint that needs one.
-    QVERIFY(xml.contains("<ConstraintType>7</ConstraintType>\n\t\t\t<ConstraintDate>2024-03-20T16:30:00</ConstraintDate>"));
+    QVERIFY(xml.contains("<ConstraintType>7</ConstraintType>\n\t\t\t<CalendarUID>4</CalendarUID>\n\t\t\t<ConstraintDate>2024-03-20T16:30:00</ConstraintDate>"));
     QCOMPARE(xml.count("<ConstraintDate>"), 1);
     // Estimated durations set both the flag and the estimated format code.
     QVERIFY(xml.contains("<DurationFormat>42</DurationFormat>\n\t\t\t<Estimated>1</Estimated>"));

@@ -5,6 +5,7 @@
 #include "mspdiorder.h"
 #include "planfilereader.h"
 #include "plancompare.h"
+#include "testplans.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -52,6 +53,7 @@ private slots:
     void roundTrip();
     void unreadableInputWritesNothing_data();
     void unreadableInputWritesNothing();
+    void calculateBeforeSaving();
     void usage();
     void commandLine_data();
     void commandLine();
@@ -133,11 +135,38 @@ void TestSaveAs::unreadableInputWritesNothing()
     QVERIFY2(missing.errors.contains(QStringLiteral("there is no such file")), qPrintable(missing.errors));
 }
 
+// --calculate gives the saved tasks the dates their links call for; a plan
+// whose links form a loop is refused and nothing is written.
+void TestSaveAs::calculateBeforeSaving()
+{
+    vantor::test::TempTree tree;
+    const QString plan = vantor::test::writePlan(tree.path(QStringLiteral("plan.xml")),
+                                                 {{QStringLiteral("Dig")}, {QStringLiteral("Fill"), 1, QStringLiteral("1FS+1d")}});
+    const QString saved = tree.path(QStringLiteral("calculated.xml"));
+    const Run run = runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), saved, plan});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    const Project calculated = readPlanFile(saved);
+    QCOMPARE(calculated.task(1).start, QDateTime(QDate(2026, 3, 4), QTime(8, 0)));
+    QCOMPARE(calculated.task(1).finish, QDateTime(QDate(2026, 3, 4), QTime(17, 0)));
+    QVERIFY(calculated.task(1).critical);
+
+    const QString loop = tree.file(QStringLiteral("loop.xml"),
+        "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks>"
+        "<Task><UID>1</UID><ID>1</ID><Name>Hen</Name><PredecessorLink><PredecessorUID>2</PredecessorUID></PredecessorLink></Task>"
+        "<Task><UID>2</UID><ID>2</ID><Name>Egg</Name><PredecessorLink><PredecessorUID>1</PredecessorUID></PredecessorLink></Task>"
+        "</Tasks></Project>");
+    const QString refused = tree.path(QStringLiteral("refused.xml"));
+    const Run loopRun = runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), refused, loop});
+    QCOMPARE(loopRun.exitCode, 1);
+    QVERIFY2(loopRun.errors.contains(QLatin1String("the links of tasks 2 (Egg), 1 (Hen) form a loop")), qPrintable(loopRun.errors));
+    QVERIFY(!QFile::exists(refused));
+}
+
 void TestSaveAs::usage()
 {
     const Run run = runPlanhost({QStringLiteral("--save-as"), QStringLiteral("only-one")});
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.errors.contains(QStringLiteral("usage: planhost --save-as OUT IN")), qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(QStringLiteral("usage: planhost [--calculate] --save-as OUT IN")), qPrintable(run.errors));
 }
 
 void TestSaveAs::commandLine_data()
@@ -146,7 +175,7 @@ void TestSaveAs::commandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("errors");
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: planhost [FILE...]\n       planhost --save-as OUT IN" << "";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: planhost [FILE...]\n       planhost [--calculate] --save-as OUT IN" << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "planhost " PROJECT_VERSION_TEXT "\n" << "";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "usage: planhost [FILE...]";
     QTest::newRow("help with more") << QStringList{"--help", "x"} << 2 << "" << "usage: planhost [FILE...]";

@@ -1,0 +1,194 @@
+// The calculation against the desktop application itself: every plan file
+// it saved under ../shared/plans and ../shared/mpp is read, every
+// automatically scheduled task is moved a week later, the plan is
+// calculated, and each task's Start and Finish are compared to the minute
+// with the dates the file holds. Prints per file and in total how many
+// match, and every mismatch with what sets the task apart.
+//
+//   bench_schedulevalidate [SHARED_DIR]
+#include "planfilereader.h"
+#include "planfileerror.h"
+#include "scheduler.h"
+
+#include "failure.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+
+using namespace planhost;
+
+namespace {
+
+// What sets a task apart, as a hint to the cause of a mismatch.
+QString traits(const Project &project, const Task &task, const QSet<int> &mismatchedUids)
+{
+    QStringList found;
+    if (task.summary)
+        found << QStringLiteral("summary");
+    if (task.actualStart.isValid())
+        found << QStringLiteral("actual start");
+    if (task.percentComplete > 0)
+        found << QStringLiteral("%1% complete").arg(task.percentComplete);
+    if (task.constraintType != ConstraintType::AsSoonAsPossible)
+        found << constraintTypeText(task.constraintType);
+    if (isElapsed(task.duration.unit))
+        found << QStringLiteral("elapsed duration");
+    if (task.duration.minutes == 0)
+        found << QStringLiteral("zero duration");
+    if (task.calendarUid >= 0)
+        found << QStringLiteral("own calendar %1").arg(task.calendarUid);
+    if (!task.assignments.isEmpty())
+        found << QStringLiteral("%1 assignment(s)").arg(task.assignments.size());
+    for (const TaskLink &link : task.predecessors) {
+        QString text = linkTypeText(link.type);
+        if (link.lag != 0)
+            text += QStringLiteral(" lag %1 (unit %2)").arg(link.lag).arg(int(link.lagUnit));
+        const int row = project.rowOfUid(link.predecessorUid);
+        if (row >= 0 && project.task(row).manual)
+            text += QStringLiteral(" from a manual task");
+        if (mismatchedUids.contains(link.predecessorUid))
+            text += QStringLiteral(" from a mismatched task");
+        found << text;
+    }
+    return found.isEmpty() ? QStringLiteral("plain task") : found.join(QStringLiteral(", "));
+}
+
+// MPX files written with a date format without times hold days only.
+bool holdsTimes(const QString &path)
+{
+    if (!path.endsWith(QLatin1String(".mpx"), Qt::CaseInsensitive))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    static const QRegularExpression time(QStringLiteral("\\d:\\d\\d"));
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (line.startsWith("70,") && QString::fromLatin1(line).contains(time))
+            return true;
+    }
+    return false;
+}
+
+QString text(const QDateTime &value)
+{
+    return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QStringLiteral("none");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString shared = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                    : QStringLiteral(VANTOR_SOURCE_DIR "/../shared");
+    QStringList files;
+    for (const QString &folder : {QStringLiteral("plans"), QStringLiteral("mpp")}) {
+        QDirIterator it(shared + QLatin1Char('/') + folder, {QStringLiteral("*.xml"), QStringLiteral("*.mpx"),
+                                                              QStringLiteral("*.mpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    files.sort();
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "no plan files under %s\n", qPrintable(shared));
+        return 1;
+    }
+
+    int totalTasks = 0, totalMatched = 0, unreadable = 0;
+    // Early and late dates, slack and the critical flag, where the file holds them.
+    int slackTasks = 0, slackMatched = 0;
+    QStringList slackLines;
+    for (const QString &path : files) {
+        const QString name = QFileInfo(path).fileName();
+        Project expected;
+        try {
+            expected = PlanFileReader::read(path);
+        } catch (const PlanFileError &error) {
+            ++unreadable;
+            std::printf("%-58s not read: %s\n", qPrintable(name), qPrintable(error.reason()));
+            continue;
+        }
+        Project moved = expected;
+        QList<int> checked;
+        for (int row = 0; row < moved.taskCount(); ++row) {
+            Task &task = moved.taskAt(row);
+            if (task.blank || task.manual || !task.start.isValid() || !task.finish.isValid())
+                continue;
+            task.start = task.start.addDays(7);
+            task.finish = task.finish.addDays(7);
+            checked << row;
+        }
+        QList<ScheduleConflict> conflicts;
+        try {
+            conflicts = Scheduler::calculate(moved);
+        } catch (const vantor::Failure &failure) {
+            std::printf("%-58s not calculated: %s\n", qPrintable(name), qPrintable(failure.description()));
+            totalTasks += int(checked.size());
+            continue;
+        }
+        const bool minutes = holdsTimes(path);
+        QSet<int> mismatchedUids;
+        QStringList lines;
+        int matched = 0;
+        for (int row : std::as_const(checked)) {
+            const Task &want = expected.task(row);
+            const Task &got = moved.task(row);
+            const bool same = minutes ? got.start == want.start && got.finish == want.finish
+                                      : got.start.date() == want.start.date() && got.finish.date() == want.finish.date();
+            if (same) {
+                ++matched;
+                continue;
+            }
+            mismatchedUids.insert(want.uid);
+            lines << QStringLiteral("    ID %1 %2: file %3 – %4, calculated %5 – %6; %7")
+                         .arg(want.id)
+                         .arg(want.name.left(30), text(want.start), text(want.finish), text(got.start),
+                              text(got.finish), traits(expected, want, mismatchedUids));
+        }
+        for (int row : std::as_const(checked)) {
+            const Task &want = expected.task(row);
+            const Task &got = moved.task(row);
+            if (!want.earlyStart.isValid() || !want.lateFinish.isValid())
+                continue;
+            ++slackTasks;
+            QStringList differ;
+            if (got.earlyStart != want.earlyStart || got.earlyFinish != want.earlyFinish)
+                differ << QStringLiteral("early %1 – %2 (file %3 – %4)")
+                              .arg(text(got.earlyStart), text(got.earlyFinish), text(want.earlyStart), text(want.earlyFinish));
+            if (got.lateStart != want.lateStart || got.lateFinish != want.lateFinish)
+                differ << QStringLiteral("late %1 – %2 (file %3 – %4)")
+                              .arg(text(got.lateStart), text(got.lateFinish), text(want.lateStart), text(want.lateFinish));
+            if (got.totalSlack != want.totalSlack || got.freeSlack != want.freeSlack)
+                differ << QStringLiteral("slack %1/%2 (file %3/%4)")
+                              .arg(got.totalSlack).arg(got.freeSlack).arg(want.totalSlack).arg(want.freeSlack);
+            if (got.critical != want.critical)
+                differ << QStringLiteral("critical %1 (file %2)").arg(got.critical).arg(want.critical);
+            if (differ.isEmpty())
+                ++slackMatched;
+            else
+                slackLines << QStringLiteral("    %1 ID %2: %3").arg(name).arg(want.id).arg(differ.join(QStringLiteral("; ")));
+        }
+        totalTasks += int(checked.size());
+        totalMatched += matched;
+        std::printf("%-58s %4d of %4d match%s%s\n", qPrintable(name), matched, int(checked.size()),
+                    minutes ? "" : " (to the day: the file holds no times)",
+                    conflicts.isEmpty() ? "" : qPrintable(QStringLiteral(" (%1 constraint conflicts)").arg(conflicts.size())));
+        for (const QString &line : std::as_const(lines))
+            std::printf("%s\n", qPrintable(line));
+    }
+    std::printf("\nEarly and late dates, total and free slack and the critical flag:\n");
+    for (const QString &line : std::as_const(slackLines))
+        std::printf("%s\n", qPrintable(line));
+    std::printf("  %d of %d tasks whose file holds them match\n", slackMatched, slackTasks);
+    std::printf("\nTotal: %d of %d automatically scheduled tasks match to the minute (%.1f%%) in %lld files",
+                totalMatched, totalTasks, totalTasks ? 100.0 * totalMatched / totalTasks : 0.0,
+                static_cast<long long>(files.size()));
+    std::printf("%s\n", unreadable ? qPrintable(QStringLiteral("; %1 not read").arg(unreadable)) : "");
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "schedulechecks.h"
+
+#include "failure.h"
+#include "mppreader.h"
+#include "mpxreader.h"
+#include "mspdireader.h"
+#include "mspdiwriter.h"
+#include "planfileerror.h"
+#include "scheduler.h"
+#include "workingcalendar.h"
+
+namespace vantor::fuzz {
+
+using planhost::Project;
+
+namespace {
+
+const QString InputName = QStringLiteral("fuzzed plan");
+
+// The plan in the bytes, or false when the reader refuses them.
+bool read(PlanFormat format, const QByteArray &bytes, Project *project)
+{
+    try {
+        switch (format) {
+        case PlanFormat::Mspdi:
+            *project = planhost::MspdiReader::read(bytes, InputName);
+            break;
+        case PlanFormat::Mpx:
+            *project = planhost::MpxReader::read(bytes, InputName);
+            break;
+        case PlanFormat::Mpp:
+            *project = planhost::mpp::readMpp(bytes, InputName);
+            break;
+        }
+    } catch (const planhost::PlanFileError &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString checkCalendarBytes(const QByteArray &bytes)
+{
+    Project project;
+    if (!read(PlanFormat::Mspdi, bytes, &project))
+        return {};
+    Project again;
+    try {
+        again = planhost::MspdiReader::read(planhost::MspdiWriter::toXml(project), QStringLiteral("saved plan"));
+    } catch (const planhost::PlanFileError &error) {
+        return QStringLiteral("calendars save as a file that cannot be opened: %1").arg(error.description());
+    }
+    if (again.calendars() != project.calendars())
+        return QStringLiteral("calendars changed on saving");
+
+    using Moment = planhost::WorkingCalendar::Moment;
+    const Moment start = planhost::WorkingCalendar::moment(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    QList<int> uids{-1};
+    for (const planhost::Calendar &calendar : project.calendars())
+        uids << calendar.uid;
+    for (int uid : uids) {
+        const planhost::WorkingCalendar calendar = planhost::WorkingCalendar::of(project, uid);
+        try {
+            const Moment begin = calendar.nextWorkStart(start);
+            for (qint64 minutes : {1LL, 480LL, 7 * 1440LL}) {
+                const Moment end = calendar.addWork(begin, minutes);
+                if (calendar.workBetween(begin, end) != minutes)
+                    return QStringLiteral("calendar %1: %2 minutes added measure %3").arg(uid).arg(minutes).arg(calendar.workBetween(begin, end));
+                if (calendar.addWork(end, -minutes) > begin)
+                    return QStringLiteral("calendar %1: %2 minutes back do not reach the start").arg(uid).arg(minutes);
+            }
+        } catch (const vantor::Failure &failure) {
+            if (failure.description().isEmpty())
+                return QStringLiteral("calendar %1: a failure without a reason").arg(uid);
+        }
+    }
+    return {};
+}
+
+QString checkScheduleBytes(PlanFormat format, const QByteArray &bytes)
+{
+    Project project;
+    if (!read(format, bytes, &project))
+        return {};
+    const Project before = project;
+    try {
+        planhost::Scheduler::conflicts(project);
+        planhost::Scheduler::calculate(project);
+    } catch (const vantor::Failure &failure) {
+        if (failure.description().isEmpty())
+            return QStringLiteral("the calculation failed without a reason");
+        if (!(project == before))
+            return QStringLiteral("a failed calculation changed the plan");
+        return {};
+    }
+    if (!project.indexesAreConsistent())
+        return QStringLiteral("the calculation left the plan's indexes out of step");
+    for (const planhost::Task &task : project.tasks()) {
+        if (task.blank || task.manual)
+            continue;
+        if (!task.start.isValid() || !task.finish.isValid() || task.finish < task.start)
+            return QStringLiteral("task UID %1 calculated from %2 to %3")
+                .arg(task.uid)
+                .arg(task.start.toString(Qt::ISODate), task.finish.toString(Qt::ISODate));
+    }
+    return {};
+}
+
+} // namespace vantor::fuzz

@@ -1,0 +1,742 @@
+#include "scheduler.h"
+
+#include "failure.h"
+#include "project.h"
+#include "workingcalendar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace planhost {
+
+namespace {
+
+using Moment = WorkingCalendar::Moment;
+constexpr Moment NoMoment = std::numeric_limits<Moment>::min();
+
+QString dateText(Moment moment)
+{
+    return WorkingCalendar::dateTime(moment).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+
+// The state of one calculation over the task rows of a project (blank rows
+// left out): the outline, the links both ways, the calendars and the dates
+// found so far, as plain arrays indexed by task.
+class Calculation
+{
+public:
+    explicit Calculation(const Project &project);
+
+    // Orders the tasks so that every task comes after what drives it; false
+    // when links form a loop (the message then says which tasks).
+    bool order();
+    QString loopMessage() const;
+
+    void run();
+    void store(Project &project) const;
+    const QList<ScheduleConflict> &conflicts() const { return m_conflicts; }
+    // Why the present dates of each task disagree with what drives it.
+    QHash<int, QString> presentConflicts() const;
+
+private:
+    struct Link
+    {
+        int other = 0; // the predecessor (in m_predecessors) or successor
+        const TaskLink *link = nullptr;
+    };
+
+    const Task &task(int i) const { return *m_tasks[i]; }
+    const WorkingCalendar &calendar(int i) const { return *m_calendarOf[i]; }
+    qint64 lagOf(const TaskLink &link, int predecessor) const;
+    bool lagElapsed(const TaskLink &link) const;
+    Moment shift(Moment at, const TaskLink &link, int predecessor, int sign) const;
+
+    Moment startAt(int i, Moment at) const;
+    Moment finishAt(int i, Moment at) const;
+    Moment finishFrom(int i, Moment start) const;
+    Moment startFor(int i, Moment finish) const;
+    Moment constraintMoment(int i) const;
+
+    // The earliest start links and the parent allow (start bound, finish bound).
+    void forwardBounds(int i, Moment &startBound, Moment &finishBound) const;
+    void forwardTask(int i);
+    void rollUp(int i, bool late);
+    void backwardTask(int i);
+    void slack(int i);
+    void conflict(int i, const QString &reason);
+
+    const Project &m_project;
+    QList<const Task *> m_tasks;
+    std::vector<int> m_rowOf;
+    std::vector<int> m_parent;
+    std::vector<char> m_summary;
+    std::vector<std::vector<int>> m_children;
+    std::vector<std::vector<Link>> m_predecessors;
+    std::vector<std::vector<Link>> m_successors;
+    std::vector<qint64> m_duration;
+    std::vector<char> m_elapsed;
+    std::vector<char> m_fixed; // manual or actual dates: kept as they are
+    std::vector<int> m_order;  // node ids: task i opens as i, closes as n + i
+    QList<int> m_loop;
+
+    std::vector<std::unique_ptr<WorkingCalendar>> m_calendars;
+    std::vector<const WorkingCalendar *> m_calendarOf;
+    const WorkingCalendar *m_projectCalendar = nullptr;
+
+    Moment m_projectStart = 0;
+    Moment m_projectFinish = 0;
+    std::vector<Moment> m_start, m_finish;           // scheduled
+    std::vector<Moment> m_childStartBound;            // summaries: the bound their children start from
+    std::vector<Moment> m_lateStart, m_lateFinish;
+    std::vector<Moment> m_childFinishBound;           // summaries: the bound their children finish by
+    std::vector<double> m_totalSlack, m_freeSlack;
+    QList<ScheduleConflict> m_conflicts;
+};
+
+Calculation::Calculation(const Project &project)
+    : m_project(project)
+{
+    QHash<int, int> indexOfUid;
+    for (int row = 0; row < project.taskCount(); ++row) {
+        const Task &entry = project.task(row);
+        if (entry.blank)
+            continue;
+        indexOfUid.insert(entry.uid, int(m_tasks.size()));
+        m_tasks << &entry;
+        m_rowOf.push_back(row);
+    }
+    const int n = int(m_tasks.size());
+    m_parent.assign(n, -1);
+    m_summary.assign(n, 0);
+    m_children.resize(n);
+    m_predecessors.resize(n);
+    m_successors.resize(n);
+    m_duration.resize(n);
+    m_elapsed.resize(n);
+    m_fixed.assign(n, 0);
+
+    // The outline: a task's parent is the nearest task above it one level up.
+    std::vector<int> open; // the chain of tasks above, by level
+    for (int i = 0; i < n; ++i) {
+        const int level = std::max(1, task(i).outlineLevel);
+        while (!open.empty() && std::max(1, task(open.back()).outlineLevel) >= level)
+            open.pop_back();
+        if (!open.empty()) {
+            m_parent[i] = open.back();
+            m_summary[open.back()] = 1;
+            m_children[open.back()].push_back(i);
+        }
+        open.push_back(i);
+    }
+    for (int i = 0; i < n; ++i) {
+        for (const TaskLink &link : task(i).predecessors) {
+            const auto found = indexOfUid.constFind(link.predecessorUid);
+            if (found == indexOfUid.constEnd())
+                continue;
+            m_predecessors[i].push_back({*found, &link});
+            m_successors[*found].push_back({i, &link});
+        }
+    }
+
+    m_calendars.push_back(std::make_unique<WorkingCalendar>(WorkingCalendar::of(project, -1)));
+    m_projectCalendar = m_calendars.front().get();
+    QHash<int, const WorkingCalendar *> byUid;
+    m_calendarOf.assign(n, m_projectCalendar);
+    for (int i = 0; i < n; ++i) {
+        const int uid = task(i).calendarUid;
+        if (uid < 0 || !project.calendarByUid(uid))
+            continue;
+        if (!byUid.contains(uid)) {
+            m_calendars.push_back(std::make_unique<WorkingCalendar>(WorkingCalendar::of(project, uid)));
+            byUid.insert(uid, m_calendars.back().get());
+        }
+        m_calendarOf[i] = byUid.value(uid);
+    }
+    for (const auto &calendar : m_calendars) {
+        if (!calendar->hasWorkingTime())
+            throw vantor::Failure(vantor::errors::MethodFailed,
+                                  QStringLiteral("The schedule cannot be calculated: a calendar of the project "
+                                                 "has no working time at all."));
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const Task &entry = task(i);
+        m_elapsed[i] = isElapsed(entry.duration.unit);
+        const bool manualDates = entry.manual && entry.start.isValid() && entry.finish.isValid();
+        m_fixed[i] = !m_summary[i] && (manualDates || entry.actualStart.isValid());
+        if (manualDates && !m_summary[i]) {
+            const Moment start = WorkingCalendar::moment(entry.start);
+            const Moment finish = WorkingCalendar::moment(entry.finish);
+            m_duration[i] = m_elapsed[i] ? finish - start : calendar(i).workBetween(start, finish);
+        } else {
+            m_duration[i] = std::max<qint64>(0, std::llround(entry.duration.minutes));
+        }
+    }
+}
+
+bool Calculation::order()
+{
+    const int n = int(m_tasks.size());
+    // Node i opens task i (its start is fixed), node n + i closes it (its
+    // finish is known): a summary opens before its children and closes after.
+    std::vector<int> indegree(2 * size_t(n), 0);
+    auto forEachEdge = [&](int node, auto &&visit) {
+        if (node < n) {
+            visit(n + node);
+            for (int child : m_children[node])
+                visit(child);
+        } else {
+            const int i = node - n;
+            if (m_parent[i] >= 0)
+                visit(n + m_parent[i]);
+            for (const Link &successor : m_successors[i])
+                visit(successor.other);
+        }
+    };
+    for (int node = 0; node < 2 * n; ++node)
+        forEachEdge(node, [&](int to) { ++indegree[to]; });
+    m_order.clear();
+    m_order.reserve(2 * size_t(n));
+    for (int node = 0; node < 2 * n; ++node) {
+        if (indegree[node] == 0)
+            m_order.push_back(node);
+    }
+    for (size_t at = 0; at < m_order.size(); ++at) {
+        forEachEdge(m_order[at], [&](int to) {
+            if (--indegree[to] == 0)
+                m_order.push_back(to);
+        });
+    }
+    if (int(m_order.size()) == 2 * n)
+        return true;
+    // Keep what is left for the message: the tasks of the loop.
+    m_loop.clear();
+    std::vector<char> left(2 * size_t(n), 0);
+    for (int node = 0; node < 2 * n; ++node)
+        left[node] = indegree[node] > 0;
+    // Walk back from a node left over through predecessors also left over
+    // until one repeats: that stretch is a loop.
+    std::vector<int> reverse;
+    std::vector<std::vector<int>> into(2 * size_t(n));
+    for (int node = 0; node < 2 * n; ++node) {
+        if (left[node])
+            forEachEdge(node, [&](int to) {
+                if (left[to])
+                    into[to].push_back(node);
+            });
+    }
+    int node = 0;
+    while (!left[node])
+        ++node;
+    std::vector<int> seenAt(2 * size_t(n), -1);
+    std::vector<int> path;
+    while (seenAt[node] < 0) {
+        seenAt[node] = int(path.size());
+        path.push_back(node);
+        node = into[node].front();
+    }
+    for (size_t at = size_t(seenAt[node]); at < path.size(); ++at) {
+        const int i = path[at] % n;
+        if (!m_loop.contains(i))
+            m_loop.prepend(i);
+    }
+    return false;
+}
+
+QString Calculation::loopMessage() const
+{
+    QStringList names;
+    for (int i : m_loop.mid(0, 6))
+        names << QStringLiteral("%1 (%2)").arg(task(i).id).arg(task(i).name);
+    if (m_loop.size() > 6)
+        names << QStringLiteral("…");
+    return QStringLiteral("The schedule cannot be calculated: the links of tasks %1 form a loop.")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
+bool Calculation::lagElapsed(const TaskLink &link) const
+{
+    return isElapsed(link.lagUnit);
+}
+
+qint64 Calculation::lagOf(const TaskLink &link, int predecessor) const
+{
+    if (link.lagUnit == DurationUnit::Percent || link.lagUnit == DurationUnit::ElapsedPercent)
+        return std::llround(link.lag / 100.0 * double(m_duration[predecessor]));
+    return std::llround(link.lag);
+}
+
+// A moment moved by a link's lag (sign 1) or back by it (sign -1), in
+// working time of the project's calendar or in elapsed time.
+Moment Calculation::shift(Moment at, const TaskLink &link, int predecessor, int sign) const
+{
+    const qint64 lag = sign * lagOf(link, predecessor);
+    if (lag == 0)
+        return at;
+    return lagElapsed(link) ? at + lag : m_projectCalendar->addWork(at, lag);
+}
+
+Moment Calculation::startAt(int i, Moment at) const
+{
+    if (m_elapsed[i])
+        return at;
+    if (m_duration[i] == 0 && calendar(i).touchesWork(at))
+        return at;
+    return calendar(i).nextWorkStart(at);
+}
+
+Moment Calculation::finishAt(int i, Moment at) const
+{
+    if (m_elapsed[i])
+        return at;
+    if (m_duration[i] == 0 && calendar(i).touchesWork(at))
+        return at;
+    return calendar(i).previousWorkEnd(at);
+}
+
+Moment Calculation::finishFrom(int i, Moment start) const
+{
+    return m_elapsed[i] ? start + m_duration[i] : calendar(i).addWork(start, m_duration[i]);
+}
+
+Moment Calculation::startFor(int i, Moment finish) const
+{
+    return m_elapsed[i] ? finish - m_duration[i] : calendar(i).addWork(finish, -m_duration[i]);
+}
+
+Moment Calculation::constraintMoment(int i) const
+{
+    const Task &entry = task(i);
+    if (!constraintNeedsDate(entry.constraintType) || !entry.constraintDate.isValid())
+        return NoMoment;
+    return WorkingCalendar::moment(entry.constraintDate);
+}
+
+void Calculation::conflict(int i, const QString &reason)
+{
+    m_conflicts << ScheduleConflict{task(i).uid, reason};
+}
+
+void Calculation::forwardBounds(int i, Moment &startBound, Moment &finishBound) const
+{
+    // A task starts with the project unless a constraint gives it a date
+    // of its own, which may lie before the project's start.
+    const ConstraintType type = task(i).constraintType;
+    const bool ownDate = constraintMoment(i) != NoMoment
+                         && (type == ConstraintType::StartNoEarlierThan || type == ConstraintType::FinishNoEarlierThan
+                             || type == ConstraintType::MustStartOn || type == ConstraintType::MustFinishOn);
+    startBound = ownDate ? std::numeric_limits<Moment>::min() / 2 : m_projectStart;
+    finishBound = NoMoment;
+    if (m_parent[i] >= 0)
+        startBound = std::max(startBound, m_childStartBound[m_parent[i]]);
+    for (const Link &predecessor : m_predecessors[i]) {
+        const int p = predecessor.other;
+        const TaskLink &link = *predecessor.link;
+        switch (link.type) {
+        case LinkType::FinishToStart:
+            startBound = std::max(startBound, shift(m_finish[p], link, p, 1));
+            break;
+        case LinkType::StartToStart:
+            startBound = std::max(startBound, shift(m_start[p], link, p, 1));
+            break;
+        case LinkType::FinishToFinish:
+            finishBound = std::max(finishBound, shift(m_finish[p], link, p, 1));
+            break;
+        case LinkType::StartToFinish:
+            finishBound = std::max(finishBound, shift(m_start[p], link, p, 1));
+            break;
+        }
+    }
+}
+
+void Calculation::forwardTask(int i)
+{
+    const Task &entry = task(i);
+    Moment startBound = 0, finishBound = 0;
+    forwardBounds(i, startBound, finishBound);
+    const Moment date = constraintMoment(i);
+
+    if (m_summary[i]) {
+        // A summary's links and start constraints hold for its children; the
+        // project's start is theirs to apply.
+        if (startBound == m_projectStart && m_parent[i] < 0 && m_predecessors[i].empty())
+            startBound = std::numeric_limits<Moment>::min() / 2;
+        if (finishBound != NoMoment)
+            startBound = std::max(startBound, finishBound);
+        if (date != NoMoment && (entry.constraintType == ConstraintType::StartNoEarlierThan
+                                 || entry.constraintType == ConstraintType::MustStartOn))
+            startBound = std::max(startBound, date);
+        m_childStartBound[i] = startBound;
+        return;
+    }
+    if (m_fixed[i]) {
+        if (entry.manual && entry.start.isValid() && entry.finish.isValid()) {
+            m_start[i] = WorkingCalendar::moment(entry.start);
+            m_finish[i] = WorkingCalendar::moment(entry.finish);
+        } else {
+            m_start[i] = WorkingCalendar::moment(entry.actualStart);
+            m_finish[i] = entry.actualFinish.isValid() ? WorkingCalendar::moment(entry.actualFinish)
+                                                       : std::max(m_start[i], finishFrom(i, m_start[i]));
+        }
+        return;
+    }
+
+    Moment start = startBound;
+    // A finish its links set stands as it is (a finish at the start of a
+    // working day is not moved back to the evening before).
+    Moment drivenFinish = NoMoment;
+    if (finishBound != NoMoment && startFor(i, finishBound) > startAt(i, start)) {
+        start = startFor(i, finishBound);
+        if (m_duration[i] > 0 && !m_elapsed[i])
+            drivenFinish = finishBound;
+    }
+    const Moment linked = start;
+    if (date != NoMoment) {
+        switch (entry.constraintType) {
+        case ConstraintType::StartNoEarlierThan:
+            start = std::max(start, date);
+            break;
+        case ConstraintType::FinishNoEarlierThan:
+            start = std::max(start, startFor(i, finishAt(i, date)));
+            break;
+        case ConstraintType::MustStartOn:
+            start = date;
+            if (startAt(i, linked) > date)
+                conflict(i, QStringLiteral("Its links need a start on %1, after the date it must start on (%2).")
+                                .arg(dateText(startAt(i, linked)), dateText(date)));
+            break;
+        case ConstraintType::MustFinishOn:
+            start = startFor(i, finishAt(i, date));
+            if (startAt(i, linked) > start)
+                conflict(i, QStringLiteral("Its links need a start on %1, too late to finish on %2 as it must.")
+                                .arg(dateText(startAt(i, linked)), dateText(date)));
+            break;
+        case ConstraintType::StartNoLaterThan:
+            if (startAt(i, start) > date) {
+                conflict(i, QStringLiteral("Its links need a start on %1, after its latest start %2.")
+                                .arg(dateText(startAt(i, start)), dateText(date)));
+                start = date;
+            }
+            break;
+        case ConstraintType::FinishNoLaterThan:
+            if (finishFrom(i, startAt(i, start)) > date) {
+                conflict(i, QStringLiteral("Its links need a finish on %1, after its latest finish %2.")
+                                .arg(dateText(finishFrom(i, startAt(i, start))), dateText(date)));
+                start = startFor(i, finishAt(i, date));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    m_start[i] = startAt(i, start);
+    m_finish[i] = finishFrom(i, m_start[i]);
+    if (drivenFinish != NoMoment && start == linked && m_finish[i] < drivenFinish)
+        m_finish[i] = drivenFinish;
+}
+
+void Calculation::rollUp(int i, bool late)
+{
+    Moment first = std::numeric_limits<Moment>::max();
+    Moment last = std::numeric_limits<Moment>::min();
+    for (int child : m_children[i]) {
+        first = std::min(first, late ? m_lateStart[child] : m_start[child]);
+        last = std::max(last, late ? m_lateFinish[child] : m_finish[child]);
+    }
+    if (late) {
+        m_lateStart[i] = first;
+        m_lateFinish[i] = last;
+    } else {
+        m_start[i] = first;
+        m_finish[i] = last;
+    }
+}
+
+void Calculation::backwardTask(int i)
+{
+    const Task &entry = task(i);
+    Moment finishBound = m_projectFinish;
+    if (m_parent[i] >= 0)
+        finishBound = std::min(finishBound, m_childFinishBound[m_parent[i]]);
+    Moment startBound = std::numeric_limits<Moment>::max();
+    for (const Link &successor : m_successors[i]) {
+        const int s = successor.other;
+        const TaskLink &link = *successor.link;
+        switch (link.type) {
+        case LinkType::FinishToStart:
+            finishBound = std::min(finishBound, shift(m_lateStart[s], link, i, -1));
+            break;
+        case LinkType::FinishToFinish:
+            finishBound = std::min(finishBound, shift(m_lateFinish[s], link, i, -1));
+            break;
+        case LinkType::StartToStart:
+            startBound = std::min(startBound, shift(m_lateStart[s], link, i, -1));
+            break;
+        case LinkType::StartToFinish:
+            startBound = std::min(startBound, shift(m_lateFinish[s], link, i, -1));
+            break;
+        }
+    }
+    if (m_summary[i]) {
+        if (startBound != std::numeric_limits<Moment>::max())
+            finishBound = std::min(finishBound, startBound);
+        m_childFinishBound[i] = finishBound;
+        return;
+    }
+    Moment finish = finishBound;
+    if (startBound != std::numeric_limits<Moment>::max())
+        finish = std::min(finish, finishFrom(i, startAt(i, startBound)));
+    const Moment date = constraintMoment(i);
+    if (date != NoMoment) {
+        switch (entry.constraintType) {
+        case ConstraintType::MustStartOn:
+            finish = finishFrom(i, date);
+            break;
+        case ConstraintType::MustFinishOn:
+            finish = date;
+            break;
+        case ConstraintType::StartNoLaterThan:
+            finish = std::min(finish, finishFrom(i, date));
+            break;
+        case ConstraintType::FinishNoLaterThan:
+            finish = std::min(finish, date);
+            break;
+        default:
+            break;
+        }
+    }
+    m_lateFinish[i] = finishAt(i, finish);
+    m_lateStart[i] = startFor(i, m_lateFinish[i]);
+}
+
+void Calculation::slack(int i)
+{
+    const WorkingCalendar &work = calendar(i);
+    // Slack of a task in elapsed time is elapsed time too.
+    auto between = [&](Moment from, Moment to) { return m_elapsed[i] ? to - from : work.workBetween(from, to); };
+    const double total = double(std::min(between(m_start[i], m_lateStart[i]), between(m_finish[i], m_lateFinish[i])));
+    m_totalSlack[i] = total;
+    if (m_summary[i]) {
+        m_freeSlack[i] = std::max(0.0, total);
+        return;
+    }
+    double free = total;
+    for (const Link &successor : m_successors[i]) {
+        const int s = successor.other;
+        const TaskLink &link = *successor.link;
+        Moment from = 0, to = 0;
+        switch (link.type) {
+        case LinkType::FinishToStart:
+            from = shift(m_finish[i], link, i, 1), to = m_start[s];
+            break;
+        case LinkType::StartToStart:
+            from = shift(m_start[i], link, i, 1), to = m_start[s];
+            break;
+        case LinkType::FinishToFinish:
+            from = shift(m_finish[i], link, i, 1), to = m_finish[s];
+            break;
+        case LinkType::StartToFinish:
+            from = shift(m_start[i], link, i, 1), to = m_finish[s];
+            break;
+        }
+        free = std::min(free, double(between(from, to)));
+    }
+    m_freeSlack[i] = std::max(0.0, free);
+}
+
+void Calculation::run()
+{
+    const int n = int(m_tasks.size());
+    m_start.assign(n, 0);
+    m_finish.assign(n, 0);
+    m_childStartBound.assign(n, 0);
+    m_lateStart.assign(n, 0);
+    m_lateFinish.assign(n, 0);
+    m_childFinishBound.assign(n, 0);
+    m_totalSlack.assign(n, 0);
+    m_freeSlack.assign(n, 0);
+    if (n == 0)
+        return;
+
+    // The project starts on its start date, else with its earliest task.
+    if (m_project.start().isValid()) {
+        m_projectStart = WorkingCalendar::moment(m_project.start());
+    } else {
+        m_projectStart = std::numeric_limits<Moment>::max();
+        for (int i = 0; i < n; ++i) {
+            if (task(i).start.isValid())
+                m_projectStart = std::min(m_projectStart, WorkingCalendar::moment(task(i).start));
+        }
+        if (m_projectStart == std::numeric_limits<Moment>::max())
+            m_projectStart = WorkingCalendar::moment(QDateTime(QDate::currentDate(), QTime(8, 0)));
+    }
+
+    const bool fromFinish = !m_project.scheduleFromStart() && m_project.finish().isValid();
+    auto forward = [&] {
+        for (int node : m_order) {
+            if (node < n)
+                forwardTask(node);
+            else if (m_summary[node - n])
+                rollUp(node - n, false);
+        }
+    };
+    auto backward = [&] {
+        for (auto at = m_order.crbegin(); at != m_order.crend(); ++at) {
+            const int node = *at;
+            if (node >= n)
+                backwardTask(node - n);
+            else if (m_summary[node])
+                rollUp(node, true);
+        }
+    };
+    if (fromFinish) {
+        // Backward first from the finish date; the early dates then run from
+        // the earliest late start, and the tasks take their late dates.
+        m_projectFinish = WorkingCalendar::moment(m_project.finish());
+        m_start.assign(n, m_projectFinish);
+        m_finish.assign(n, m_projectFinish);
+        backward();
+        m_projectStart = *std::min_element(m_lateStart.begin(), m_lateStart.end());
+        forward();
+    } else {
+        forward();
+        m_projectFinish = *std::max_element(m_finish.begin(), m_finish.end());
+        backward();
+    }
+    for (int i = 0; i < n; ++i)
+        slack(i);
+}
+
+void Calculation::store(Project &project) const
+{
+    const bool fromFinish = !m_project.scheduleFromStart() && m_project.finish().isValid();
+    // Making a local date-time asks the system about its time zone: tasks
+    // share most of their moments, so each is made once.
+    QHash<Moment, QDateTime> made;
+    auto dateTime = [&made](Moment moment) {
+        auto found = made.constFind(moment);
+        if (found == made.constEnd())
+            found = made.insert(moment, WorkingCalendar::dateTime(moment));
+        return *found;
+    };
+    for (int i = 0; i < int(m_tasks.size()); ++i) {
+        Task &entry = project.taskAt(m_rowOf[i]);
+        Moment start = m_start[i], finish = m_finish[i];
+        if (fromFinish && (!m_fixed[i] || m_summary[i])) {
+            start = m_lateStart[i];
+            finish = m_lateFinish[i];
+        } else if (!m_fixed[i] && !m_summary[i] && entry.constraintType == ConstraintType::AsLateAsPossible) {
+            // As late as the successors' dates allow: the free slack is used up.
+            const qint64 free = std::llround(m_freeSlack[i]);
+            finish = m_elapsed[i] ? finish + free : calendar(i).addWork(finish, free);
+            start = startFor(i, finish);
+        }
+        if (!entry.manual || m_summary[i]) {
+            entry.start = dateTime(start);
+            entry.finish = dateTime(finish);
+        }
+        entry.earlyStart = dateTime(m_start[i]);
+        entry.earlyFinish = dateTime(m_finish[i]);
+        entry.lateStart = dateTime(m_lateStart[i]);
+        entry.lateFinish = dateTime(m_lateFinish[i]);
+        entry.totalSlack = m_totalSlack[i];
+        entry.freeSlack = m_freeSlack[i];
+        entry.critical = m_totalSlack[i] <= 0 && entry.percentComplete < 100;
+    }
+}
+
+QHash<int, QString> Calculation::presentConflicts() const
+{
+    QHash<int, QString> reasons;
+    const int n = int(m_tasks.size());
+    auto momentOr = [](const QDateTime &value) { return value.isValid() ? WorkingCalendar::moment(value) : NoMoment; };
+    for (int i = 0; i < n; ++i) {
+        const Task &entry = task(i);
+        const Moment start = momentOr(entry.start);
+        const Moment finish = momentOr(entry.finish);
+        if (start == NoMoment || finish == NoMoment)
+            continue;
+        QStringList found;
+        for (const Link &predecessor : m_predecessors[i]) {
+            const int p = predecessor.other;
+            const Moment predecessorStart = momentOr(task(p).start);
+            const Moment predecessorFinish = momentOr(task(p).finish);
+            if (predecessorStart == NoMoment || predecessorFinish == NoMoment)
+                continue;
+            const TaskLink &link = *predecessor.link;
+            const bool fromFinish = link.type == LinkType::FinishToStart || link.type == LinkType::FinishToFinish;
+            const bool toStart = link.type == LinkType::FinishToStart || link.type == LinkType::StartToStart;
+            Moment need = shift(fromFinish ? predecessorFinish : predecessorStart, link, p, 1);
+            // Work does not begin in a pause, so a start right after one is no conflict.
+            if (toStart && !m_elapsed[i] && m_duration[i] > 0)
+                need = calendar(i).nextWorkStart(need);
+            const Moment own = toStart ? start : finish;
+            if (own < need)
+                found << QStringLiteral("It %1 on %2, before its predecessor %3 (%4) allows (%5 link: %6).")
+                             .arg(toStart ? QStringLiteral("starts") : QStringLiteral("finishes"), dateText(own))
+                             .arg(task(p).id)
+                             .arg(task(p).name, linkTypeText(link.type), dateText(need));
+        }
+        const Moment date = constraintMoment(i);
+        if (date != NoMoment) {
+            bool broken = false;
+            switch (entry.constraintType) {
+            case ConstraintType::MustStartOn:
+                broken = start != date;
+                break;
+            case ConstraintType::MustFinishOn:
+                broken = finish != date;
+                break;
+            case ConstraintType::StartNoEarlierThan:
+                broken = start < date;
+                break;
+            case ConstraintType::StartNoLaterThan:
+                broken = start > date;
+                break;
+            case ConstraintType::FinishNoEarlierThan:
+                broken = finish < date;
+                break;
+            case ConstraintType::FinishNoLaterThan:
+                broken = finish > date;
+                break;
+            default:
+                break;
+            }
+            if (broken)
+                found << QStringLiteral("Its dates break its constraint \"%1\" on %2.")
+                             .arg(constraintTypeText(entry.constraintType), dateText(date));
+        }
+        if (!found.isEmpty())
+            reasons.insert(entry.uid, found.join(QLatin1Char('\n')));
+    }
+    return reasons;
+}
+
+} // namespace
+
+QList<ScheduleConflict> Scheduler::calculate(Project &project)
+{
+    Calculation calculation(project);
+    if (!calculation.order())
+        throw vantor::Failure(vantor::errors::MethodFailed, calculation.loopMessage());
+    calculation.run();
+    calculation.store(project);
+    return calculation.conflicts();
+}
+
+QHash<int, QString> Scheduler::conflicts(const Project &project)
+{
+    try {
+        Calculation calculation(project);
+        QHash<int, QString> reasons = calculation.presentConflicts();
+        return reasons;
+    } catch (const vantor::Failure &) {
+        // A calendar without working time: nothing can be said of the dates.
+        return {};
+    }
+}
+
+} // namespace planhost

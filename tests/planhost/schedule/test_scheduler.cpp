@@ -1,0 +1,446 @@
+// The schedule calculation on small plans whose answers are known: the
+// desktop application gives the same dates for them (several are taken from
+// its own files), and the calendar arithmetic they rest on.
+#include "failure.h"
+#include "mpxreader.h"
+#include "mspdireader.h"
+#include "project.h"
+#include "scheduler.h"
+#include "taskrules.h"
+#include "testsupport.h"
+#include "workingcalendar.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace planhost;
+
+namespace {
+
+// Monday 4 March 2024.
+QDateTime at(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(hour, minute));
+}
+
+Task task(int uid, const QString &name, double days, int level = 1)
+{
+    Task entry;
+    entry.uid = entry.id = uid;
+    entry.name = name;
+    entry.outlineLevel = level;
+    entry.duration = {days * 480, DurationUnit::Days, false};
+    // Dates far from the answer, so that a task left alone shows.
+    entry.start = entry.finish = QDateTime(QDate(2030, 1, 1), QTime(8, 0));
+    return entry;
+}
+
+Project plan(const QList<Task> &tasks)
+{
+    Project project;
+    project.setStart(at(4, 8));
+    for (const Task &entry : tasks)
+        project.appendTask(entry);
+    project.updateSummaryFlags();
+    return project;
+}
+
+const Task &byUid(const Project &project, int uid)
+{
+    return project.task(project.rowOfUid(uid));
+}
+
+} // namespace
+
+class TestScheduler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void calendarArithmetic();
+    void links_data();
+    void links();
+    void constraints_data();
+    void constraints();
+    void holidaysAndTaskCalendars();
+    void recurringExceptionsAsSaved();
+    void mpxCalendars();
+    void manualTasksDriveSuccessors();
+    void progressKeepsActualDates();
+    void summariesSpanChildren();
+    void slackAndCriticalPath();
+    void conflictsBeforeCalculating();
+    void badInput_data();
+    void badInput();
+    void fieldsThatFollowOthers();
+};
+
+void TestScheduler::calendarArithmetic()
+{
+    const WorkingCalendar standard({}, Calendar::standard());
+    using M = WorkingCalendar;
+    // A day's work from Monday 8:00 ends at 17:00, not on Tuesday 8:00.
+    QCOMPARE(M::dateTime(standard.addWork(M::moment(at(4, 8)), 480)), at(4, 17));
+    // Half a day ends at noon; the afternoon half starts after lunch.
+    QCOMPARE(M::dateTime(standard.addWork(M::moment(at(4, 8)), 240)), at(4, 12));
+    QCOMPARE(M::dateTime(standard.nextWorkStart(M::moment(at(4, 12)))), at(4, 13));
+    // Friday evening to Monday morning, and back.
+    QCOMPARE(M::dateTime(standard.nextWorkStart(M::moment(at(8, 17)))), at(11, 8));
+    QCOMPARE(M::dateTime(standard.previousWorkEnd(M::moment(at(11, 8)))), at(8, 17));
+    QCOMPARE(M::dateTime(standard.addWork(M::moment(at(11, 17)), -960)), at(8, 8));
+    QCOMPARE(standard.workBetween(M::moment(at(8, 12)), M::moment(at(11, 10))), 240 + 120);
+    QCOMPARE(standard.workBetween(M::moment(at(11, 10)), M::moment(at(8, 12))), -360);
+}
+
+void TestScheduler::links_data()
+{
+    QTest::addColumn<LinkType>("type");
+    QTest::addColumn<double>("lag");
+    QTest::addColumn<DurationUnit>("lagUnit");
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("finish");
+    // The predecessor runs Monday 8:00 to Tuesday 17:00; the successor lasts a day.
+    QTest::newRow("FS") << LinkType::FinishToStart << 0.0 << DurationUnit::Days << at(6, 8) << at(6, 17);
+    QTest::newRow("FS +1 day") << LinkType::FinishToStart << 480.0 << DurationUnit::Days << at(7, 8) << at(7, 17);
+    QTest::newRow("FS -4 hours") << LinkType::FinishToStart << -240.0 << DurationUnit::Hours << at(5, 13) << at(6, 12);
+    QTest::newRow("FS +1 elapsed day") << LinkType::FinishToStart << 1440.0 << DurationUnit::ElapsedDays << at(7, 8) << at(7, 17);
+    QTest::newRow("FS +50%") << LinkType::FinishToStart << 50.0 << DurationUnit::Percent << at(7, 8) << at(7, 17);
+    QTest::newRow("SS +2 hours") << LinkType::StartToStart << 120.0 << DurationUnit::Hours << at(4, 10) << at(5, 10);
+    QTest::newRow("FF") << LinkType::FinishToFinish << 0.0 << DurationUnit::Days << at(5, 8) << at(5, 17);
+    // A finish a link sets on a morning stays there (the desktop
+    // application's own file holds 08:00 finishes for such tasks).
+    QTest::newRow("SF +1 day") << LinkType::StartToFinish << 480.0 << DurationUnit::Days << at(4, 8) << at(4, 17);
+    QTest::newRow("SF +2 elapsed days") << LinkType::StartToFinish << 2880.0 << DurationUnit::ElapsedDays << at(5, 8) << at(6, 8);
+}
+
+void TestScheduler::links()
+{
+    QFETCH(LinkType, type);
+    QFETCH(double, lag);
+    QFETCH(DurationUnit, lagUnit);
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, finish);
+    Task successor = task(2, QStringLiteral("B"), 1);
+    successor.predecessors = {{1, type, lag, lagUnit}};
+    Project project = plan({task(1, QStringLiteral("A"), 2), successor});
+    QVERIFY(Scheduler::calculate(project).isEmpty());
+    QCOMPARE(byUid(project, 1).start, at(4, 8));
+    QCOMPARE(byUid(project, 1).finish, at(5, 17));
+    QCOMPARE(byUid(project, 2).start, start);
+    QCOMPARE(byUid(project, 2).finish, finish);
+}
+
+void TestScheduler::constraints_data()
+{
+    QTest::addColumn<ConstraintType>("type");
+    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<bool>("conflict");
+    // The predecessor ends Tuesday 17:00: links alone start the task Wednesday.
+    QTest::newRow("as soon as possible") << ConstraintType::AsSoonAsPossible << QDateTime() << at(6, 8) << false;
+    QTest::newRow("start no earlier than") << ConstraintType::StartNoEarlierThan << at(7, 13) << at(7, 13) << false;
+    QTest::newRow("start no earlier, met by links") << ConstraintType::StartNoEarlierThan << at(4, 8) << at(6, 8) << false;
+    QTest::newRow("finish no earlier than") << ConstraintType::FinishNoEarlierThan << at(8, 17) << at(8, 8) << false;
+    QTest::newRow("must start on") << ConstraintType::MustStartOn << at(11, 8) << at(11, 8) << false;
+    QTest::newRow("must finish on") << ConstraintType::MustFinishOn << at(12, 17) << at(12, 8) << false;
+    QTest::newRow("start no later, met") << ConstraintType::StartNoLaterThan << at(8, 8) << at(6, 8) << false;
+    QTest::newRow("start no later, broken by links") << ConstraintType::StartNoLaterThan << at(5, 8) << at(5, 8) << true;
+    QTest::newRow("finish no later, broken by links") << ConstraintType::FinishNoLaterThan << at(5, 17) << at(5, 8) << true;
+    QTest::newRow("must start on, before links") << ConstraintType::MustStartOn << at(4, 8) << at(4, 8) << true;
+    // Its successor's start is the latest it can finish by.
+    QTest::newRow("as late as possible") << ConstraintType::AsLateAsPossible << QDateTime() << at(8, 8) << false;
+    // A date on a Saturday: the work starts on Monday morning.
+    QTest::newRow("start no earlier, on a weekend") << ConstraintType::StartNoEarlierThan << at(9, 10) << at(11, 8) << false;
+}
+
+void TestScheduler::constraints()
+{
+    QFETCH(ConstraintType, type);
+    QFETCH(QDateTime, date);
+    QFETCH(QDateTime, start);
+    QFETCH(bool, conflict);
+    Task constrained = task(2, QStringLiteral("B"), 1);
+    constrained.predecessors = {{1, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    constrained.constraintType = type;
+    constrained.constraintDate = date;
+    Task other = task(3, QStringLiteral("C"), 5);
+    Task last = task(4, QStringLiteral("D"), 1);
+    last.predecessors = {{2, LinkType::FinishToStart, 0, DurationUnit::Days}, {3, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    Project project = plan({task(1, QStringLiteral("A"), 2), constrained, other, last});
+    const QList<ScheduleConflict> conflicts = Scheduler::calculate(project);
+    QCOMPARE(byUid(project, 2).start, start);
+    QCOMPARE(conflicts.size(), conflict ? 1 : 0);
+    if (conflict) {
+        QCOMPARE(conflicts.front().uid, 2);
+        QVERIFY2(conflicts.front().reason.contains(QLatin1String("2024-03-0")), qPrintable(conflicts.front().reason));
+    }
+}
+
+void TestScheduler::holidaysAndTaskCalendars()
+{
+    Calendar standard = Calendar::standard(1);
+    standard.exceptions << CalendarException{QStringLiteral("Holiday"), QDate(2024, 3, 5), QDate(2024, 3, 5)};
+    Calendar mornings;
+    mornings.uid = 2;
+    mornings.name = QStringLiteral("Mornings");
+    mornings.baseUid = 1;
+    for (int day = 1; day <= 5; ++day)
+        mornings.days[day] = CalendarDay::working({{8 * 60, 12 * 60}});
+    Task twoDays = task(1, QStringLiteral("Two days"), 2);
+    Task onMornings = task(2, QStringLiteral("On mornings"), 1);
+    onMornings.calendarUid = 2;
+    Project project = plan({twoDays, onMornings});
+    project.setCalendars({standard, mornings});
+    Scheduler::calculate(project);
+    // Tuesday is a holiday: two days are Monday and Wednesday.
+    QCOMPARE(byUid(project, 1).finish, at(6, 17));
+    // A day's work is two mornings, the holiday (from the base) skipped.
+    QCOMPARE(byUid(project, 2).start, at(4, 8));
+    QCOMPARE(byUid(project, 2).finish, at(6, 12));
+}
+
+void TestScheduler::recurringExceptionsAsSaved()
+{
+    // The desktop application saves each recurring exception both as its rule
+    // and as the days it falls on: the rules must give those very days.
+    const QString path = vantor::test::sharedDir()
+                         + QStringLiteral("/mpp/calendar-recurring-exceptions/calendar-recurring-exceptions-project2010-mspdi.xml");
+    if (vantor::test::sharedDir().isEmpty() || !QFile::exists(path))
+        QSKIP("the shared plan files are not beside the project");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    const Project project = MspdiReader::read(content, path);
+    QCOMPARE(project.calendars().size(), 1);
+    const Calendar &calendar = project.calendars().front();
+    QVERIFY(calendar.exceptions.size() > 20);
+    QSet<QDate> fromRules;
+    for (const CalendarException &exception : calendar.exceptions) {
+        const QList<QDate> dates = WorkingCalendar::datesOf(exception);
+        QVERIFY2(!dates.isEmpty(), qPrintable(exception.name));
+        for (const QDate &date : dates)
+            fromRules.insert(date);
+    }
+    QSet<QDate> saved;
+    static const QRegularExpression dayEntry(
+        QStringLiteral("<DayType>0</DayType>\\s*<DayWorking>\\d</DayWorking>\\s*<TimePeriod>\\s*<FromDate>(\\d{4}-\\d\\d-\\d\\d)T[^<]*</FromDate>\\s*<ToDate>(\\d{4}-\\d\\d-\\d\\d)"));
+    for (auto match = dayEntry.globalMatch(QString::fromUtf8(content)); match.hasNext();) {
+        const QRegularExpressionMatch entry = match.next();
+        for (QDate date = QDate::fromString(entry.captured(1), Qt::ISODate);
+             date <= QDate::fromString(entry.captured(2), Qt::ISODate); date = date.addDays(1))
+            saved.insert(date);
+    }
+    QVERIFY(saved.size() > 50);
+    QCOMPARE(fromRules, saved);
+}
+
+void TestScheduler::mpxCalendars()
+{
+    // A base calendar working Saturday mornings with a holiday, named as the
+    // project's calendar; a task of two days starting on Friday.
+    const QByteArray mpx = "MPX,Microsoft Project for Windows,4.0,ANSI\r\n"
+                           "12,1,1,480,/,:,,,9\r\n"
+                           "20,Shop,0,1,1,1,1,1,1\r\n"
+                           "25,7,09:00,13:00\r\n"
+                           "26,11/03/24,11/03/24,0\r\n"
+                           "26,12/03/24,12/03/24,1,10:00,12:00\r\n"
+                           "30,Plan,,,Shop,08/03/24 08:00\r\n"
+                           "61,1,90,40,50,70\r\n"
+                           "70,Work,1,2d,08/03/24 08:00\r\n";
+    Project project = MpxReader::read(mpx, QStringLiteral("shop.mpx"));
+    QCOMPARE(project.calendars().size(), 1);
+    const Calendar &shop = project.calendars().front();
+    QCOMPARE(shop.name, QStringLiteral("Shop"));
+    QCOMPARE(project.projectCalendar().uid, shop.uid);
+    QCOMPARE(shop.days[0].kind, CalendarDay::Kind::NonWorking);
+    QCOMPARE(shop.days[6].periods, (QList<WorkingPeriod>{{9 * 60, 13 * 60}}));
+    QCOMPARE(shop.days[1].periods, CalendarDay::standardPeriods());
+    QCOMPARE(shop.exceptions.size(), 2);
+    QVERIFY(shop.exceptions[1].working);
+    Scheduler::calculate(project);
+    // Friday 8 hours, Saturday 4, Monday off, Tuesday 10-12, then 2 more.
+    QCOMPARE(project.task(0).start, at(8, 8));
+    QCOMPARE(project.task(0).finish, QDateTime(QDate(2024, 3, 13), QTime(10, 0)));
+}
+
+void TestScheduler::manualTasksDriveSuccessors()
+{
+    Task manual = task(1, QStringLiteral("Fixed by hand"), 1);
+    manual.manual = true;
+    manual.start = at(6, 8);
+    manual.finish = at(7, 17);
+    Task successor = task(2, QStringLiteral("After it"), 1);
+    successor.predecessors = {{1, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    Project project = plan({manual, successor});
+    Scheduler::calculate(project);
+    QCOMPARE(byUid(project, 1).start, at(6, 8));
+    QCOMPARE(byUid(project, 1).finish, at(7, 17));
+    QCOMPARE(byUid(project, 2).start, at(8, 8));
+}
+
+void TestScheduler::progressKeepsActualDates()
+{
+    // As in the desktop application's own file: a task begun before the
+    // project's start keeps its actual start, the rest follows from it.
+    Task begun = task(1, QStringLiteral("Begun"), 10);
+    begun.actualStart = QDateTime(QDate(2024, 2, 26), QTime(8, 0));
+    begun.percentComplete = 25;
+    Project project = plan({begun});
+    Scheduler::calculate(project);
+    QCOMPARE(byUid(project, 1).start, QDateTime(QDate(2024, 2, 26), QTime(8, 0)));
+    QCOMPARE(byUid(project, 1).finish, at(8, 17));
+}
+
+void TestScheduler::summariesSpanChildren()
+{
+    Task phase = task(1, QStringLiteral("Phase"), 0);
+    Task first = task(2, QStringLiteral("First"), 1, 2);
+    Task second = task(3, QStringLiteral("Second"), 3, 2);
+    second.predecessors = {{2, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    Task after = task(4, QStringLiteral("After the phase"), 0);
+    after.predecessors = {{1, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    Task linkedPhase = task(5, QStringLiteral("Linked phase"), 0);
+    linkedPhase.predecessors = {{1, LinkType::StartToStart, 480, DurationUnit::Days}};
+    Task inside = task(6, QStringLiteral("Inside"), 1, 2);
+    Project project = plan({phase, first, second, after, linkedPhase, inside});
+    Scheduler::calculate(project);
+    QCOMPARE(byUid(project, 1).start, at(4, 8));
+    QCOMPARE(byUid(project, 1).finish, at(7, 17));
+    // A milestone after the phase sits at its finish.
+    QCOMPARE(byUid(project, 4).start, at(7, 17));
+    // A link to a summary holds for its children.
+    QCOMPARE(byUid(project, 6).start, at(5, 8));
+    QCOMPARE(byUid(project, 5).start, at(5, 8));
+}
+
+void TestScheduler::slackAndCriticalPath()
+{
+    Task longer = task(1, QStringLiteral("Long"), 5);
+    Task shorter = task(2, QStringLiteral("Short"), 2);
+    Task end = task(3, QStringLiteral("End"), 1);
+    end.predecessors = {{1, LinkType::FinishToStart, 0, DurationUnit::Days}, {2, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    Project project = plan({longer, shorter, end});
+    Scheduler::calculate(project);
+    QVERIFY(byUid(project, 1).critical);
+    QVERIFY(byUid(project, 3).critical);
+    QVERIFY(!byUid(project, 2).critical);
+    QCOMPARE(byUid(project, 2).totalSlack, 3 * 480.0);
+    QCOMPARE(byUid(project, 2).freeSlack, 3 * 480.0);
+    QCOMPARE(byUid(project, 2).lateStart, at(7, 8));
+    QCOMPARE(byUid(project, 2).lateFinish, at(8, 17));
+    QCOMPARE(byUid(project, 2).earlyFinish, at(5, 17));
+    QCOMPARE(byUid(project, 1).totalSlack, 0.0);
+}
+
+void TestScheduler::conflictsBeforeCalculating()
+{
+    Task first = task(1, QStringLiteral("First"), 1);
+    first.start = at(4, 8);
+    first.finish = at(6, 17);
+    Task early = task(2, QStringLiteral("Too early"), 1);
+    early.start = at(5, 8);
+    early.finish = at(5, 17);
+    early.predecessors = {{1, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    Task fine = task(3, QStringLiteral("Fine"), 1);
+    fine.start = at(7, 8);
+    fine.finish = at(7, 17);
+    fine.predecessors = {{1, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    Task late = task(4, QStringLiteral("Too late"), 1);
+    late.start = at(7, 8);
+    late.finish = at(7, 17);
+    late.constraintType = ConstraintType::FinishNoLaterThan;
+    late.constraintDate = at(6, 17);
+    const Project project = plan({first, early, fine, late});
+    const QHash<int, QString> conflicts = Scheduler::conflicts(project);
+    QCOMPARE(conflicts.size(), 2);
+    QVERIFY2(conflicts.value(2).contains(QLatin1String("predecessor 1 (First)")), qPrintable(conflicts.value(2)));
+    QVERIFY2(conflicts.value(4).contains(QLatin1String("Finish No Later Than")), qPrintable(conflicts.value(4)));
+}
+
+void TestScheduler::badInput_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("link loop") << "loop" << "form a loop";
+    QTest::newRow("loop through a summary") << "summary loop" << "form a loop";
+    QTest::newRow("calendar without working time") << "no work" << "has no working time at all";
+    QTest::newRow("working time only on one day") << "one day" << "no working time within 20 years";
+}
+
+void TestScheduler::badInput()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    Task a = task(1, QStringLiteral("A"), 1);
+    Task b = task(2, QStringLiteral("B"), 1);
+    Task c = task(3, QStringLiteral("C"), 1);
+    Task d = task(4, QStringLiteral("D"), 1);
+    if (fault == QLatin1String("loop")) {
+        b.predecessors = {{4, LinkType::StartToStart, 0, DurationUnit::Days}};
+        c.predecessors = {{2, LinkType::FinishToStart, 0, DurationUnit::Days}};
+        d.predecessors = {{3, LinkType::FinishToFinish, 0, DurationUnit::Days}, {1, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    } else if (fault == QLatin1String("summary loop")) {
+        b.outlineLevel = 2; // A is B's summary; B drives A.
+        a.predecessors = {{2, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    } else if (fault == QLatin1String("one day")) {
+        c.predecessors = {{2, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    }
+    Project project = plan({a, b, c, d});
+    Calendar calendar = Calendar::standard(1);
+    if (fault == QLatin1String("no work") || fault == QLatin1String("one day")) {
+        for (CalendarDay &day : calendar.days)
+            day = CalendarDay::nonWorking();
+    }
+    if (fault == QLatin1String("one day"))
+        calendar.exceptions << CalendarException{QStringLiteral("Open day"), QDate(2024, 3, 4), QDate(2024, 3, 4), true, {{480, 960}}};
+    project.setCalendars({calendar});
+    const Project before = project;
+    try {
+        Scheduler::calculate(project);
+        QFAIL("calculated a plan that cannot be");
+    } catch (const vantor::Failure &failure) {
+        QVERIFY2(failure.description().contains(message), qPrintable(failure.description()));
+        // The message names the tasks of the loop, and only those.
+        if (fault == QLatin1String("loop")) {
+            for (const char *name : {"2 (B)", "3 (C)", "4 (D)"})
+                QVERIFY2(failure.description().contains(QLatin1String(name)), qPrintable(failure.description()));
+            QVERIFY(!failure.description().contains(QLatin1String("1 (A)")));
+        }
+    }
+    QCOMPARE(project, before);
+    // The table's conflict marks still work on such a plan.
+    Scheduler::conflicts(project);
+}
+
+void TestScheduler::fieldsThatFollowOthers()
+{
+    Task entry = task(1, QStringLiteral("Go/no-go decision"), 1);
+    entry.start = at(4, 8);
+    entry.finish = at(4, 17);
+    const double previous = entry.duration.minutes;
+    entry.duration.minutes = 0;
+    TaskRules::durationChanged(entry, previous);
+    QVERIFY(entry.milestone);
+    entry.milestone = false; // set otherwise by hand: it stays so
+    TaskRules::durationChanged(entry, 0);
+    QVERIFY(!entry.milestone);
+    entry.duration.minutes = 480;
+    entry.milestone = true;
+    TaskRules::durationChanged(entry, 0);
+    QVERIFY(!entry.milestone);
+
+    entry.constraintType = ConstraintType::FinishNoLaterThan;
+    TaskRules::constraintTypeChanged(entry);
+    QCOMPARE(entry.constraintDate, at(4, 17));
+    entry.constraintDate = {};
+    entry.constraintType = ConstraintType::StartNoEarlierThan;
+    TaskRules::constraintTypeChanged(entry);
+    QCOMPARE(entry.constraintDate, at(4, 8));
+    entry.constraintType = ConstraintType::MustFinishOn;
+    TaskRules::constraintTypeChanged(entry);
+    QCOMPARE(entry.constraintDate, at(4, 8)); // a date it has stays
+}
+
+QTEST_GUILESS_MAIN(TestScheduler)
+#include "test_scheduler.moc"
