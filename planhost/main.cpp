@@ -8,6 +8,7 @@
 #include "automationinstance.h"
 #include "mspdiwriter.h"
 #include "planfilereader.h"
+#include "savetarget.h"
 #include "windowmodule.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,8 @@ void printError(const QString &message)
 }
 
 // Reads IN and saves it as MSPDI under OUT; nothing is written when IN
-// cannot be read. Returns the process exit code.
+// cannot be read or OUT is no place for Project XML (another format's plan
+// file or name). Returns the process exit code.
 int runSaveAs(const QStringList &arguments)
 {
     if (arguments.size() != 3) {
@@ -48,6 +50,7 @@ int runSaveAs(const QStringList &arguments)
     const QString output = arguments[1];
     const QString input = arguments[2];
     try {
+        planhost::SaveTarget::check(output);
         const planhost::Project project = planhost::readPlanFile(input);
         planhost::MspdiWriter::save(project, output);
     } catch (const vantor::Failure &failure) {

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+class QLabel;
 class QTableView;
 
 namespace planhost {
@@ -13,7 +14,8 @@ class TaskTableModel;
 
 // The window of one open project: its task table and the File menu (Open,
 // Save, Save As, Close). The title names the project and marks unsaved
-// changes; closing with unsaved changes asks first.
+// changes and a project that may be incomplete; closing with unsaved changes
+// asks first.
 class PlanWindow : public QMainWindow
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ protected:
 
 private:
     void updateTitle();
+    void showIncompleteNotice(bool shown);
 
     PlanSession &m_session;
     int m_projectId;
@@ -44,6 +47,7 @@ private:
     QTableView *m_table;
     TaskTableModel *m_model;
     bool m_closingWithoutAsking = false;
+    QLabel *m_incompleteNotice = nullptr;
 };
 
 } // namespace planhost
