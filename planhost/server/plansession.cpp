@@ -129,7 +129,7 @@ void PlanSession::markModified(int id)
 
 void PlanSession::markMayBeIncomplete(int id)
 {
-    if (OpenProject *project = find(id); project && !project->mayBeIncomplete) {
+    if (OpenProject *project = find(id); project && project->modified && !project->mayBeIncomplete) {
         project->mayBeIncomplete = true;
         emit projectChanged(id);
     }

@@ -47,7 +47,8 @@ public:
 
     // Records a change made to a project and tells the windows.
     void markModified(int id);
-    // Records that a project's builder went away while holding it.
+    // Records that a client went away while holding a project with unsaved
+    // changes: the project it was building may be incomplete.
     void markMayBeIncomplete(int id);
 
     bool isVisible() const { return m_visible; }
