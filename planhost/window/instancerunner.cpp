@@ -4,8 +4,10 @@
 #include "automationserver.h"
 #include "failure.h"
 #include "plansession.h"
+#include "planwindow.h"
 #include "planwindows.h"
 #include "qtwindowdialogs.h"
+#include "recoveryoffer.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -29,6 +31,9 @@ void startListening(AutomationServer &server)
 int runVisible(PlanSession &session, AutomationServer &server)
 {
     QtWindowDialogs dialogs;
+    // Made before the windows and ended after them: closing a project at the
+    // end (a normal quit) removes its copy.
+    RecoveryKeeper recovery(session);
     PlanWindows windows(session, dialogs);
     const auto endIfUnused = [&session, &server] {
         if (!session.isVisible() && server.clientCount() == 0)
@@ -52,6 +57,12 @@ int runVisible(PlanSession &session, AutomationServer &server)
     // time (the connection still returns to the loop often enough to repaint).
     server.setHoldMs(VisibleHoldMs);
     server.resume();
+    // Offered once the loop runs, so a client waiting for its answer (the
+    // join that made this instance visible) is answered first.
+    QTimer::singleShot(0, qApp, [&recovery, &dialogs, &windows] {
+        const QList<PlanWindow *> shown = windows.windows();
+        offerRecoveredProjects(recovery, dialogs, shown.isEmpty() ? nullptr : shown.last());
+    });
     QApplication::setQuitOnLastWindowClosed(false);
     const int code = QCoreApplication::exec();
     server.stopListening();

@@ -1,7 +1,9 @@
 #include "qtwindowdialogs.h"
 
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace planhost {
 
@@ -29,6 +31,33 @@ QString QtWindowDialogs::askSavePath(QWidget *parent, const QString &suggestedPa
 {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), suggestedPath,
                                         QStringLiteral("Plan XML (*.xml);;All files (*)"));
+}
+
+RecoveryAnswer QtWindowDialogs::askRecovery(QWidget *parent, const QList<LeftCopy> &copies)
+{
+    QString list;
+    for (const LeftCopy &copy : copies) {
+        const QString original = copy.info.originalPath.isEmpty() ? QStringLiteral("a new project, never saved")
+                                                                  : copy.info.originalPath;
+        list += QStringLiteral("<li><b>%1</b> (%2), %3</li>")
+                    .arg(copy.info.projectName.toHtmlEscaped(), original.toHtmlEscaped(),
+                         QLocale().toString(copy.info.savedAt.toLocalTime(), QLocale::ShortFormat));
+    }
+    QMessageBox box(QMessageBox::Question, Title,
+                    QStringLiteral("Planhost ended last time before these projects were saved:<ul>%1</ul>"
+                                   "Restore them as unsaved projects?")
+                        .arg(list),
+                    QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::RichText);
+    QPushButton *restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton *later = box.addButton(QStringLiteral("Keep for Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == restore)
+        return RecoveryAnswer::Restore;
+    return box.clickedButton() == discard ? RecoveryAnswer::Discard : RecoveryAnswer::KeepForLater;
 }
 
 void QtWindowDialogs::showError(QWidget *parent, const QString &text)

@@ -11,6 +11,7 @@ public:
     SaveAnswer askSaveChanges(QWidget *parent, const QString &projectName) override;
     QString askOpenPath(QWidget *parent) override;
     QString askSavePath(QWidget *parent, const QString &suggestedPath) override;
+    RecoveryAnswer askRecovery(QWidget *parent, const QList<LeftCopy> &copies) override;
     void showError(QWidget *parent, const QString &text) override;
 };
 

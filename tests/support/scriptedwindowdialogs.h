@@ -8,7 +8,8 @@
 namespace planhost {
 
 // The window's questions answered from a script, for tests. Every question
-// is recorded; one without a queued answer is cancelled.
+// is recorded; one without a queued answer is cancelled (recovered projects
+// are kept for later).
 class ScriptedWindowDialogs : public WindowDialogs
 {
 public:
@@ -23,11 +24,18 @@ public:
         suggestedSavePaths.append(suggestedPath);
         return savePaths.isEmpty() ? QString() : savePaths.dequeue();
     }
+    RecoveryAnswer askRecovery(QWidget *, const QList<LeftCopy> &copies) override
+    {
+        recoveryOffers.append(copies);
+        return recoveryAnswers.isEmpty() ? RecoveryAnswer::KeepForLater : recoveryAnswers.dequeue();
+    }
     void showError(QWidget *, const QString &text) override { errors.append(text); }
 
     QQueue<SaveAnswer> saveAnswers;
     QQueue<QString> openPaths;
     QQueue<QString> savePaths;
+    QQueue<RecoveryAnswer> recoveryAnswers;
+    QList<QList<LeftCopy>> recoveryOffers;
     QStringList saveQuestions;
     QStringList suggestedSavePaths;
     QStringList errors;
