@@ -154,9 +154,10 @@ void RecoveryKeeper::write(int projectId)
     info.originalPath = open->path.isEmpty() ? project.originalPath : open->path;
     info.projectName = open->displayName;
     info.savedAt = QDateTime::currentDateTimeUtc();
-    // The snapshot shares the project's data until the next change copies
-    // it; the writer drops its share when done, in its own thread.
-    Project snapshot = open->project;
+    // The snapshot shares the project's rows until the next change copies
+    // them (its indexes are not shared, so they are not copied too); the
+    // writer drops its share when done, in its own thread.
+    Project snapshot = open->project.valueCopy();
     project.writing = true;
     QMetaObject::invokeMethod(
         m_writer,

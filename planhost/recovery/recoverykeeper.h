@@ -29,8 +29,8 @@ struct LeftCopy
 // A change starts two clocks: the copy is written once the changes have
 // paused for QuietMs (a burst of automation calls has ended), and at the
 // latest LongestMs after the first change not yet written. The main thread
-// only takes a snapshot of the project (a copy that shares the task list
-// until either side changes it); a thread of its own writes it, and removes
+// only takes a snapshot of the project (a value copy that shares the rows
+// until either side changes them, see Project::valueCopy); a thread of its own writes it, and removes
 // the copy when the project is saved or closed. Each copy is locked by the
 // instance that holds it, so two instances never write or restore the same
 // one. A crash or a kill leaves the copy for the next start.
