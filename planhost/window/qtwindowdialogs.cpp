@@ -29,8 +29,16 @@ QString QtWindowDialogs::askOpenPath(QWidget *parent)
 
 QString QtWindowDialogs::askSavePath(QWidget *parent, const QString &suggestedPath)
 {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), suggestedPath,
-                                        QStringLiteral("Plan XML (*.xml);;All files (*)"));
+    QFileDialog dialog(parent, QStringLiteral("Save As"), suggestedPath, QStringLiteral("Plan XML (*.xml);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets .xml before the dialog asks
+    // whether to replace an existing file, so it asks about the right one.
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 RecoveryAnswer QtWindowDialogs::askRecovery(QWidget *parent, const QList<LeftCopy> &copies)
