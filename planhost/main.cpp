@@ -11,6 +11,7 @@
 #include "mspdiwriter.h"
 #include "planfilereader.h"
 #include "scheduler.h"
+#include "savetarget.h"
 #include "windowmodule.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,8 @@ void printError(const QString &message)
 }
 
 // Reads IN, calculates its schedule when asked, and saves it as MSPDI under
-// OUT; nothing is written when IN cannot be read or calculated. Returns the
+// OUT; nothing is written when IN cannot be read or calculated, or OUT is no
+// place for Project XML (another format's plan file or name). Returns the
 // process exit code.
 int runSaveAs(QStringList arguments)
 {
@@ -61,6 +63,7 @@ int runSaveAs(QStringList arguments)
     const QString output = arguments[1];
     const QString input = arguments[2];
     try {
+        planhost::SaveTarget::check(output);
         QStringList notices;
         planhost::PlanFileReader::ReadOptions options;
         options.notices = &notices;

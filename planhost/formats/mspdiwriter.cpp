@@ -53,7 +53,7 @@ QByteArray xmlText(const QString &text)
 class DocumentBuilder
 {
 public:
-    explicit DocumentBuilder(const Project &project) : m_project(project) {}
+    explicit DocumentBuilder(const Project &project, const QByteArray &prolog = {}) : m_project(project), m_prolog(prolog) {}
     void write(pugi::xml_writer &out);
 
 private:
@@ -84,6 +84,7 @@ private:
     void unnamedResource(pugi::xml_node resources);
 
     const Project &m_project;
+    const QByteArray m_prolog;
     QDateTime m_start;
     QDateTime m_finish;
 };
@@ -318,8 +319,9 @@ void DocumentBuilder::section(pugi::xml_writer &out, const char *name,
 
 void DocumentBuilder::write(pugi::xml_writer &out)
 {
-    writeText(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                   "<Project xmlns=\"http://schemas.microsoft.com/project\">\n");
+    writeText(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+    writeText(out, m_prolog);
+    writeText(out, "<Project xmlns=\"http://schemas.microsoft.com/project\">\n");
     {
         pugi::xml_document document;
         pugi::xml_node root = document.append_child("Project");
@@ -410,7 +412,7 @@ private:
 class FileWriter : public pugi::xml_writer
 {
 public:
-    explicit FileWriter(QSaveFile &file) : m_file(file) { m_pending.reserve(PieceSize); }
+    explicit FileWriter(QIODevice &file) : m_file(file) { m_pending.reserve(PieceSize); }
     void write(const void *data, size_t size) override
     {
         m_pending.append(static_cast<const char *>(data), qsizetype(size));
@@ -438,7 +440,7 @@ private:
         m_pending.resize(0);
     }
 
-    QSaveFile &m_file;
+    QIODevice &m_file;
     QByteArray m_pending;
     bool m_failed = false;
 };
@@ -451,6 +453,13 @@ QByteArray MspdiWriter::toXml(const Project &project)
     ByteArrayWriter writer(&xml);
     DocumentBuilder(project).write(writer);
     return xml;
+}
+
+bool MspdiWriter::write(const Project &project, QIODevice &device, const QByteArray &prolog)
+{
+    FileWriter writer(device);
+    DocumentBuilder(project, prolog).write(writer);
+    return writer.finish();
 }
 
 void MspdiWriter::save(const Project &project, const QString &path)

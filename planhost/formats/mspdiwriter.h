@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 namespace planhost {
 
 // Writes a project as Project XML (MSPDI) in the element order the
@@ -21,6 +23,12 @@ public:
     // over it only when complete, so a failed save leaves the target as it
     // was. Throws vantor::Failure naming the file when it cannot be saved.
     static void save(const Project &project, const QString &path);
+
+    // Writes the document to an open device as it is printed, the project's
+    // name as it is. The prolog (processing instructions or comments, which
+    // readers of the document pass over) follows the XML declaration. False
+    // when a write failed; the device says why.
+    static bool write(const Project &project, QIODevice &device, const QByteArray &prolog = {});
 };
 
 } // namespace planhost

@@ -67,14 +67,44 @@ int Project::nextTaskUid() const
     return m_index.highestUid + 1;
 }
 
+void Project::ensureSuccessors() const
+{
+    if (m_index.successorsValid)
+        return;
+    m_index.successorsValid = true;
+    for (const Task &task : m_tasks)
+        for (const TaskLink &link : task.predecessors)
+            m_index.successorsOf[link.predecessorUid].append(task.uid);
+}
+
+Project Project::valueCopy() const
+{
+    Project copy = *this;
+    copy.m_index = Indexes{};
+    copy.m_index.highestUidValid = false;
+    copy.m_index.successorsValid = false;
+    // Resources are few: their index is built at once.
+    for (qsizetype at = 0; at < m_resources.size(); ++at) {
+        const Resource &resource = m_resources[at];
+        if (!copy.m_index.resourceByUid.contains(resource.uid))
+            copy.m_index.resourceByUid.insert(resource.uid, int(at));
+        if (!copy.m_index.resourceUidByName.contains(resource.name))
+            copy.m_index.resourceUidByName.insert(resource.name, resource.uid);
+        copy.m_index.highestResourceUid = std::max(copy.m_index.highestResourceUid, resource.uid);
+    }
+    return copy;
+}
+
 void Project::indexLinks(int successorUid, const QList<TaskLink> &links)
 {
+    ensureSuccessors();
     for (const TaskLink &link : links)
         m_index.successorsOf[link.predecessorUid].append(successorUid);
 }
 
 void Project::unindexLinks(int successorUid, const QList<TaskLink> &links)
 {
+    ensureSuccessors();
     for (const TaskLink &link : links) {
         const auto successors = m_index.successorsOf.find(link.predecessorUid);
         if (successors == m_index.successorsOf.end())
@@ -144,6 +174,7 @@ void Project::removeTask(int row)
     const int uid = removed.uid;
     unindexLinks(uid, removed.predecessors);
     // Only the successors of the task hold links to it.
+    ensureSuccessors();
     const QList<int> successors = m_index.successorsOf.take(uid);
     for (const int successorUid : successors) {
         const int successorRow = rowOfUid(successorUid);
@@ -182,6 +213,7 @@ bool Project::indexesAreConsistent() const
         if (rowOfUid(m_tasks[row].uid) != row || rowOfId(m_tasks[row].id) != rebuilt.rowOfId(m_tasks[row].id))
             return false;
     }
+    ensureSuccessors();
     return m_index.rowByUid.size() == taskCount() && nextTaskUid() == rebuilt.nextTaskUid()
         && sorted(m_index.successorsOf) == sorted(rebuilt.m_index.successorsOf)
         && m_index.resourceByUid == rebuilt.m_index.resourceByUid
@@ -206,6 +238,7 @@ bool Project::linkWouldCycle(int successorUid, const QList<int> &predecessorUids
 {
     // Only a task that already has successors can close a circle; tasks being
     // added one by one have none, and then no walk is needed.
+    ensureSuccessors();
     if (!m_index.successorsOf.contains(successorUid))
         return predecessorUids.contains(successorUid);
 

@@ -120,6 +120,13 @@ public:
 
     bool operator==(const Project &) const = default;
 
+    // A copy that shares the rows and resources with this project until
+    // either side changes them, and shares none of the indexes: its own are
+    // built again as it is used. Taken as a snapshot to be written out on
+    // another thread, it makes the next change here copy the rows alone
+    // rather than the rows and every index.
+    Project valueCopy() const;
+
 private:
     // The indexes beside the rows. Not part of the project's value: two
     // projects with the same rows are equal however their indexes were built.
@@ -136,8 +143,10 @@ private:
         // The highest UID of any slot, unless the slot holding it was removed.
         int highestUid = 0;
         bool highestUidValid = true;
-        // The successors of each task, by UID: one entry per link.
+        // The successors of each task, by UID: one entry per link; built
+        // again from the rows when not valid.
         QHash<int, QList<int>> successorsOf;
+        bool successorsValid = true;
         // Resources: index by UID, UID of the first resource of each name.
         QHash<int, int> resourceByUid;
         QHash<QString, int> resourceUidByName;
@@ -150,6 +159,7 @@ private:
     void updateSummaryFlagsAround(int row);
     bool linkWouldCycle(int successorUid, const QList<int> &predecessorUids) const;
     void indexRowsFrom(int row) const;
+    void ensureSuccessors() const;
     void indexLinks(int successorUid, const QList<TaskLink> &links);
     void unindexLinks(int successorUid, const QList<TaskLink> &links);
     void setPredecessors(int row, const QList<TaskLink> &links);

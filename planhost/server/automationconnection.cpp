@@ -1,5 +1,7 @@
 #include "automationconnection.h"
 
+#include "projectbound.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -221,6 +223,11 @@ void AutomationConnection::close()
     m_notifier = nullptr;
     ::close(m_fd);
     m_fd = -1;
+    // The client went without letting go of these: what it was building may
+    // be unfinished.
+    for (const ObjectPtr &held : std::as_const(m_handles))
+        if (auto *bound = dynamic_cast<ProjectBound *>(held.get()))
+            bound->holderGone();
     m_handles.clear();
     emit closed();
 }

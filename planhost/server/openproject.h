@@ -16,6 +16,9 @@ struct OpenProject
     QString displayName; // "Project1" for a new one, else the file's name
     bool readOnly = false;
     bool modified = false;
+    // The client that was building it through automation went away without
+    // letting go of it: it may be incomplete. Cleared by a save.
+    bool mayBeIncomplete = false;
 };
 
 } // namespace planhost

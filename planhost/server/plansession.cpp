@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include "automation.h"
+#include "savetarget.h"
 
 #include <QFileInfo>
 
@@ -44,6 +45,23 @@ OpenProject &PlanSession::addProject()
     return adopt(std::move(added));
 }
 
+OpenProject &PlanSession::addRestored(Project project, const QString &displayName)
+{
+    auto added = std::make_unique<OpenProject>();
+    added->project = std::move(project);
+    added->displayName = displayName;
+    added->modified = true;
+    added->id = m_nextId++;
+    m_projects.push_back(std::move(added));
+    OpenProject &restored = *m_projects.back();
+    emit projectOpened(restored.id);
+    if (!find(m_activeId)) {
+        m_activeId = restored.id;
+        emit activeChanged(restored.id);
+    }
+    return restored;
+}
+
 void PlanSession::close(int id)
 {
     const auto found = std::find_if(m_projects.begin(), m_projects.end(), [id](const auto &project) { return project->id == id; });
@@ -65,11 +83,13 @@ void PlanSession::save(int id, const QString &path)
         throw Failure(errors::MethodFailed, QStringLiteral("\"%1\" has no file yet: save it under a name").arg(project.displayName));
     if (project.readOnly && target == project.path)
         throw Failure(errors::MethodFailed, QStringLiteral("\"%1\" is open read-only: save it under another name").arg(project.path));
+    SaveTarget::check(target);
     m_files.write(project.project, target);
     project.path = target;
     project.displayName = QFileInfo(target).fileName();
     project.readOnly = false;
     project.modified = false;
+    project.mayBeIncomplete = false;
     emit projectChanged(id);
 }
 
@@ -129,6 +149,14 @@ QList<ScheduleConflict> PlanSession::calculate(int id)
     project.modified = true;
     emit projectChanged(id);
     return conflicts;
+}
+
+void PlanSession::markMayBeIncomplete(int id)
+{
+    if (OpenProject *project = find(id); project && project->modified && !project->mayBeIncomplete) {
+        project->mayBeIncomplete = true;
+        emit projectChanged(id);
+    }
 }
 
 void PlanSession::setVisible(bool visible)

@@ -26,11 +26,16 @@ public:
     OpenProject &openFile(const QString &path, bool readOnly, const QString &password = {});
     // Adds a new, empty project without a file, which becomes active.
     OpenProject &addProject();
+    // Adds a project brought back from elsewhere (a recovery copy) as an
+    // unsaved project without a file. It becomes active only when no other
+    // project is open, so a client working on the active project keeps it.
+    OpenProject &addRestored(Project project, const QString &displayName);
     // Closes a project without saving it.
     void close(int id);
     // Saves a project to path ("" for its own file) and takes that file as
-    // its own. Fails for a read-only project's own file and for a project
-    // without a file.
+    // its own. Fails for a read-only project's own file, for a project
+    // without a file and for a file that is no place for Project XML (see
+    // SaveTarget): a plan file in another format is never written over.
     void save(int id, const QString &path = {});
 
     // The open project with this id, or nullptr.
@@ -50,6 +55,9 @@ public:
     // Per task UID, why its present dates contradict its links or its
     // constraint (see Scheduler::conflicts).
     QHash<int, QString> conflicts(int id);
+    // Records that a client went away while holding a project with unsaved
+    // changes: the project it was building may be incomplete.
+    void markMayBeIncomplete(int id);
 
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);

@@ -2,11 +2,12 @@
 
 #include "automation.h"
 #include "plansession.h"
+#include "projectbound.h"
 
 namespace planhost {
 
 // One open project: its Tasks, Name and FullName.
-class ProjectObject : public vantor::automation::Object
+class ProjectObject : public vantor::automation::Object, public ProjectBound
 {
 public:
     ProjectObject(PlanSession &session, int projectId);
@@ -16,6 +17,7 @@ public:
     vantor::automation::Value call(const QString &member, const QList<vantor::automation::Value> &positional,
                                    const QList<vantor::automation::NamedArgument> &named) override;
     vantor::automation::Value defaultValue() override;
+    void holderGone() override { m_session.markMayBeIncomplete(m_projectId); }
 
 private:
     PlanSession &m_session;

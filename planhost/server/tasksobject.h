@@ -2,12 +2,13 @@
 
 #include "automation.h"
 #include "plansession.h"
+#include "projectbound.h"
 
 namespace planhost {
 
 // The task slots of one open project: count, Item(position from 1) and
 // add(name), which appends a task.
-class TasksObject : public vantor::automation::Object
+class TasksObject : public vantor::automation::Object, public ProjectBound
 {
 public:
     TasksObject(PlanSession &session, int projectId);
@@ -17,6 +18,7 @@ public:
     vantor::automation::Value call(const QString &member, const QList<vantor::automation::Value> &positional,
                                    const QList<vantor::automation::NamedArgument> &named) override;
     vantor::automation::Value defaultValue() override;
+    void holderGone() override { m_session.markMayBeIncomplete(m_projectId); }
 
 private:
     PlanSession &m_session;

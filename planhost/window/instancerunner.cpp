@@ -5,8 +5,10 @@
 #include "failure.h"
 #include "passwordprompt.h"
 #include "plansession.h"
+#include "planwindow.h"
 #include "planwindows.h"
 #include "qtwindowdialogs.h"
+#include "recoveryoffer.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -30,6 +32,9 @@ void startListening(AutomationServer &server)
 int runVisible(PlanSession &session, AutomationServer &server)
 {
     QtWindowDialogs dialogs;
+    // Made before the windows and ended after them: closing a project at the
+    // end (a normal quit) removes its copy.
+    RecoveryKeeper recovery(session);
     PlanWindows windows(session, dialogs);
     const auto endIfUnused = [&session, &server] {
         if (!session.isVisible() && server.clientCount() == 0)
@@ -53,6 +58,12 @@ int runVisible(PlanSession &session, AutomationServer &server)
     // time (the connection still returns to the loop often enough to repaint).
     server.setHoldMs(VisibleHoldMs);
     server.resume();
+    // Offered once the loop runs, so a client waiting for its answer (the
+    // join that made this instance visible) is answered first.
+    QTimer::singleShot(0, qApp, [&recovery, &dialogs, &windows] {
+        const QList<PlanWindow *> shown = windows.windows();
+        offerRecoveredProjects(recovery, dialogs, shown.isEmpty() ? nullptr : shown.last());
+    });
     QApplication::setQuitOnLastWindowClosed(false);
     const int code = QCoreApplication::exec();
     server.stopListening();

@@ -4,13 +4,16 @@
 #include "ganttview.h"
 #include "passwordprompt.h"
 #include "schedulemenu.h"
+#include "savetarget.h"
 #include "tasktablemodel.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTableView>
 
 namespace planhost {
@@ -63,6 +66,8 @@ void PlanWindow::updateTitle()
     QString title = open->displayName + QStringLiteral("[*]");
     if (open->readOnly)
         title += QStringLiteral(" (read-only)");
+    if (open->mayBeIncomplete)
+        title += QStringLiteral(" (may be incomplete)");
     title += QStringLiteral(" - Planhost");
     // Every change to the project passes here, thousands a second during a
     // join; the window system hears only of a title that really changed.
@@ -70,6 +75,7 @@ void PlanWindow::updateTitle()
         setWindowTitle(title);
     if (open->modified != isWindowModified())
         setWindowModified(open->modified);
+    showIncompleteNotice(open->mayBeIncomplete);
 }
 
 void PlanWindow::openFile()
@@ -89,8 +95,9 @@ bool PlanWindow::save()
     const OpenProject *open = m_session.find(m_projectId);
     if (!open)
         return false;
-    // A new project has no file yet, and a read-only one keeps its file untouched.
-    if (open->path.isEmpty() || open->readOnly)
+    // A new project has no file yet, a read-only one keeps its file untouched,
+    // and a file in another format is never replaced by Project XML.
+    if (open->path.isEmpty() || open->readOnly || !SaveTarget::isAllowed(open->path))
         return saveAs();
     try {
         m_session.save(m_projectId);
@@ -111,9 +118,12 @@ bool PlanWindow::saveAs()
         suggested = QDir::home().filePath(open->displayName + QStringLiteral(".xml"));
     else if (!suggested.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
         suggested = QFileInfo(suggested).dir().filePath(QFileInfo(suggested).completeBaseName() + QStringLiteral(".xml"));
-    const QString path = m_dialogs.askSavePath(this, suggested);
+    QString path = m_dialogs.askSavePath(this, suggested);
     if (path.isEmpty())
         return false;
+    // A name typed without an extension is saved as what it holds.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xml");
     try {
         m_session.save(m_projectId, path);
         return true;
@@ -121,6 +131,23 @@ bool PlanWindow::saveAs()
         m_dialogs.showError(this, failure.description());
         return false;
     }
+}
+
+void PlanWindow::showIncompleteNotice(bool shown)
+{
+    if (shown == (m_incompleteNotice != nullptr))
+        return;
+    if (!shown) {
+        delete m_incompleteNotice;
+        m_incompleteNotice = nullptr;
+        return;
+    }
+    m_incompleteNotice = new QLabel(tr("The program that was building this project ended before it was done: "
+                                       "the project may be incomplete."),
+                                    this);
+    m_incompleteNotice->setObjectName(QStringLiteral("incompleteNotice"));
+    statusBar()->addWidget(m_incompleteNotice, 1);
+    statusBar()->show();
 }
 
 void PlanWindow::closeWithoutAsking()

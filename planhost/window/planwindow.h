@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+class QLabel;
 class QTableView;
 
 namespace planhost {
@@ -14,8 +15,8 @@ class TaskTableModel;
 
 // The window of one open project: its task table beside the Gantt chart,
 // the File menu (Open, Save, Save As, print and export, Close) and the View
-// menu. The title names the project and marks unsaved
-// changes; closing with unsaved changes asks first.
+// menu. The title names the project and marks unsaved changes and a project
+// that may be incomplete; closing with unsaved changes asks first.
 class PlanWindow : public QMainWindow
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ protected:
 
 private:
     void updateTitle();
+    void showIncompleteNotice(bool shown);
 
     PlanSession &m_session;
     int m_projectId;
@@ -48,6 +50,7 @@ private:
     TaskTableModel *m_model;
     GanttView *m_view;
     bool m_closingWithoutAsking = false;
+    QLabel *m_incompleteNotice = nullptr;
 };
 
 } // namespace planhost

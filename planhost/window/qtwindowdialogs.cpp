@@ -3,7 +3,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace planhost {
 
@@ -37,8 +39,43 @@ QString QtWindowDialogs::askOpenPath(QWidget *parent)
 
 QString QtWindowDialogs::askSavePath(QWidget *parent, const QString &suggestedPath)
 {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), suggestedPath,
-                                        QStringLiteral("Plan XML (*.xml);;All files (*)"));
+    QFileDialog dialog(parent, QStringLiteral("Save As"), suggestedPath, QStringLiteral("Plan XML (*.xml);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets .xml before the dialog asks
+    // whether to replace an existing file, so it asks about the right one.
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+RecoveryAnswer QtWindowDialogs::askRecovery(QWidget *parent, const QList<LeftCopy> &copies)
+{
+    QString list;
+    for (const LeftCopy &copy : copies) {
+        const QString original = copy.info.originalPath.isEmpty() ? QStringLiteral("a new project, never saved")
+                                                                  : copy.info.originalPath;
+        list += QStringLiteral("<li><b>%1</b> (%2), %3</li>")
+                    .arg(copy.info.projectName.toHtmlEscaped(), original.toHtmlEscaped(),
+                         QLocale().toString(copy.info.savedAt.toLocalTime(), QLocale::ShortFormat));
+    }
+    QMessageBox box(QMessageBox::Question, Title,
+                    QStringLiteral("Planhost ended last time before these projects were saved:<ul>%1</ul>"
+                                   "Restore them as unsaved projects?")
+                        .arg(list),
+                    QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::RichText);
+    QPushButton *restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton *later = box.addButton(QStringLiteral("Keep for Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == restore)
+        return RecoveryAnswer::Restore;
+    return box.clickedButton() == discard ? RecoveryAnswer::Discard : RecoveryAnswer::KeepForLater;
 }
 
 QString QtWindowDialogs::askPassword(QWidget *parent, const QString &fileName)

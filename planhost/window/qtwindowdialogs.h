@@ -12,6 +12,7 @@ public:
     QString askOpenPath(QWidget *parent) override;
     QString askSavePath(QWidget *parent, const QString &suggestedPath) override;
     QString askPassword(QWidget *parent, const QString &fileName) override;
+    RecoveryAnswer askRecovery(QWidget *parent, const QList<LeftCopy> &copies) override;
     void showError(QWidget *parent, const QString &text) override;
 };
 

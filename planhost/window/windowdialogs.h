@@ -1,5 +1,8 @@
 #pragma once
 
+#include "recoverykeeper.h"
+
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -8,6 +11,9 @@ namespace planhost {
 
 // The answers to "save the changes?" before a window closes.
 enum class SaveAnswer { Save, Discard, Cancel };
+
+// The answers to the offer of projects recovered from an earlier run.
+enum class RecoveryAnswer { Restore, KeepForLater, Discard };
 
 // Every modal question the plan window asks goes through here, so tests
 // answer them without a person.
@@ -23,6 +29,9 @@ public:
     virtual QString askSavePath(QWidget *parent, const QString &suggestedPath) = 0;
     // Asks for the password that opens a protected plan file; "" when cancelled.
     virtual QString askPassword(QWidget *parent, const QString &fileName) = 0;
+    // Offers the projects an earlier run left unsaved (name, original file,
+    // time of the copy): restore them, keep them for later, or discard them.
+    virtual RecoveryAnswer askRecovery(QWidget *parent, const QList<LeftCopy> &copies) = 0;
     // Shows a failure.
     virtual void showError(QWidget *parent, const QString &text) = 0;
 };

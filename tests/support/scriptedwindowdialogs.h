@@ -8,7 +8,8 @@
 namespace planhost {
 
 // The window's questions answered from a script, for tests. Every question
-// is recorded; one without a queued answer is cancelled.
+// is recorded; one without a queued answer is cancelled (recovered projects
+// are kept for later).
 class ScriptedWindowDialogs : public WindowDialogs
 {
 public:
@@ -28,6 +29,11 @@ public:
         passwordQuestions.append(fileName);
         return passwords.isEmpty() ? QString() : passwords.dequeue();
     }
+    RecoveryAnswer askRecovery(QWidget *, const QList<LeftCopy> &copies) override
+    {
+        recoveryOffers.append(copies);
+        return recoveryAnswers.isEmpty() ? RecoveryAnswer::KeepForLater : recoveryAnswers.dequeue();
+    }
     void showError(QWidget *, const QString &text) override { errors.append(text); }
 
     QQueue<SaveAnswer> saveAnswers;
@@ -35,6 +41,8 @@ public:
     QQueue<QString> savePaths;
     QQueue<QString> passwords;
     QStringList passwordQuestions;
+    QQueue<RecoveryAnswer> recoveryAnswers;
+    QList<QList<LeftCopy>> recoveryOffers;
     QStringList saveQuestions;
     QStringList suggestedSavePaths;
     QStringList errors;

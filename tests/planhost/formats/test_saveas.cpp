@@ -54,6 +54,8 @@ private slots:
     void unreadableInputWritesNothing_data();
     void unreadableInputWritesNothing();
     void calculateBeforeSaving();
+    void neverWritesOverAnotherFormat_data();
+    void neverWritesOverAnotherFormat();
     void usage();
     void commandLine_data();
     void commandLine();
@@ -160,6 +162,46 @@ void TestSaveAs::calculateBeforeSaving()
     QCOMPARE(loopRun.exitCode, 1);
     QVERIFY2(loopRun.errors.contains(QLatin1String("the links of tasks 2 (Egg), 1 (Hen) form a loop")), qPrintable(loopRun.errors));
     QVERIFY(!QFile::exists(refused));
+}
+
+void TestSaveAs::neverWritesOverAnotherFormat_data()
+{
+    QTest::addColumn<QString>("sourceName");
+    QTest::addColumn<QString>("outputName");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("an MPX file over itself") << "plan.mpx" << "plan.mpx" << "name of another plan format";
+    QTest::newRow("a binary plan over itself") << "plan.mpp" << "plan.mpp" << "name of another plan format";
+    QTest::newRow("MPX content named .xml over itself") << "plan.xml" << "plan.xml" << "it is an MPX plan file";
+    QTest::newRow("binary content named .xml over itself") << "binary.xml" << "binary.xml" << "it is a binary plan file";
+    QTest::newRow("a new file with another format's name") << "plan.mpx" << "fresh.mpt" << "name of another plan format";
+}
+
+// --save-as refuses, with exit status 1 and the reason, to write Project XML
+// over a plan of another format or under another format's name; the files
+// stay byte for byte.
+void TestSaveAs::neverWritesOverAnotherFormat()
+{
+    QFETCH(QString, sourceName);
+    QFETCH(QString, outputName);
+    QFETCH(QString, reason);
+    const QString mpp = vantor::test::sharedDir() + QStringLiteral("/mpp/task-text/task-text-project2003-mpp9.mpp");
+    const bool binary = sourceName.startsWith(QLatin1String("binary")) || sourceName.endsWith(QLatin1String(".mpp"));
+    if (binary && !QFile::exists(mpp))
+        QSKIP("the shared .mpp plans are not there");
+    vantor::test::TempTree tree;
+    const QString source = tree.path(sourceName);
+    QVERIFY(QFile::copy(binary ? mpp : vantor::test::testDataDir() + QStringLiteral("/plans/columns.mpx"), source));
+    const QByteArray before = vantor::test::fileHash(source);
+    const QString output = tree.path(outputName);
+
+    const Run run = runPlanhost({QStringLiteral("--save-as"), output, source});
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains(u'"' + output + u'"') && run.errors.contains(reason), qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(QStringLiteral("Project XML only")), qPrintable(run.errors));
+    QCOMPARE(vantor::test::fileHash(source), before);
+    QCOMPARE(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden), QStringList{sourceName});
 }
 
 void TestSaveAs::usage()

@@ -25,6 +25,7 @@ private slots:
     void indexesFollowRemovals();
     void idsOfAFileAreFoundWhereverTheyStand();
     void valueOfOneTaskIsAcceptedByAnother();
+    void valueCopyStandsOnItsOwn();
 
 private:
     Project m_project; // rows: 1 "A", 2 blank, 3 "B", 4 "C"
@@ -228,6 +229,34 @@ void TestProject::valueOfOneTaskIsAcceptedByAnother()
     other.setResourceNamesText(3, m_project.resourceNamesText(3));
     QCOMPARE(other.predecessorsText(3), m_project.predecessorsText(3));
     QCOMPARE(other.resourceNamesText(3), QStringLiteral("Ann[75%]"));
+}
+
+// A value copy (a snapshot written out elsewhere) equals the project, keeps
+// its values when the project changes, and works as a project of its own:
+// lookups, link checks and removals rebuild what it did not take along.
+void TestProject::valueCopyStandsOnItsOwn()
+{
+    m_project.setPredecessorsText(2, QStringLiteral("1"));
+    m_project.setPredecessorsText(3, QStringLiteral("3"));
+    m_project.setResourceNamesText(0, QStringLiteral("Ann,Bob[50%]"));
+    Project copy = m_project.valueCopy();
+    QCOMPARE(copy, m_project);
+    QVERIFY(copy.indexesAreConsistent());
+
+    m_project.addTask(QStringLiteral("Only in the project"));
+    m_project.taskAt(0).name = QStringLiteral("Renamed");
+    QCOMPARE(copy.taskCount(), 4);
+    QCOMPARE(copy.task(0).name, QStringLiteral("A"));
+    QVERIFY(m_project.indexesAreConsistent());
+
+    QCOMPARE(copy.rowOfUid(4), 3);
+    QCOMPARE(copy.resourceNamesText(0), QStringLiteral("Ann,Bob[50%]"));
+    QCOMPARE(copy.nextTaskUid(), 5);
+    // C follows B follows A: A after C would close a circle.
+    QVERIFY_THROWS_EXCEPTION(vantor::Failure, copy.setPredecessorsText(0, QStringLiteral("4")));
+    copy.removeTask(2);
+    QCOMPARE(copy.predecessorsText(2), QString());
+    QVERIFY(copy.indexesAreConsistent());
 }
 
 QTEST_GUILESS_MAIN(TestProject)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "recoverykeeper.h"
+#include "windowdialogs.h"
+
+namespace planhost {
+
+// At the start of a visible instance: reports a recovery folder that cannot
+// be used, then offers the projects an earlier run left unsaved and does
+// what the user answers. Copies that cannot be read are set aside and
+// reported; nothing here stops the start.
+void offerRecoveredProjects(RecoveryKeeper &keeper, WindowDialogs &dialogs, QWidget *parent = nullptr);
+
+} // namespace planhost
