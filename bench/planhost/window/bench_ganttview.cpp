@@ -40,6 +40,8 @@ public:
     QString askOpenPath(QWidget *) override { return {}; }
     QString askSavePath(QWidget *, const QString &) override { return {}; }
     SaveAnswer askSaveChanges(QWidget *, const QString &) override { return SaveAnswer::Discard; }
+    QString askPassword(QWidget *, const QString &) override { return {}; }
+    RecoveryAnswer askRecovery(QWidget *, const QList<LeftCopy> &) override { return RecoveryAnswer::KeepForLater; }
     void showError(QWidget *, const QString &) override {}
 };
 
