@@ -32,6 +32,8 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_view = new GanttView(m_table, m_model, session, projectId, this);
     setCentralWidget(m_view);
+    // The chart marks the tasks the table marks, for the same reasons.
+    m_view->setConflictReason([model = m_model](int taskRow) { return model->conflictText(taskRow); });
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open..."), QKeySequence::Open, this, &PlanWindow::openFile);

@@ -68,6 +68,7 @@ private slots:
     void findRevealsTaskInCollapsedSummary();
     void zoomShortcuts();
     void layoutIsRemembered();
+    void chartMarksWhatTheTableMarks();
 
 private:
     PlanWindow *openWindow(const Project &project);
@@ -232,6 +233,29 @@ void TestGanttView::layoutIsRemembered()
     QCOMPARE(second->view()->chart()->pixelsPerDay(), 72.0);
     // Columns the user did not size still follow their values.
     QVERIFY(again->sectionSize(TaskTableModel::Name) >= QFontMetrics(second->table()->font()).horizontalAdvance(QStringLiteral("Work 3.10")));
+}
+
+// A successor that starts before its predecessor finishes is marked in the
+// chart with the same reason the table gives; its predecessor is not.
+void TestGanttView::chartMarksWhatTheTableMarks()
+{
+    Project project;
+    const QDateTime monday(QDate(2026, 3, 2), QTime(8, 0));
+    project.addTask(QStringLiteral("Pour"));
+    project.taskAt(0).start = monday;
+    project.taskAt(0).finish = monday.addDays(2).addSecs(9 * 3600);
+    project.addTask(QStringLiteral("Cure"));
+    project.taskAt(1).start = monday;
+    project.taskAt(1).finish = monday.addSecs(9 * 3600);
+    project.setPredecessorsText(1, QStringLiteral("1"));
+    PlanWindow *window = openWindow(project);
+
+    const QString reason = window->model()->conflictText(1);
+    QVERIFY(!reason.isEmpty());
+    QVERIFY(window->model()->conflictText(0).isEmpty());
+    QVERIFY2(window->view()->chart()->toolTipText(1).contains(reason.toHtmlEscaped()),
+             qPrintable(window->view()->chart()->toolTipText(1)));
+    QVERIFY(!window->view()->chart()->toolTipText(0).contains(QLatin1String("color:#c00")));
 }
 
 QTEST_MAIN(TestGanttView)
