@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "ganttview.h"
 #include "passwordprompt.h"
+#include "projectworkingtime.h"
 #include "schedulemenu.h"
 #include "savetarget.h"
 #include "tasktablemodel.h"
@@ -34,6 +35,15 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     setCentralWidget(m_view);
     // The chart marks the tasks the table marks, for the same reasons.
     m_view->setConflictReason([model = m_model](int taskRow) { return model->conflictText(taskRow); });
+    // Non-working time is shaded from the plan's own calendar.
+    if (const OpenProject *open = session.find(projectId)) {
+        try {
+            m_workingTime = std::make_unique<ProjectWorkingTime>(open->project);
+            m_view->setCalendar(m_workingTime.get());
+        } catch (const vantor::Failure &) {
+            // A calendar the schedule cannot use: the standard one is shaded.
+        }
+    }
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open..."), QKeySequence::Open, this, &PlanWindow::openFile);
@@ -58,6 +68,12 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     });
     updateTitle();
     resize(1280, 720);
+}
+
+PlanWindow::~PlanWindow()
+{
+    // The chart outlives this window's members: it must not keep the calendar.
+    m_view->setCalendar(nullptr);
 }
 
 void PlanWindow::updateTitle()

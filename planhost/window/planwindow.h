@@ -4,6 +4,7 @@
 #include "windowdialogs.h"
 
 #include <QMainWindow>
+#include <memory>
 
 class QLabel;
 class QTableView;
@@ -11,6 +12,7 @@ class QTableView;
 namespace planhost {
 
 class GanttView;
+class ProjectWorkingTime;
 class TaskTableModel;
 
 // The window of one open project: its task table beside the Gantt chart,
@@ -22,6 +24,7 @@ class PlanWindow : public QMainWindow
     Q_OBJECT
 public:
     PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialogs, QWidget *parent = nullptr);
+    ~PlanWindow() override;
 
     int projectId() const { return m_projectId; }
     QTableView *table() const { return m_table; }
@@ -49,6 +52,7 @@ private:
     QTableView *m_table;
     TaskTableModel *m_model;
     GanttView *m_view;
+    std::unique_ptr<ProjectWorkingTime> m_workingTime;
     bool m_closingWithoutAsking = false;
     QLabel *m_incompleteNotice = nullptr;
 };

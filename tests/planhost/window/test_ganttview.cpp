@@ -6,6 +6,7 @@
 #include "ganttview.h"
 #include "outlinemodel.h"
 #include "planwindow.h"
+#include "projectworkingtime.h"
 #include "scriptedwindowdialogs.h"
 #include "tasktablemodel.h"
 #include "testsupport.h"
@@ -69,6 +70,7 @@ private slots:
     void zoomShortcuts();
     void layoutIsRemembered();
     void chartMarksWhatTheTableMarks();
+    void shadingFollowsThePlansCalendar();
 
 private:
     PlanWindow *openWindow(const Project &project);
@@ -256,6 +258,32 @@ void TestGanttView::chartMarksWhatTheTableMarks()
     QVERIFY2(window->view()->chart()->toolTipText(1).contains(reason.toHtmlEscaped()),
              qPrintable(window->view()->chart()->toolTipText(1)));
     QVERIFY(!window->view()->chart()->toolTipText(0).contains(QLatin1String("color:#c00")));
+}
+
+// A holiday of the plan's calendar (Wednesday 4 March 2026) is shaded as a
+// whole: the non-working time runs from Tuesday's end of work to Thursday's
+// start; lunch and nights on the other days stay as the week says. Asked
+// from Tuesday to Friday midnight: every stretch that overlaps, whole.
+void TestGanttView::shadingFollowsThePlansCalendar()
+{
+    Project project;
+    Calendar calendar = Calendar::standard(1);
+    CalendarException holiday;
+    holiday.from = holiday.to = QDate(2026, 3, 4);
+    calendar.exceptions << holiday;
+    project.setCalendars({calendar});
+    project.setCalendarUid(1);
+    const ProjectWorkingTime workingTime(project);
+
+    const auto seconds = [](int day, int hour) {
+        return QDateTime(QDate(2026, 3, day), QTime(hour, 0), Qt::UTC).toSecsSinceEpoch();
+    };
+    QList<QPair<qint64, qint64>> gaps;
+    workingTime.nonWorkingTime(seconds(3, 0), seconds(6, 0), 0, [&](qint64 from, qint64 to) { gaps.append({from, to}); });
+    const QList<QPair<qint64, qint64>> expected{
+        {seconds(2, 17), seconds(3, 8)}, {seconds(3, 12), seconds(3, 13)}, {seconds(3, 17), seconds(5, 8)},
+        {seconds(5, 12), seconds(5, 13)}, {seconds(5, 17), seconds(6, 8)}};
+    QCOMPARE(gaps, expected);
 }
 
 QTEST_MAIN(TestGanttView)

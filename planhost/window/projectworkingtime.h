@@ -1,0 +1,24 @@
+#pragma once
+
+#include "workingcalendar.h"
+#include "workingtimecalendar.h"
+
+namespace planhost {
+
+class Project;
+
+// The chart's shading from the project's own calendar: its week days, work
+// weeks and exceptions, as the schedule calculation counts them.
+class ProjectWorkingTime : public WorkingTimeCalendar
+{
+public:
+    explicit ProjectWorkingTime(const Project &project);
+
+    void nonWorkingTime(qint64 from, qint64 to, qint64 minimumSeconds,
+                        const std::function<void(qint64, qint64)> &found) const override;
+
+private:
+    WorkingCalendar m_calendar;
+};
+
+} // namespace planhost
