@@ -3,6 +3,7 @@
 #include "linkcircles.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
+#include "xmlsource.h"
 #include "textposition.h"
 #include "utf8check.h"
 #include "ziparchive.h"
@@ -62,35 +63,6 @@ const LinkName LinkNames[] = {
     {"Start-Start", LinkType::StartToStart},
     {"Finish-Finish", LinkType::FinishToFinish},
 };
-
-QString parseErrorText(pugi::xml_parse_status status)
-{
-    switch (status) {
-    case pugi::status_bad_doctype:
-        return QStringLiteral("a malformed document type declaration");
-    case pugi::status_bad_pcdata:
-    case pugi::status_bad_cdata:
-        return QStringLiteral("malformed text");
-    case pugi::status_bad_start_element:
-    case pugi::status_unrecognized_tag:
-        return QStringLiteral("a malformed element tag");
-    case pugi::status_bad_attribute:
-        return QStringLiteral("a malformed attribute");
-    case pugi::status_bad_end_element:
-    case pugi::status_end_element_mismatch:
-        return QStringLiteral("an element that is not closed properly");
-    case pugi::status_bad_comment:
-        return QStringLiteral("a malformed comment");
-    case pugi::status_bad_pi:
-        return QStringLiteral("a malformed declaration");
-    case pugi::status_no_document_element:
-        return QStringLiteral("no element at all");
-    case pugi::status_out_of_memory:
-        return QStringLiteral("not enough memory to read it");
-    default:
-        return QStringLiteral("broken XML");
-    }
-}
 
 // Where the root element starts, past the prologue (declaration, comments,
 // processing instructions, a document type declaration); -1 when the bytes
@@ -228,7 +200,7 @@ void Reading::parse()
     const pugi::xml_node root = m_document.document_element();
     const bool planRoot = root && is(root, "plan");
     if (!result) {
-        QString reason = parseErrorText(result.status);
+        QString reason = XmlSource::parseErrorText(result.status);
         if (result.offset >= m_xml.size() - 1)
             reason = QStringLiteral("the document ends in the middle (cut short?)");
         fail(planRoot ? Kind::Damaged : Kind::NotAPlanFile, result.offset,

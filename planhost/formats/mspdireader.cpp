@@ -3,6 +3,7 @@
 #include "mspdiformat.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
+#include "xmlsource.h"
 #include "predecessortext.h"
 #include "textposition.h"
 #include "utf8check.h"
@@ -34,35 +35,6 @@ std::string_view trimmed(const char *text)
 bool is(const pugi::xml_node &node, const char *name)
 {
     return std::strcmp(node.name(), name) == 0;
-}
-
-QString parseErrorText(pugi::xml_parse_status status)
-{
-    switch (status) {
-    case pugi::status_bad_doctype:
-        return QStringLiteral("a malformed document type declaration");
-    case pugi::status_bad_pcdata:
-    case pugi::status_bad_cdata:
-        return QStringLiteral("malformed text");
-    case pugi::status_bad_start_element:
-    case pugi::status_unrecognized_tag:
-        return QStringLiteral("a malformed element tag");
-    case pugi::status_bad_attribute:
-        return QStringLiteral("a malformed attribute");
-    case pugi::status_bad_end_element:
-    case pugi::status_end_element_mismatch:
-        return QStringLiteral("an element that is not closed properly");
-    case pugi::status_bad_comment:
-        return QStringLiteral("a malformed comment");
-    case pugi::status_bad_pi:
-        return QStringLiteral("a malformed declaration");
-    case pugi::status_no_document_element:
-        return QStringLiteral("no element at all");
-    case pugi::status_out_of_memory:
-        return QStringLiteral("not enough memory to read it");
-    default:
-        return QStringLiteral("broken XML");
-    }
 }
 
 // The state of one read; nothing outlives the call.
@@ -163,7 +135,7 @@ void Reading::parse()
     const bool planRoot = root && is(root, "Project");
     if (!result) {
         const qsizetype offset = result.offset;
-        QString reason = parseErrorText(result.status);
+        QString reason = XmlSource::parseErrorText(result.status);
         if (offset >= m_content.size() - 1)
             reason = QStringLiteral("the file ends in the middle of the document (cut short?)");
         fail(planRoot ? Kind::Damaged : Kind::NotAPlanFile, offset,

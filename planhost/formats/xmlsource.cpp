@@ -24,7 +24,9 @@ std::string_view trimmed(const char *text)
     return view;
 }
 
-QString parseErrorText(pugi::xml_parse_status status)
+} // namespace
+
+QString XmlSource::parseErrorText(pugi::xml_parse_status status)
 {
     switch (status) {
     case pugi::status_bad_doctype:
@@ -53,7 +55,6 @@ QString parseErrorText(pugi::xml_parse_status status)
     }
 }
 
-} // namespace
 
 QByteArray XmlSource::rootTag(const QByteArray &head)
 {
@@ -148,7 +149,7 @@ pugi::xml_node XmlSource::load(const char *rootName)
     const bool planRoot = root && std::strcmp(root.name(), rootName) == 0;
     if (!result) {
         const qsizetype offset = qsizetype(result.offset);
-        QString reason = parseErrorText(result.status);
+        QString reason = XmlSource::parseErrorText(result.status);
         if (offset >= m_content.size() - 1)
             reason = QStringLiteral("the file ends in the middle of the document (cut short?)");
         fail(planRoot ? Kind::Damaged : Kind::NotAPlanFile, offset,

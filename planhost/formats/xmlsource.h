@@ -25,6 +25,8 @@ public:
     static QByteArray rootTag(const QByteArray &head);
     // True when tag (as rootTag gives it) opens an element of this name.
     static bool tagIsNamed(const QByteArray &tag, const char *name);
+    // What a parse failure means, in words, for every reader of XML plans.
+    static QString parseErrorText(pugi::xml_parse_status status);
 
     // program names the writer in messages ("GanttProject").
     XmlSource(const QByteArray &content, const QString &fileName, const QString &program);
