@@ -219,45 +219,10 @@ QString Reading::attribute(const pugi::xml_node &node, const char *name) const
     const char *raw = node.attribute(name).value();
     if (!std::strchr(raw, '&'))
         return QString::fromUtf8(raw);
-    QByteArray decoded;
-    for (const char *at = raw; *at;) {
-        if (*at != '&') {
-            decoded += *at++;
-            continue;
-        }
-        const char *end = std::strchr(at, ';');
-        const std::string_view entity(at + 1, end ? size_t(end - at - 1) : 0);
-        if (!end || entity.empty() || entity.size() > 10)
-            damaged(node, QStringLiteral("a stray \"&\" in the attribute %1").arg(QString::fromLatin1(name)));
-        if (entity == "amp") {
-            decoded += '&';
-        } else if (entity == "lt") {
-            decoded += '<';
-        } else if (entity == "gt") {
-            decoded += '>';
-        } else if (entity == "quot") {
-            decoded += '"';
-        } else if (entity == "apos") {
-            decoded += '\'';
-        } else if (entity.front() == '#') {
-            const bool hex = entity.size() > 1 && (entity[1] == 'x' || entity[1] == 'X');
-            const std::string_view digits = entity.substr(hex ? 2 : 1);
-            unsigned code = 0;
-            const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-            const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
-                                 || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-            if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || !allowed)
-                damaged(node, QStringLiteral("a bad character reference \"&%1;\"")
-                                  .arg(QString::fromUtf8(entity.data(), qsizetype(entity.size()))));
-            const char32_t character = code;
-            decoded += QString::fromUcs4(&character, 1).toUtf8();
-        } else {
-            damaged(node, QStringLiteral("the entity reference \"&%1;\", which plan documents never use; it is not expanded")
-                              .arg(QString::fromUtf8(entity.data(), qsizetype(entity.size()))));
-        }
-        at = end + 1;
-    }
-    return QString::fromUtf8(decoded);
+    return XmlSource::decodeReferences(raw,
+                                       QStringLiteral("in the attribute %1").arg(QString::fromLatin1(name)),
+                                       QStringLiteral("plan documents"),
+                                       [&](const QString &message) { damaged(node, message); });
 }
 
 void Reading::badValue(const pugi::xml_node &node, const char *name, const char *expected) const

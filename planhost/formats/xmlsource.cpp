@@ -163,10 +163,9 @@ pugi::xml_node XmlSource::load(const char *rootName)
     return root;
 }
 
-QString XmlSource::decode(const pugi::xml_node &node, const char *raw) const
+QString XmlSource::decodeReferences(const char *raw, const QString &strayPlace, const QString &documents,
+                                    const std::function<void(const QString &)> &fail)
 {
-    if (!std::strchr(raw, '&'))
-        return QString::fromUtf8(raw);
     QByteArray decoded;
     for (const char *at = raw; *at;) {
         if (*at != '&') {
@@ -175,8 +174,10 @@ QString XmlSource::decode(const pugi::xml_node &node, const char *raw) const
         }
         const char *end = std::strchr(at, ';');
         const std::string_view entity(at + 1, end ? size_t(end - at - 1) : 0);
-        if (!end || entity.empty() || entity.size() > 10)
-            damaged(node, QStringLiteral("a stray \"&\" in <%1>").arg(QString::fromUtf8(node.name())));
+        if (!end || entity.empty() || entity.size() > 10) {
+            fail(QStringLiteral("a stray \"&\" %1").arg(strayPlace));
+            return {};
+        }
         if (entity == "amp") {
             decoded += '&';
         } else if (entity == "lt") {
@@ -194,18 +195,31 @@ QString XmlSource::decode(const pugi::xml_node &node, const char *raw) const
             const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
             const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
                                  || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-            if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || !allowed)
-                damaged(node, QStringLiteral("a bad character reference \"&%1;\"")
-                                  .arg(QString::fromUtf8(entity.data(), qsizetype(entity.size()))));
+            if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || !allowed) {
+                fail(QStringLiteral("a bad character reference \"&%1;\"")
+                         .arg(QString::fromUtf8(entity.data(), qsizetype(entity.size()))));
+                return {};
+            }
             const char32_t character = code;
             decoded += QString::fromUcs4(&character, 1).toUtf8();
         } else {
-            damaged(node, QStringLiteral("the entity reference \"&%1;\", which %2 files never use; it is not expanded")
-                              .arg(QString::fromUtf8(entity.data(), qsizetype(entity.size())), m_program));
+            fail(QStringLiteral("the entity reference \"&%1;\", which %2 never use; it is not expanded")
+                     .arg(QString::fromUtf8(entity.data(), qsizetype(entity.size())), documents));
+            return {};
         }
         at = end + 1;
     }
     return QString::fromUtf8(decoded);
+}
+
+QString XmlSource::decode(const pugi::xml_node &node, const char *raw) const
+{
+    // Most text holds no reference: it costs no decoding and no message.
+    if (!std::strchr(raw, '&'))
+        return QString::fromUtf8(raw);
+    return decodeReferences(raw, QStringLiteral("in <%1>").arg(QString::fromUtf8(node.name())),
+                            QStringLiteral("%1 files").arg(m_program),
+                            [&](const QString &message) { damaged(node, message); });
 }
 
 QString XmlSource::attribute(const pugi::xml_node &node, const char *name) const

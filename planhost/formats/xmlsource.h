@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <pugixml.hpp>
 
 namespace planhost {
@@ -27,6 +28,14 @@ public:
     static bool tagIsNamed(const QByteArray &tag, const char *name);
     // What a parse failure means, in words, for every reader of XML plans.
     static QString parseErrorText(pugi::xml_parse_status status);
+    // Raw XML text with its predefined entity and character references
+    // decoded; any other reference, a bad character or a stray "&" is
+    // reported through fail, which throws. Callers pass
+    // text without "&" straight through, as it needs no decoding. strayPlace says where a stray "&"
+    // was ("in <Name>"), documents what never uses other entities ("plan
+    // files").
+    static QString decodeReferences(const char *raw, const QString &strayPlace, const QString &documents,
+                                    const std::function<void(const QString &)> &fail);
 
     // program names the writer in messages ("GanttProject").
     XmlSource(const QByteArray &content, const QString &fileName, const QString &program);
