@@ -159,6 +159,108 @@ void Project::removeTask(int row)
     renumber();
 }
 
+void Project::insertTask(int row, Task task)
+{
+    if (row < 0 || row > taskCount())
+        throw vantor::Failure(vantor::errors::InvalidProcedureCall,
+                              QStringLiteral("There is no task row %1.").arg(row + 1));
+    if (rowOfUid(task.uid) >= 0)
+        refuse(QStringLiteral("Unique ID %1 is taken.").arg(task.uid));
+    m_index.highestUid = std::max(m_index.highestUid, task.uid);
+    indexLinks(task.uid, task.predecessors);
+    m_tasks.insert(row, std::move(task));
+    // The rows from here on moved: indexed again when next looked up.
+    m_index.validRows = std::min(m_index.validRows, row);
+    renumber();
+}
+
+void Project::removeTasks(const QList<int> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QList<bool> removed(taskCount(), false);
+    int first = taskCount();
+    for (const int row : rows) {
+        checkRow(row);
+        if (removed[row])
+            refuse(QStringLiteral("Row %1 is named twice.").arg(row + 1));
+        removed[row] = true;
+        first = std::min(first, row);
+    }
+    // Links held by removed tasks first, so that only the successors that
+    // stay are left in the index.
+    for (const int row : rows)
+        unindexLinks(m_tasks[row].uid, m_tasks[row].predecessors);
+    for (const int row : rows) {
+        const int uid = m_tasks[row].uid;
+        for (const int successorUid : m_index.successorsOf.take(uid)) {
+            const int successorRow = rowOfUid(successorUid);
+            if (successorRow >= 0)
+                m_tasks[successorRow].predecessors.removeIf(
+                    [uid](const TaskLink &link) { return link.predecessorUid == uid; });
+        }
+        if (uid >= m_index.highestUid)
+            m_index.highestUidValid = false;
+        m_index.rowByUid.remove(uid);
+    }
+    int kept = first;
+    for (int row = first; row < taskCount(); ++row) {
+        if (removed[row])
+            continue;
+        if (kept != row)
+            m_tasks[kept] = std::move(m_tasks[row]);
+        ++kept;
+    }
+    m_tasks.erase(m_tasks.begin() + kept, m_tasks.end());
+    m_index.validRows = std::min(m_index.validRows, first);
+    renumber();
+}
+
+void Project::moveTasks(int first, int count, int destination)
+{
+    if (count <= 0 || first < 0 || first + count > taskCount() || destination < 0 || destination + count > taskCount())
+        throw vantor::Failure(vantor::errors::InvalidProcedureCall,
+                              QStringLiteral("Rows %1 to %2 cannot move to row %3.").arg(first + 1).arg(first + count).arg(destination + 1));
+    if (destination == first)
+        return;
+    const auto begin = m_tasks.begin();
+    int low = 0;
+    int high = 0;
+    if (destination < first) {
+        std::rotate(begin + destination, begin + first, begin + first + count);
+        low = destination;
+        high = first + count;
+    } else {
+        std::rotate(begin + first, begin + first + count, begin + destination + count);
+        low = first;
+        high = destination + count;
+    }
+    // Only the rows in between moved: their IDs and index entries follow.
+    for (int row = low; row < high; ++row) {
+        m_tasks[row].id = row + 1;
+        if (row < m_index.validRows)
+            m_index.rowByUid.insert(m_tasks[row].uid, row);
+    }
+    m_index.idsValid = false;
+}
+
+void Project::replaceTask(int row, Task task)
+{
+    checkRow(row);
+    Task &held = m_tasks[row];
+    if (held.uid != task.uid)
+        refuse(QStringLiteral("Row %1 holds unique ID %2, not %3.").arg(row + 1).arg(held.uid).arg(task.uid));
+    unindexLinks(held.uid, held.predecessors);
+    indexLinks(task.uid, task.predecessors);
+    task.id = held.id;
+    held = std::move(task);
+}
+
+QList<int> Project::successorUids(int uid) const
+{
+    return m_index.successorsOf.value(uid);
+}
+
 void Project::renumber()
 {
     for (int row = 0; row < taskCount(); ++row)
@@ -248,6 +350,27 @@ void Project::setPredecessorsText(int row, const QString &text)
             refuse(QStringLiteral("Task %1 is named twice.").arg(entry.taskId));
         predecessorUids << uid;
         links << TaskLink{uid, entry.type, entry.lag, entry.lagUnit};
+    }
+    if (linkWouldCycle(m_tasks[row].uid, predecessorUids))
+        refuse(QStringLiteral("These links would make task %1 its own predecessor.").arg(m_tasks[row].id));
+    setPredecessors(row, links);
+}
+
+void Project::setPredecessorLinks(int row, const QList<TaskLink> &links)
+{
+    checkRow(row);
+    if (m_tasks[row].blank)
+        refuse(QStringLiteral("Row %1 is blank.").arg(row + 1));
+    QList<int> predecessorUids;
+    for (const TaskLink &link : links) {
+        const int predecessorRow = rowOfUid(link.predecessorUid);
+        if (predecessorRow < 0 || m_tasks[predecessorRow].blank)
+            refuse(QStringLiteral("Unique ID %1 is not a task of this project.").arg(link.predecessorUid));
+        if (predecessorRow == row)
+            refuse(QStringLiteral("Task %1 cannot be its own predecessor.").arg(m_tasks[row].id));
+        if (predecessorUids.contains(link.predecessorUid))
+            refuse(QStringLiteral("Task %1 is named twice.").arg(m_tasks[predecessorRow].id));
+        predecessorUids << link.predecessorUid;
     }
     if (linkWouldCycle(m_tasks[row].uid, predecessorUids))
         refuse(QStringLiteral("These links would make task %1 its own predecessor.").arg(m_tasks[row].id));
@@ -345,6 +468,16 @@ void Project::appendResource(const Resource &resource)
         m_index.resourceUidByName.insert(resource.name, resource.uid);
     m_index.highestResourceUid = std::max(m_index.highestResourceUid, resource.uid);
     m_resources.append(resource);
+}
+
+void Project::setResources(const QList<Resource> &resources)
+{
+    m_resources.clear();
+    m_index.resourceByUid.clear();
+    m_index.resourceUidByName.clear();
+    m_index.highestResourceUid = 0;
+    for (const Resource &resource : resources)
+        appendResource(resource);
 }
 
 const Resource *Project::resourceByUid(int uid) const

@@ -66,6 +66,21 @@ public:
     // Removes a slot, the links to it and renumbers the rows. The rows below
     // move up and the IDs below change, so this costs the rows below it.
     void removeTask(int row);
+    // Inserts a slot as given at a row (0 to taskCount()); its UID must be
+    // new. The rows below move down and are renumbered.
+    void insertTask(int row, Task task);
+    // Removes the slots at these rows (any order, each once) and the links to
+    // them in one pass over the rows, however many rows go.
+    void removeTasks(const QList<int> &rows);
+    // Moves count rows from first so that they start at destination, a row
+    // of the project as it is without them; only the rows in between change.
+    void moveTasks(int first, int count, int destination);
+    // Puts a slot back as it was (an undo): the task in that row, with the
+    // same UID, is replaced and its links are indexed anew. No checks beyond
+    // the UID: the caller hands back a state the project once had.
+    void replaceTask(int row, Task task);
+    // The UIDs of the tasks that name this one as predecessor.
+    QList<int> successorUids(int uid) const;
     // IDs become row + 1.
     void renumber();
     // A UID no slot has yet: one above the highest.
@@ -78,6 +93,9 @@ public:
     // link that closes a circle.
     QString predecessorsText(int row, DurationText::Style style = DurationText::Style::Long) const;
     void setPredecessorsText(int row, const QString &text);
+    // Sets a task's predecessors as links on UIDs, with the checks of
+    // setPredecessorsText.
+    void setPredecessorLinks(int row, const QList<TaskLink> &links);
     // Resource names as text, and back; setting adds resources new names need.
     QString resourceNamesText(int row) const;
     void setResourceNamesText(int row, const QString &text);
@@ -92,6 +110,8 @@ public:
     // Resources.
     const QList<Resource> &resources() const { return m_resources; }
     void appendResource(const Resource &resource);
+    // Replaces every resource (an undo of resources added by names).
+    void setResources(const QList<Resource> &resources);
     // The resource with this UID, or nullptr.
     const Resource *resourceByUid(int uid) const;
     // The UID of the resource with this name, adding one when there is none.

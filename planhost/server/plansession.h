@@ -4,6 +4,7 @@
 #include "planfileaccess.h"
 
 #include <QObject>
+#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,13 @@ public:
     // Records a change made to a project and tells the windows.
     void markModified(int id);
 
+    // Automation clients say so before they change a project, and the
+    // instance when its last client has gone: in between, the windows hold
+    // their own edits back and take the clients' changes as one step.
+    void beginClientChange(int id);
+    void endClientChanges();
+    bool isClientChanging(int id) const { return m_clientChanging.contains(id); }
+
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
 
@@ -56,6 +64,8 @@ signals:
     void activeChanged(int id);
     void visibleChanged(bool visible);
     void quitRequested();
+    void clientChangeBegun(int id);
+    void clientChangesEnded(int id);
 
 private:
     OpenProject &adopt(std::unique_ptr<OpenProject> project);
@@ -66,6 +76,7 @@ private:
     int m_nextId = 1;
     int m_nextUntitled = 1;
     bool m_visible = false;
+    QSet<int> m_clientChanging;
 };
 
 } // namespace planhost

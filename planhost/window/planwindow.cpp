@@ -1,6 +1,7 @@
 #include "planwindow.h"
 
 #include "failure.h"
+#include "tasktableediting.h"
 #include "tasktablemodel.h"
 
 #include <QCloseEvent>
@@ -33,6 +34,13 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     file->addAction(tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, &PlanWindow::saveAs);
     file->addSeparator();
     file->addAction(tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
+
+    m_editing = new TaskTableEditing(session, projectId, dialogs, m_table, m_model, this);
+    m_editing->fillMenu(menuBar()->addMenu(tr("&Edit")));
+    // The table has the keyboard from the start, on the first task's name.
+    m_table->setFocus();
+    if (m_model->rowCount() > 0)
+        m_table->setCurrentIndex(m_model->index(0, TaskTableModel::Name));
 
     // Column widths follow the first rows only, so a long table stays cheap.
     m_table->horizontalHeader()->setResizeContentsPrecision(200);

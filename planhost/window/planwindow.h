@@ -10,6 +10,7 @@ class QTableView;
 namespace planhost {
 
 class TaskTableModel;
+class TaskTableEditing;
 
 // The window of one open project: its task table and the File menu (Open,
 // Save, Save As, Close). The title names the project and marks unsaved
@@ -23,6 +24,7 @@ public:
     int projectId() const { return m_projectId; }
     QTableView *table() const { return m_table; }
     TaskTableModel *model() const { return m_model; }
+    TaskTableEditing *editing() const { return m_editing; }
 
     // The File menu's commands; each returns whether it completed.
     void openFile();
@@ -43,6 +45,7 @@ private:
     WindowDialogs &m_dialogs;
     QTableView *m_table;
     TaskTableModel *m_model;
+    TaskTableEditing *m_editing;
     bool m_closingWithoutAsking = false;
 };
 
