@@ -49,7 +49,8 @@ void ProjectEditor::changeTasks(const QString &text, const QList<int> &rows, con
     } catch (...) {
         if (project().resources().size() != resources.before.size())
             project().setResources(resources.before);
-        ChangeTasksCommand::restore(m_target, before);
+        // Nobody was told of the change yet, so nobody is told it went.
+        ChangeTasksCommand::restore(m_target, before, false);
         throw;
     }
     QList<Task> after;

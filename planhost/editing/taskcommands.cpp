@@ -44,7 +44,7 @@ ChangeTasksCommand::ChangeTasksCommand(EditTarget &target, const QString &text, 
 {
 }
 
-void ChangeTasksCommand::restore(EditTarget &target, const QList<Task> &tasks)
+void ChangeTasksCommand::restore(EditTarget &target, const QList<Task> &tasks, bool tell)
 {
     Project &project = target.project();
     bool outlineChanged = false;
@@ -58,7 +58,8 @@ void ChangeTasksCommand::restore(EditTarget &target, const QList<Task> &tasks)
     }
     if (outlineChanged)
         project.updateSummaryFlags();
-    tellChanged(target, tasks);
+    if (tell)
+        tellChanged(target, tasks);
 }
 
 void ChangeTasksCommand::undo()

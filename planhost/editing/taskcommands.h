@@ -29,8 +29,9 @@ public:
     void redo() override;
 
     // Puts the tasks back as given (by UID), with summary flags following
-    // changed levels, and tells the target.
-    static void restore(EditTarget &target, const QList<Task> &tasks);
+    // changed levels, and tells the target unless told not to (a change
+    // taken back before anyone was told of it).
+    static void restore(EditTarget &target, const QList<Task> &tasks, bool tell = true);
 
 private:
     EditTarget &m_target;
