@@ -89,7 +89,7 @@ int ProjectEditor::insertTask(int row)
     task.outlineLevel = row < plan.taskCount() && !plan.task(row).blank ? plan.task(row).outlineLevel
                                                                         : std::max(1, TaskOutline::levelAbove(plan, row));
     plan.insertTask(row, task);
-    plan.updateSummaryFlags();
+    plan.updateSummaryFlags(row, row);
     m_target.rowsInserted({row});
     m_stack.push(new InsertTasksCommand(m_target, tr("Insert Task"), {row}, {plan.task(row)}));
     return row;
@@ -124,7 +124,7 @@ int ProjectEditor::deleteTasks(const QList<int> &rows)
         }
     }
     plan.removeTasks(removed);
-    plan.updateSummaryFlags();
+    TaskOutline::updateSummariesAfterRemoval(plan, removed);
     m_target.rowsRemoved(removed);
     QList<Task> successorsAfter;
     for (const Task &task : successorsBefore)
@@ -163,7 +163,7 @@ void ProjectEditor::changeLevels(const QString &text, const QList<int> &rows, in
         }
         if (!TaskOutline::levelsPossible(plan, affected.first(), affected.last() + 1))
             refuse(tr("The outline cannot change so: a task would be two levels below the task above it."));
-        plan.updateSummaryFlags();
+        plan.updateSummaryFlags(affected.first(), affected.last());
     });
 }
 
@@ -221,7 +221,7 @@ void ProjectEditor::move(const QList<int> &givenRows, bool up)
         plan.moveTasks(destination, count, first);
         refuse(tr("The rows cannot move there: a task would be two levels below the task above it."));
     }
-    plan.updateSummaryFlags();
+    plan.updateSummaryFlags(low, high);
     m_target.rowsMoved(first, count, destination);
     m_stack.push(new MoveTasksCommand(m_target, up ? tr("Move Up") : tr("Move Down"), first, count, destination));
 }
@@ -374,7 +374,7 @@ int ProjectEditor::paste(int row, const QByteArray &data)
         plan.setResources(resources.before);
         refuse(tr("The rows cannot be pasted here: a task would be two levels below the task above it."));
     }
-    plan.updateSummaryFlags();
+    plan.updateSummaryFlags(row, row + int(rows.size()) - 1);
     resources.changed = plan.resources().size() != resources.before.size();
     if (resources.changed)
         resources.after = plan.resources();

@@ -1,5 +1,7 @@
 #include "taskcommands.h"
 
+#include "taskoutline.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -29,6 +31,11 @@ void tellChanged(EditTarget &target, const QList<Task> &tasks)
     target.rowsChanged(std::max(above, 0), high);
 }
 
+void updateSummariesAroundMove(Project &project, int first, int count, int destination)
+{
+    project.updateSummaryFlags(std::min(first, destination), std::max(first, destination) + count);
+}
+
 void applyResources(EditTarget &target, const ResourceChange &resources, bool after)
 {
     if (resources.changed)
@@ -47,17 +54,21 @@ ChangeTasksCommand::ChangeTasksCommand(EditTarget &target, const QString &text, 
 void ChangeTasksCommand::restore(EditTarget &target, const QList<Task> &tasks, bool tell)
 {
     Project &project = target.project();
-    bool outlineChanged = false;
+    int low = INT_MAX;
+    int high = -1;
     for (const Task &task : tasks) {
         const int row = project.rowOfUid(task.uid);
         if (row < 0)
             continue;
         const Task &held = project.task(row);
-        outlineChanged = outlineChanged || held.outlineLevel != task.outlineLevel || held.blank != task.blank;
+        if (held.outlineLevel != task.outlineLevel || held.blank != task.blank) {
+            low = std::min(low, row);
+            high = std::max(high, row);
+        }
         project.replaceTask(row, task);
     }
-    if (outlineChanged)
-        project.updateSummaryFlags();
+    if (high >= 0)
+        project.updateSummaryFlags(low, high);
     if (tell)
         tellChanged(target, tasks);
 }
@@ -88,7 +99,7 @@ void InsertTasksCommand::undo()
     Project &project = m_target.project();
     project.removeTasks(m_rows);
     applyResources(m_target, m_resources, false);
-    project.updateSummaryFlags();
+    TaskOutline::updateSummariesAfterRemoval(project, m_rows);
     m_target.rowsRemoved(m_rows);
 }
 
@@ -100,7 +111,7 @@ void InsertTasksCommand::redo()
     applyResources(m_target, m_resources, true);
     for (int i = 0; i < m_rows.size(); ++i)
         project.insertTask(m_rows[i], m_tasks[i]);
-    project.updateSummaryFlags();
+    project.updateSummaryFlags(m_rows.first(), m_rows.last());
     m_target.rowsInserted(m_rows);
 }
 
@@ -116,7 +127,7 @@ void RemoveTasksCommand::undo()
     Project &project = m_target.project();
     for (int i = 0; i < m_rows.size(); ++i)
         project.insertTask(m_rows[i], m_tasks[i]);
-    project.updateSummaryFlags();
+    project.updateSummaryFlags(m_rows.first(), m_rows.last());
     m_target.rowsInserted(m_rows);
     ChangeTasksCommand::restore(m_target, m_successorsBefore);
 }
@@ -127,7 +138,7 @@ void RemoveTasksCommand::redo()
         return;
     Project &project = m_target.project();
     project.removeTasks(m_rows);
-    project.updateSummaryFlags();
+    TaskOutline::updateSummariesAfterRemoval(project, m_rows);
     m_target.rowsRemoved(m_rows);
     tellChanged(m_target, m_successorsAfter);
 }
@@ -141,7 +152,7 @@ MoveTasksCommand::MoveTasksCommand(EditTarget &target, const QString &text, int 
 void MoveTasksCommand::undo()
 {
     m_target.project().moveTasks(m_destination, m_count, m_first);
-    m_target.project().updateSummaryFlags();
+    updateSummariesAroundMove(m_target.project(), m_first, m_count, m_destination);
     m_target.rowsMoved(m_destination, m_count, m_first);
 }
 
@@ -150,7 +161,7 @@ void MoveTasksCommand::redo()
     if (std::exchange(m_applied, false))
         return;
     m_target.project().moveTasks(m_first, m_count, m_destination);
-    m_target.project().updateSummaryFlags();
+    updateSummariesAroundMove(m_target.project(), m_first, m_count, m_destination);
     m_target.rowsMoved(m_first, m_count, m_destination);
 }
 

@@ -52,6 +52,15 @@ QList<int> TaskOutline::outermost(const Project &project, QList<int> rows)
     return roots;
 }
 
+void TaskOutline::updateSummariesAfterRemoval(Project &project, const QList<int> &removedRows)
+{
+    if (removedRows.isEmpty())
+        return;
+    // From the first gap to the row that now follows the last one.
+    const int first = removedRows.first();
+    project.updateSummaryFlags(first, removedRows.last() - int(removedRows.size()) + 1);
+}
+
 int TaskOutline::levelAbove(const Project &project, int row)
 {
     for (int above = std::min(row, project.taskCount()) - 1; above >= 0; --above) {

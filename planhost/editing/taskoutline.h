@@ -22,6 +22,8 @@ public:
     // True when every task from first to last (clamped to the rows) has a
     // possible level.
     static bool levelsPossible(const Project &project, int first, int last);
+    // Summary marks where rows (ascending, as they were) were removed.
+    static void updateSummariesAfterRemoval(Project &project, const QList<int> &removedRows);
     // The level of the nearest task above row, or 0 when there is none.
     static int levelAbove(const Project &project, int row);
 };

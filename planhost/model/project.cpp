@@ -26,18 +26,50 @@ void Project::checkRow(int row) const
                               QStringLiteral("There is no task row %1.").arg(row + 1));
 }
 
+namespace {
+// Beyond this many shifts a lookup would walk, the rows are indexed afresh.
+constexpr qsizetype MostShifts = 512;
+} // namespace
+
+void Project::indexRow(int row) const
+{
+    m_index.rowByUid.insert(m_tasks[row].uid, {row, int(m_index.shifts.size())});
+}
+
 void Project::indexRowsFrom(int row) const
 {
+    if (m_index.shifts.size() > MostShifts) {
+        m_index.shifts.clear();
+        row = 0;
+    }
     for (; row < taskCount(); ++row)
-        m_index.rowByUid.insert(m_tasks[row].uid, row);
+        indexRow(row);
     m_index.validRows = taskCount();
+}
+
+void Project::shiftRows(int from, int by)
+{
+    // Rows from `from` on sit `by` rows further down than their entries say.
+    if (from <= m_index.validRows) {
+        if (from < m_index.validRows)
+            m_index.shifts.append({from, by});
+        m_index.validRows += by;
+    }
 }
 
 int Project::rowOfUid(int uid) const
 {
-    if (m_index.validRows < taskCount())
-        indexRowsFrom(m_index.validRows);
-    return m_index.rowByUid.value(uid, -1);
+    if (m_index.validRows < taskCount() || m_index.shifts.size() > MostShifts)
+        indexRowsFrom(m_index.shifts.size() > MostShifts ? 0 : m_index.validRows);
+    const auto entry = m_index.rowByUid.constFind(uid);
+    if (entry == m_index.rowByUid.constEnd())
+        return -1;
+    int row = entry->row;
+    for (qsizetype shift = entry->stamp; shift < m_index.shifts.size(); ++shift) {
+        if (row >= m_index.shifts[shift].from)
+            row += m_index.shifts[shift].by;
+    }
+    return row;
 }
 
 int Project::rowOfId(int id) const
@@ -89,7 +121,7 @@ void Project::appendTask(Task task)
 {
     const int row = taskCount();
     if (m_index.validRows == row) {
-        m_index.rowByUid.insert(task.uid, row);
+        m_index.rowByUid.insert(task.uid, {row, int(m_index.shifts.size())});
         m_index.validRows = row + 1;
     }
     if (m_index.idsValid && !m_index.rowById.contains(task.id))
@@ -164,14 +196,18 @@ void Project::insertTask(int row, Task task)
     if (row < 0 || row > taskCount())
         throw vantor::Failure(vantor::errors::InvalidProcedureCall,
                               QStringLiteral("There is no task row %1.").arg(row + 1));
-    if (rowOfUid(task.uid) >= 0)
+    // A UID above every other is new without a look.
+    if ((!m_index.highestUidValid || task.uid <= m_index.highestUid) && rowOfUid(task.uid) >= 0)
         refuse(QStringLiteral("Unique ID %1 is taken.").arg(task.uid));
     m_index.highestUid = std::max(m_index.highestUid, task.uid);
     indexLinks(task.uid, task.predecessors);
     m_tasks.insert(row, std::move(task));
-    // The rows from here on moved: indexed again when next looked up.
-    m_index.validRows = std::min(m_index.validRows, row);
-    renumber();
+    // The rows below move down one: a shift, not an entry each.
+    if (row < m_index.validRows) {
+        shiftRows(row, 1);
+        indexRow(row);
+    }
+    renumberFrom(row);
 }
 
 void Project::removeTasks(const QList<int> &rows)
@@ -203,17 +239,27 @@ void Project::removeTasks(const QList<int> &rows)
             m_index.highestUidValid = false;
         m_index.rowByUid.remove(uid);
     }
-    int kept = first;
-    for (int row = first; row < taskCount(); ++row) {
-        if (removed[row])
+    // Runs of removed rows, bottom first, each a shift of the rows below it.
+    QList<QPair<int, int>> runs;
+    for (int row = taskCount() - 1; row >= first; --row) {
+        if (!removed[row])
             continue;
-        if (kept != row)
-            m_tasks[kept] = std::move(m_tasks[row]);
-        ++kept;
+        int top = row;
+        while (top > first && removed[top - 1])
+            --top;
+        runs.append({top, row});
+        row = top;
     }
-    m_tasks.erase(m_tasks.begin() + kept, m_tasks.end());
-    m_index.validRows = std::min(m_index.validRows, first);
-    renumber();
+    for (const auto &[top, bottom] : runs) {
+        m_tasks.erase(m_tasks.begin() + top, m_tasks.begin() + bottom + 1);
+        if (top < m_index.validRows) {
+            if (bottom < m_index.validRows)
+                shiftRows(bottom + 1, top - bottom - 1);
+            else
+                m_index.validRows = top;
+        }
+    }
+    renumberFrom(first);
 }
 
 void Project::moveTasks(int first, int count, int destination)
@@ -239,7 +285,7 @@ void Project::moveTasks(int first, int count, int destination)
     for (int row = low; row < high; ++row) {
         m_tasks[row].id = row + 1;
         if (row < m_index.validRows)
-            m_index.rowByUid.insert(m_tasks[row].uid, row);
+            indexRow(row);
     }
     m_index.idsValid = false;
 }
@@ -259,6 +305,13 @@ void Project::replaceTask(int row, Task task)
 QList<int> Project::successorUids(int uid) const
 {
     return m_index.successorsOf.value(uid);
+}
+
+void Project::renumberFrom(int row)
+{
+    for (; row < taskCount(); ++row)
+        m_tasks[row].id = row + 1;
+    m_index.idsValid = false;
 }
 
 void Project::renumber()
@@ -443,6 +496,31 @@ void Project::updateSummaryFlagsAround(int row)
     }
     const Task *below = nextTaskBelow(row);
     m_tasks[row].summary = below && below->outlineLevel > m_tasks[row].outlineLevel;
+}
+
+void Project::updateSummaryFlags(int first, int last)
+{
+    int row = std::clamp(first, 0, taskCount());
+    // From the nearest task above, whose mark depends on the first.
+    for (int above = row - 1; above >= 0; --above) {
+        if (!m_tasks[above].blank) {
+            row = above;
+            break;
+        }
+    }
+    Task *previous = nullptr;
+    for (; row < taskCount(); ++row) {
+        Task &task = m_tasks[row];
+        if (task.blank)
+            continue;
+        if (previous)
+            previous->summary = task.outlineLevel > previous->outlineLevel;
+        previous = &task;
+        if (row > last)
+            return;
+    }
+    if (previous)
+        previous->summary = false;
 }
 
 void Project::updateSummaryFlags()

@@ -83,6 +83,8 @@ public:
     QList<int> successorUids(int uid) const;
     // IDs become row + 1.
     void renumber();
+    // IDs from this row down become row + 1 (the rows above kept theirs).
+    void renumberFrom(int row);
     // A UID no slot has yet: one above the highest.
     int nextTaskUid() const;
     // True when every index agrees with the rows (a check for tests).
@@ -106,6 +108,8 @@ public:
     void setOutlineLevel(int row, int level);
     // A task is a summary when the next task below it is deeper.
     void updateSummaryFlags();
+    // The same for the tasks from first to last and the task above them.
+    void updateSummaryFlags(int first, int last);
 
     // Resources.
     const QList<Resource> &resources() const { return m_resources; }
@@ -126,8 +130,22 @@ private:
     {
         // Row of each UID, true for the rows above validRows; rows from
         // there on moved and are indexed again when next looked up.
-        QHash<int, int> rowByUid;
+        // Rows inserted or removed in the middle shift the rows below
+        // without touching their entries: each entry holds the row it had
+        // after `stamp` shifts, and a lookup applies the shifts since.
+        struct RowEntry
+        {
+            int row = -1;
+            int stamp = 0;
+        };
+        struct Shift
+        {
+            int from; // rows from here on moved...
+            int by;   // ...by this many rows
+        };
+        QHash<int, RowEntry> rowByUid;
         int validRows = 0;
+        QList<Shift> shifts;
         // First row of each ID, when idsValid; built when first needed
         // (IDs are row + 1 in most projects, found without it).
         QHash<int, int> rowById;
@@ -149,6 +167,8 @@ private:
     void updateSummaryFlagsAround(int row);
     bool linkWouldCycle(int successorUid, const QList<int> &predecessorUids) const;
     void indexRowsFrom(int row) const;
+    void indexRow(int row) const;
+    void shiftRows(int from, int by);
     void indexLinks(int successorUid, const QList<TaskLink> &links);
     void unindexLinks(int successorUid, const QList<TaskLink> &links);
     void setPredecessors(int row, const QList<TaskLink> &links);

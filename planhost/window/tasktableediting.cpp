@@ -55,30 +55,36 @@ public:
     void rowsChanged(int first, int last) override
     {
         m_model.showRowsChanged(first, last);
-        m_session.markModified(m_projectId);
+        changed();
     }
     void rowsInserted(const QList<int> &rows) override
     {
         m_model.showRowsInserted(rows);
-        m_session.markModified(m_projectId);
+        changed();
     }
     void rowsRemoved(const QList<int> &rows) override
     {
         m_model.showRowsRemoved(rows);
-        m_session.markModified(m_projectId);
+        changed();
     }
     void rowsMoved(int first, int count, int destination) override
     {
         m_model.showRowsMoved(first, count, destination);
-        m_session.markModified(m_projectId);
+        changed();
     }
     void projectReplaced() override
     {
         m_model.showProjectReplaced();
-        m_session.markModified(m_projectId);
+        changed();
     }
 
 private:
+    void changed()
+    {
+        m_model.expectShownChange();
+        m_session.markModified(m_projectId);
+    }
+
     PlanSession &m_session;
     int m_projectId;
     TaskTableModel &m_model;
@@ -232,6 +238,8 @@ void TaskTableEditing::setLocked(bool locked)
 {
     if (locked)
         m_delegate->dropOpenEditor();
+    else
+        m_model->refresh(); // the clients' last changes shown before the user's own
     m_model->setEditable(!locked);
     updateActions();
 }

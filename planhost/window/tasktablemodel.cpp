@@ -18,7 +18,9 @@ TaskTableModel::TaskTableModel(PlanSession &session, int projectId, QObject *par
     m_refreshTimer.setInterval(RefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &TaskTableModel::refresh);
     connect(&session, &PlanSession::projectChanged, this, [this](int id) {
-        if (id == m_projectId && !m_refreshTimer.isActive())
+        if (id != m_projectId || std::exchange(m_shownChangeExpected, false))
+            return;
+        if (!m_refreshTimer.isActive())
             m_refreshTimer.start();
     });
     const OpenProject *open = project();

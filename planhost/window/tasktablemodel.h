@@ -35,6 +35,9 @@ public:
     void showRowsRemoved(const QList<int> &rows);
     void showRowsMoved(int first, int count, int destination);
     void showProjectReplaced();
+    // The next change the session reports is one shown already (the
+    // window's own edit): it needs no refresh of the whole table.
+    void expectShownChange() { m_shownChangeExpected = true; }
 
     // The text a cell shows.
     QString cellText(int row, int column) const;
@@ -59,6 +62,7 @@ private:
     int m_rowCount = 0;
     QTimer m_refreshTimer;
     bool m_editable = true;
+    bool m_shownChangeExpected = false;
 };
 
 } // namespace planhost

@@ -260,6 +260,10 @@ void TestProjectEditor::manyStructuralEditsKeepIndexes()
             // Refused edits leave the project as it was, checked below.
         }
         QVERIFY2(m_target->project().indexesAreConsistent(), qPrintable(QString::number(step)));
+        // Summary marks are set where the change was as if set everywhere.
+        Project marked = m_target->project();
+        marked.updateSummaryFlags();
+        QVERIFY2(marked == m_target->project(), qPrintable(QString::number(step)));
         if (m_editor->undoStack().count() == states.size())
             states << m_target->project();
         QCOMPARE(m_editor->undoStack().count(), states.size() - 1);
