@@ -305,7 +305,7 @@ void ProjectEditor::unlink(const QList<int> &givenRows)
 
 QByteArray ProjectEditor::copy(const QList<int> &rows) const
 {
-    const Project &plan = const_cast<ProjectEditor *>(this)->project();
+    const Project &plan = m_target.project();
     return TaskClipboard::encode(plan, TaskOutline::withSubtrees(plan, rows));
 }
 

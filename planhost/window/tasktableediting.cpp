@@ -249,8 +249,12 @@ void TaskTableEditing::trackSelection()
     const QList<int> rows = selectedRows();
     const Project &project = m_target->project();
     QList<int> uids;
-    for (const int row : rows)
-        uids << project.task(row).uid;
+    // Between the steps of a removal told run by run the view may still
+    // count rows the project no longer has.
+    for (const int row : rows) {
+        if (row < project.taskCount())
+            uids << project.task(row).uid;
+    }
     // Keep the order of those still selected, then the new ones, top down.
     m_selectionOrder.removeIf([&uids](int uid) { return !uids.contains(uid); });
     for (const int uid : uids) {

@@ -1,6 +1,8 @@
 #include "editingfixtures.h"
 #include "failure.h"
 #include "formatsfileaccess.h"
+#include "planfilereader.h"
+#include "testsupport.h"
 #include "planwindow.h"
 #include "scriptedwindowdialogs.h"
 #include "tasksobject.h"
@@ -35,6 +37,8 @@ private slots:
     void keyboardMovesBetweenCells();
     void pasteIntoAnotherWindow();
     void tableIsReadOnlyWhileAutomationWrites();
+    void whateverIsTypedSavesAndOpensAgain_data();
+    void whateverIsTypedSavesAndOpensAgain();
 
 private:
     PlanWindow *openWindow(const Project &project);
@@ -132,6 +136,8 @@ void TestPlanWindowEditing::commandsUndoAndRedo_data()
     QTest::newRow("Insert") << Selections{{2}} << KeyList{keys(Qt::Key_Insert)} << "A1 B2 new2 C2<2 D1<4 E1"
                             << "&Undo Insert Task";
     QTest::newRow("Delete") << Selections{{0}} << KeyList{keys(Qt::Key_Delete)} << "D1 E1" << "&Undo Delete Tasks";
+    QTest::newRow("Delete rows apart") << Selections{{4, 1}} << KeyList{keys(Qt::Key_Delete)} << "A1 C2 D1<2"
+                                       << "&Undo Delete Tasks";
     QTest::newRow("Alt+Shift+Right indents") << Selections{{4}} << KeyList{keys(Qt::ALT | Qt::SHIFT | Qt::Key_Right)}
                                              << "A1 B2 C2<2 D1<3 E2" << "&Undo Indent";
     QTest::newRow("Alt+Shift+Left outdents") << Selections{{1}} << KeyList{keys(Qt::ALT | Qt::SHIFT | Qt::Key_Left)}
@@ -370,6 +376,37 @@ void TestPlanWindowEditing::tableIsReadOnlyWhileAutomationWrites()
     editing.action(TaskTableEditing::Redo)->trigger();
     QVERIFY(m_session->require(id).project == joined);
     checkTableMatches(window);
+}
+
+void TestPlanWindowEditing::whateverIsTypedSavesAndOpensAgain_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("a name with control characters") << int(TaskTableModel::Name) << QStringLiteral("a\x01b\tc\u0000d");
+    QTest::newRow("a name with markup") << int(TaskTableModel::Name) << QStringLiteral("<Task> & \"quotes\" ]]>");
+    QTest::newRow("the longest duration") << int(TaskTableModel::Duration) << QStringLiteral("214748364 mins");
+    QTest::newRow("a duration beyond any plan") << int(TaskTableModel::Duration) << QStringLiteral("1e12 days");
+    QTest::newRow("the first year") << int(TaskTableModel::Start) << QStringLiteral("0001-01-01");
+    QTest::newRow("the last year") << int(TaskTableModel::Finish) << QStringLiteral("9999-12-31 23:59");
+    QTest::newRow("a long negative lag") << int(TaskTableModel::Predecessors) << QStringLiteral("1FS-400000d");
+    QTest::newRow("odd resource names") << int(TaskTableModel::ResourceNames) << QStringLiteral("<Ann>&Co[0.5%],\u00c4rne");
+    QTest::newRow("a constraint far away") << int(TaskTableModel::ConstraintDate) << QStringLiteral("9999-12-31");
+}
+
+void TestPlanWindowEditing::whateverIsTypedSavesAndOpensAgain()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+
+    PlanWindow *window = openWindow(editingSample());
+    // Taken or refused, and either way the project can be saved and read back.
+    window->editing()->commitCellText(1, column, typed);
+    vantor::test::TempTree tree;
+    const QString path = tree.path(QStringLiteral("typed.xml"));
+    m_session->save(window->projectId(), path);
+    const Project reread = readPlanFile(path);
+    QCOMPARE(reread.taskCount(), 5);
 }
 
 QTEST_MAIN(TestPlanWindowEditing)
