@@ -26,18 +26,50 @@ void Project::checkRow(int row) const
                               QStringLiteral("There is no task row %1.").arg(row + 1));
 }
 
+namespace {
+// Beyond this many shifts a lookup would walk, the rows are indexed afresh.
+constexpr qsizetype MostShifts = 512;
+} // namespace
+
+void Project::indexRow(int row) const
+{
+    m_index.rowByUid.insert(m_tasks[row].uid, {row, int(m_index.shifts.size())});
+}
+
 void Project::indexRowsFrom(int row) const
 {
+    if (m_index.shifts.size() > MostShifts) {
+        m_index.shifts.clear();
+        row = 0;
+    }
     for (; row < taskCount(); ++row)
-        m_index.rowByUid.insert(m_tasks[row].uid, row);
+        indexRow(row);
     m_index.validRows = taskCount();
+}
+
+void Project::shiftRows(int from, int by)
+{
+    // Rows from `from` on sit `by` rows further down than their entries say.
+    if (from <= m_index.validRows) {
+        if (from < m_index.validRows)
+            m_index.shifts.append({from, by});
+        m_index.validRows += by;
+    }
 }
 
 int Project::rowOfUid(int uid) const
 {
-    if (m_index.validRows < taskCount())
-        indexRowsFrom(m_index.validRows);
-    return m_index.rowByUid.value(uid, -1);
+    if (m_index.validRows < taskCount() || m_index.shifts.size() > MostShifts)
+        indexRowsFrom(m_index.shifts.size() > MostShifts ? 0 : m_index.validRows);
+    const auto entry = m_index.rowByUid.constFind(uid);
+    if (entry == m_index.rowByUid.constEnd())
+        return -1;
+    int row = entry->row;
+    for (qsizetype shift = entry->stamp; shift < m_index.shifts.size(); ++shift) {
+        if (row >= m_index.shifts[shift].from)
+            row += m_index.shifts[shift].by;
+    }
+    return row;
 }
 
 int Project::rowOfId(int id) const
@@ -119,7 +151,7 @@ void Project::appendTask(Task task)
 {
     const int row = taskCount();
     if (m_index.validRows == row) {
-        m_index.rowByUid.insert(task.uid, row);
+        m_index.rowByUid.insert(task.uid, {row, int(m_index.shifts.size())});
         m_index.validRows = row + 1;
     }
     if (m_index.idsValid && !m_index.rowById.contains(task.id))
@@ -188,6 +220,129 @@ void Project::removeTask(int row)
     m_index.validRows = std::min(m_index.validRows, row);
     m_tasks.removeAt(row);
     renumber();
+}
+
+void Project::insertTask(int row, Task task)
+{
+    if (row < 0 || row > taskCount())
+        throw vantor::Failure(vantor::errors::InvalidProcedureCall,
+                              QStringLiteral("There is no task row %1.").arg(row + 1));
+    // A UID above every other is new without a look.
+    if ((!m_index.highestUidValid || task.uid <= m_index.highestUid) && rowOfUid(task.uid) >= 0)
+        refuse(QStringLiteral("Unique ID %1 is taken.").arg(task.uid));
+    m_index.highestUid = std::max(m_index.highestUid, task.uid);
+    indexLinks(task.uid, task.predecessors);
+    m_tasks.insert(row, std::move(task));
+    // The rows below move down one: a shift, not an entry each.
+    if (row < m_index.validRows) {
+        shiftRows(row, 1);
+        indexRow(row);
+    }
+    renumberFrom(row);
+}
+
+void Project::removeTasks(const QList<int> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QList<bool> removed(taskCount(), false);
+    int first = taskCount();
+    for (const int row : rows) {
+        checkRow(row);
+        if (removed[row])
+            refuse(QStringLiteral("Row %1 is named twice.").arg(row + 1));
+        removed[row] = true;
+        first = std::min(first, row);
+    }
+    // Links held by removed tasks first, so that only the successors that
+    // stay are left in the index.
+    for (const int row : rows)
+        unindexLinks(m_tasks[row].uid, m_tasks[row].predecessors);
+    for (const int row : rows) {
+        const int uid = m_tasks[row].uid;
+        for (const int successorUid : m_index.successorsOf.take(uid)) {
+            const int successorRow = rowOfUid(successorUid);
+            if (successorRow >= 0)
+                m_tasks[successorRow].predecessors.removeIf(
+                    [uid](const TaskLink &link) { return link.predecessorUid == uid; });
+        }
+        if (uid >= m_index.highestUid)
+            m_index.highestUidValid = false;
+        m_index.rowByUid.remove(uid);
+    }
+    // Runs of removed rows, bottom first, each a shift of the rows below it.
+    QList<QPair<int, int>> runs;
+    for (int row = taskCount() - 1; row >= first; --row) {
+        if (!removed[row])
+            continue;
+        int top = row;
+        while (top > first && removed[top - 1])
+            --top;
+        runs.append({top, row});
+        row = top;
+    }
+    for (const auto &[top, bottom] : runs) {
+        m_tasks.erase(m_tasks.begin() + top, m_tasks.begin() + bottom + 1);
+        if (top < m_index.validRows) {
+            if (bottom < m_index.validRows)
+                shiftRows(bottom + 1, top - bottom - 1);
+            else
+                m_index.validRows = top;
+        }
+    }
+    renumberFrom(first);
+}
+
+void Project::moveTasks(int first, int count, int destination)
+{
+    if (count <= 0 || first < 0 || first + count > taskCount() || destination < 0 || destination + count > taskCount())
+        throw vantor::Failure(vantor::errors::InvalidProcedureCall,
+                              QStringLiteral("Rows %1 to %2 cannot move to row %3.").arg(first + 1).arg(first + count).arg(destination + 1));
+    if (destination == first)
+        return;
+    const auto begin = m_tasks.begin();
+    int low = 0;
+    int high = 0;
+    if (destination < first) {
+        std::rotate(begin + destination, begin + first, begin + first + count);
+        low = destination;
+        high = first + count;
+    } else {
+        std::rotate(begin + first, begin + first + count, begin + destination + count);
+        low = first;
+        high = destination + count;
+    }
+    // Only the rows in between moved: their IDs and index entries follow.
+    for (int row = low; row < high; ++row) {
+        m_tasks[row].id = row + 1;
+        if (row < m_index.validRows)
+            indexRow(row);
+    }
+    m_index.idsValid = false;
+}
+
+void Project::replaceTask(int row, Task task)
+{
+    checkRow(row);
+    Task &held = m_tasks[row];
+    if (held.uid != task.uid)
+        refuse(QStringLiteral("Row %1 holds unique ID %2, not %3.").arg(row + 1).arg(held.uid).arg(task.uid));
+    unindexLinks(held.uid, held.predecessors);
+    indexLinks(task.uid, task.predecessors);
+    task.id = held.id;
+    held = std::move(task);
+}
+
+QList<int> Project::successorUids(int uid) const
+{
+    return m_index.successorsOf.value(uid);
+}
+
+void Project::renumberFrom(int row)
+{
+    for (; row < taskCount(); ++row)
+        m_tasks[row].id = row + 1;
+    m_index.idsValid = false;
 }
 
 void Project::renumber()
@@ -287,6 +442,27 @@ void Project::setPredecessorsText(int row, const QString &text)
     setPredecessors(row, links);
 }
 
+void Project::setPredecessorLinks(int row, const QList<TaskLink> &links)
+{
+    checkRow(row);
+    if (m_tasks[row].blank)
+        refuse(QStringLiteral("Row %1 is blank.").arg(row + 1));
+    QList<int> predecessorUids;
+    for (const TaskLink &link : links) {
+        const int predecessorRow = rowOfUid(link.predecessorUid);
+        if (predecessorRow < 0 || m_tasks[predecessorRow].blank)
+            refuse(QStringLiteral("Unique ID %1 is not a task of this project.").arg(link.predecessorUid));
+        if (predecessorRow == row)
+            refuse(QStringLiteral("Task %1 cannot be its own predecessor.").arg(m_tasks[row].id));
+        if (predecessorUids.contains(link.predecessorUid))
+            refuse(QStringLiteral("Task %1 is named twice.").arg(m_tasks[predecessorRow].id));
+        predecessorUids << link.predecessorUid;
+    }
+    if (linkWouldCycle(m_tasks[row].uid, predecessorUids))
+        refuse(QStringLiteral("These links would make task %1 its own predecessor.").arg(m_tasks[row].id));
+    setPredecessors(row, links);
+}
+
 QString Project::resourceNamesText(int row) const
 {
     checkRow(row);
@@ -355,6 +531,31 @@ void Project::updateSummaryFlagsAround(int row)
     m_tasks[row].summary = below && below->outlineLevel > m_tasks[row].outlineLevel;
 }
 
+void Project::updateSummaryFlags(int first, int last)
+{
+    int row = std::clamp(first, 0, taskCount());
+    // From the nearest task above, whose mark depends on the first.
+    for (int above = row - 1; above >= 0; --above) {
+        if (!m_tasks[above].blank) {
+            row = above;
+            break;
+        }
+    }
+    Task *previous = nullptr;
+    for (; row < taskCount(); ++row) {
+        Task &task = m_tasks[row];
+        if (task.blank)
+            continue;
+        if (previous)
+            previous->summary = task.outlineLevel > previous->outlineLevel;
+        previous = &task;
+        if (row > last)
+            return;
+    }
+    if (previous)
+        previous->summary = false;
+}
+
 void Project::updateSummaryFlags()
 {
     Task *previous = nullptr;
@@ -378,6 +579,16 @@ void Project::appendResource(const Resource &resource)
         m_index.resourceUidByName.insert(resource.name, resource.uid);
     m_index.highestResourceUid = std::max(m_index.highestResourceUid, resource.uid);
     m_resources.append(resource);
+}
+
+void Project::setResources(const QList<Resource> &resources)
+{
+    m_resources.clear();
+    m_index.resourceByUid.clear();
+    m_index.resourceUidByName.clear();
+    m_index.highestResourceUid = 0;
+    for (const Resource &resource : resources)
+        appendResource(resource);
 }
 
 const Resource *Project::resourceByUid(int uid) const

@@ -87,8 +87,25 @@ public:
     // Removes a slot, the links to it and renumbers the rows. The rows below
     // move up and the IDs below change, so this costs the rows below it.
     void removeTask(int row);
+    // Inserts a slot as given at a row (0 to taskCount()); its UID must be
+    // new. The rows below move down and are renumbered.
+    void insertTask(int row, Task task);
+    // Removes the slots at these rows (any order, each once) and the links to
+    // them in one pass over the rows, however many rows go.
+    void removeTasks(const QList<int> &rows);
+    // Moves count rows from first so that they start at destination, a row
+    // of the project as it is without them; only the rows in between change.
+    void moveTasks(int first, int count, int destination);
+    // Puts a slot back as it was (an undo): the task in that row, with the
+    // same UID, is replaced and its links are indexed anew. No checks beyond
+    // the UID: the caller hands back a state the project once had.
+    void replaceTask(int row, Task task);
+    // The UIDs of the tasks that name this one as predecessor.
+    QList<int> successorUids(int uid) const;
     // IDs become row + 1.
     void renumber();
+    // IDs from this row down become row + 1 (the rows above kept theirs).
+    void renumberFrom(int row);
     // A UID no slot has yet: one above the highest.
     int nextTaskUid() const;
     // True when every index agrees with the rows (a check for tests).
@@ -99,6 +116,9 @@ public:
     // link that closes a circle.
     QString predecessorsText(int row, DurationText::Style style = DurationText::Style::Long) const;
     void setPredecessorsText(int row, const QString &text);
+    // Sets a task's predecessors as links on UIDs, with the checks of
+    // setPredecessorsText.
+    void setPredecessorLinks(int row, const QList<TaskLink> &links);
     // Resource names as text, and back; setting adds resources new names need.
     QString resourceNamesText(int row) const;
     void setResourceNamesText(int row, const QString &text);
@@ -109,10 +129,14 @@ public:
     void setOutlineLevel(int row, int level);
     // A task is a summary when the next task below it is deeper.
     void updateSummaryFlags();
+    // The same for the tasks from first to last and the task above them.
+    void updateSummaryFlags(int first, int last);
 
     // Resources.
     const QList<Resource> &resources() const { return m_resources; }
     void appendResource(const Resource &resource);
+    // Replaces every resource (an undo of resources added by names).
+    void setResources(const QList<Resource> &resources);
     // The resource with this UID, or nullptr.
     const Resource *resourceByUid(int uid) const;
     // The UID of the resource with this name, adding one when there is none.
@@ -134,8 +158,22 @@ private:
     {
         // Row of each UID, true for the rows above validRows; rows from
         // there on moved and are indexed again when next looked up.
-        QHash<int, int> rowByUid;
+        // Rows inserted or removed in the middle shift the rows below
+        // without touching their entries: each entry holds the row it had
+        // after `stamp` shifts, and a lookup applies the shifts since.
+        struct RowEntry
+        {
+            int row = -1;
+            int stamp = 0;
+        };
+        struct Shift
+        {
+            int from; // rows from here on moved...
+            int by;   // ...by this many rows
+        };
+        QHash<int, RowEntry> rowByUid;
         int validRows = 0;
+        QList<Shift> shifts;
         // First row of each ID, when idsValid; built when first needed
         // (IDs are row + 1 in most projects, found without it).
         QHash<int, int> rowById;
@@ -160,6 +198,8 @@ private:
     bool linkWouldCycle(int successorUid, const QList<int> &predecessorUids) const;
     void indexRowsFrom(int row) const;
     void ensureSuccessors() const;
+    void indexRow(int row) const;
+    void shiftRows(int from, int by);
     void indexLinks(int successorUid, const QList<TaskLink> &links);
     void unindexLinks(int successorUid, const QList<TaskLink> &links);
     void setPredecessors(int row, const QList<TaskLink> &links);

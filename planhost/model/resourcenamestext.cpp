@@ -62,6 +62,8 @@ QList<ResourceNamesText::Entry> ResourceNamesText::parse(const QString &text, QC
         }
         if (part.isEmpty())
             refuse(text, QStringLiteral("a name is empty"));
+        if (part.contains(u'[') && !part.contains(u']'))
+            refuse(text, QStringLiteral("\"%1\" has a bracket that is not closed").arg(part));
         // Brackets mark units; a name holding them would read back as other
         // units on another name.
         if (part.contains(u'[') || part.contains(u']'))

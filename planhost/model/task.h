@@ -53,3 +53,7 @@ struct Task
 };
 
 } // namespace planhost
+
+// Every member can be moved in memory as bytes, so inserting and removing
+// rows in the middle of a large project moves memory instead of each task.
+Q_DECLARE_TYPEINFO(planhost::Task, Q_RELOCATABLE_TYPE);

@@ -68,6 +68,7 @@ void PlanSession::close(int id)
     if (found == m_projects.end())
         throw Failure(errors::MethodFailed, QStringLiteral("The project is not open"));
     m_projects.erase(found);
+    m_clientChanging.remove(id);
     emit projectClosed(id);
     if (m_activeId == id) {
         m_activeId = m_projects.empty() ? 0 : m_projects.back()->id;
@@ -157,6 +158,21 @@ void PlanSession::markMayBeIncomplete(int id)
         project->mayBeIncomplete = true;
         emit projectChanged(id);
     }
+}
+
+void PlanSession::beginClientChange(int id)
+{
+    if (!m_clientChanging.contains(id) && find(id)) {
+        m_clientChanging.insert(id);
+        emit clientChangeBegun(id);
+    }
+}
+
+void PlanSession::endClientChanges()
+{
+    const QSet<int> ended = std::exchange(m_clientChanging, {});
+    for (const int id : ended)
+        emit clientChangesEnded(id);
 }
 
 void PlanSession::setVisible(bool visible)

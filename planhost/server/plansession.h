@@ -5,6 +5,7 @@
 #include "scheduler.h"
 
 #include <QObject>
+#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,13 @@ public:
     // changes: the project it was building may be incomplete.
     void markMayBeIncomplete(int id);
 
+    // Automation clients say so before they change a project, and the
+    // instance when its last client has gone: in between, the windows hold
+    // their own edits back and take the clients' changes as one step.
+    void beginClientChange(int id);
+    void endClientChanges();
+    bool isClientChanging(int id) const { return m_clientChanging.contains(id); }
+
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
 
@@ -72,6 +80,8 @@ signals:
     void activeChanged(int id);
     void visibleChanged(bool visible);
     void quitRequested();
+    void clientChangeBegun(int id);
+    void clientChangesEnded(int id);
 
 private:
     OpenProject &adopt(std::unique_ptr<OpenProject> project);
@@ -82,6 +92,7 @@ private:
     int m_nextId = 1;
     int m_nextUntitled = 1;
     bool m_visible = false;
+    QSet<int> m_clientChanging;
 };
 
 } // namespace planhost

@@ -73,6 +73,7 @@ void TaskObject::set(const QString &member, const Value &value)
     const int at = row(open);
     if (open.project.task(at).blank)
         throw Failure(errors::MethodFailed, QStringLiteral("Row %1 is a blank row: it holds no task").arg(open.project.task(at).id));
+    m_session.beginClientChange(m_projectId);
     Task &task = open.project.taskAt(at);
     if (is(member, "name")) {
         task.name = value.toString();

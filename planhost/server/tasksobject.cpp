@@ -41,6 +41,7 @@ Value TasksObject::call(const QString &member, const QList<Value> &positional, c
     if (is(member, "add")) {
         if (positional.size() > 1 || !named.isEmpty())
             throw Failure(errors::WrongArguments, QStringLiteral("Tasks.add takes the task's name"));
+        m_session.beginClientChange(m_projectId);
         const Task &added = open.project.addTask(positional.value(0).toString());
         const int uid = added.uid;
         m_session.markModified(m_projectId);

@@ -41,6 +41,8 @@ int runVisible(PlanSession &session, AutomationServer &server)
             QCoreApplication::exit(0);
     };
     QObject::connect(&server, &AutomationServer::lastClientGone, qApp, endIfUnused);
+    // The clients are done writing: the windows may edit again.
+    QObject::connect(&server, &AutomationServer::lastClientGone, &session, &PlanSession::endClientChanges);
     QObject::connect(&session, &PlanSession::quitRequested, qApp, [] { QCoreApplication::exit(0); });
     QObject::connect(&session, &PlanSession::visibleChanged, qApp, [&server, endIfUnused](bool visible) {
         if (visible) {

@@ -5,15 +5,14 @@
 namespace planhost {
 
 OutlineModel::OutlineModel(TaskTableModel *source, std::function<const Project *()> project, QObject *parent)
-    : QAbstractProxyModel(parent), m_source(source), m_project(std::move(project)), m_rows(m_project())
+    : QAbstractProxyModel(parent), m_source(source), m_project(std::move(project))
 {
-    m_links.rebuild(m_rows);
+    setRows(ChartRows(m_project()));
     QAbstractProxyModel::setSourceModel(source);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &OutlineModel::beginResetModel);
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
         m_updatePending = false;
-        m_rows = ChartRows(m_project());
-        m_links.rebuild(m_rows);
+        setRows(ChartRows(m_project()));
         endResetModel();
         emit chartChanged();
     });
@@ -22,19 +21,43 @@ OutlineModel::OutlineModel(TaskTableModel *source, std::function<const Project *
     const auto later = [this] {
         if (!m_updatePending) {
             m_updatePending = true;
-            QMetaObject::invokeMethod(this, &OutlineModel::sourceChanged, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &OutlineModel::updateNow, Qt::QueuedConnection);
         }
     };
     connect(source, &QAbstractItemModel::rowsInserted, this, later);
     connect(source, &QAbstractItemModel::rowsRemoved, this, later);
+    connect(source, &QAbstractItemModel::rowsMoved, this, later);
     connect(source, &QAbstractItemModel::dataChanged, this, later);
+}
+
+void OutlineModel::setRows(ChartRows rows)
+{
+    m_rows = std::move(rows);
+    m_shownUids = uidsOf(m_rows);
+    m_links.rebuild(m_rows);
+}
+
+std::vector<int> OutlineModel::uidsOf(const ChartRows &rows)
+{
+    std::vector<int> uids(rows.count());
+    for (int row = 0; row < rows.count(); ++row)
+        uids[row] = rows.project()->task(rows.taskRow(row)).uid;
+    return uids;
+}
+
+void OutlineModel::updateNow()
+{
+    if (m_updatePending)
+        sourceChanged();
 }
 
 void OutlineModel::sourceChanged()
 {
     // The task table tells of a batch of changes at once (rows appended,
-    // values changed): the rows are laid out again, and the views hear of
-    // new rows at the end as an insertion, of anything else as a reset.
+    // values changed, rows inserted, removed or moved by an edit): the rows
+    // are laid out again. The views hear of new rows at the end as an
+    // insertion, of anything else as a new layout that keeps their place on
+    // the same tasks.
     m_updatePending = false;
     // Keeps what the user collapsed: the state is copied, then laid out again.
     ChartRows updated = m_rows;
@@ -45,23 +68,36 @@ void OutlineModel::sourceChanged()
         // The project is ahead of the table; the table's next refresh brings it.
         return;
     }
-    bool appended = updated.count() >= before;
-    for (int row = 0; appended && row < before; ++row)
-        appended = updated.taskRow(row) == m_rows.taskRow(row);
+    const std::vector<int> uids = uidsOf(updated);
+    const bool appended = updated.count() >= before && std::equal(m_shownUids.begin(), m_shownUids.end(), uids.begin());
+    const int after = updated.count();
     if (appended) {
-        if (updated.count() > before)
-            beginInsertRows({}, before, updated.count() - 1);
-        m_rows = updated;
+        if (after > before)
+            beginInsertRows({}, before, after - 1);
+        m_rows = std::move(updated);
+        m_shownUids = uids;
         m_links.rebuild(m_rows);
-        if (updated.count() > before)
+        if (after > before)
             endInsertRows();
         if (before > 0)
             emit dataChanged(index(0, 0), index(before - 1, columnCount() - 1));
     } else {
-        beginResetModel();
-        m_rows = updated;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList persistent = persistentIndexList();
+        const Project *project = updated.project();
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (const QModelIndex &index : persistent) {
+            const int uid = index.row() < int(m_shownUids.size()) ? m_shownUids[index.row()] : -1;
+            const int taskRow = uid >= 0 ? project->rowOfUid(uid) : -1;
+            const int shown = taskRow >= 0 ? updated.shownRow(taskRow) : -1;
+            moved.append(shown >= 0 ? createIndex(shown, index.column()) : QModelIndex());
+        }
+        m_rows = std::move(updated);
+        m_shownUids = uids;
         m_links.rebuild(m_rows);
-        endResetModel();
+        changePersistentIndexList(persistent, moved);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
     emit chartChanged();
 }
@@ -83,6 +119,7 @@ void OutlineModel::changeLayout(const std::function<void(ChartRows &)> &change)
         }
         changePersistentIndexList(persistent, moved);
     }
+    m_shownUids = uidsOf(m_rows);
     m_links.rebuild(m_rows);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emit chartChanged();

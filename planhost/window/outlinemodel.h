@@ -51,13 +51,22 @@ signals:
 public slots:
     // Lays the rows out again after the task table changed.
     void sourceChanged();
+    // Lays out at once what the task table told of since the last layout
+    // (an edit in the window wants its rows in place before it goes on).
+    void updateNow();
 
 private:
     void changeLayout(const std::function<void(ChartRows &)> &change);
+    void setRows(ChartRows rows);
+    static std::vector<int> uidsOf(const ChartRows &rows);
 
     TaskTableModel *m_source;
     std::function<const Project *()> m_project;
     ChartRows m_rows;
+    // The task each shown row held when the rows were last laid out: rows
+    // that came, went or moved are recognised by it, and the views keep
+    // their current cell and selection on the same tasks.
+    std::vector<int> m_shownUids;
     ChartLinks m_links;
     bool m_updatePending = false;
 };

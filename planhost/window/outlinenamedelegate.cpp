@@ -83,4 +83,36 @@ bool OutlineNameDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const
     return true;
 }
 
+QWidget *OutlineNameDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
+    return m_cellEditor ? m_cellEditor->createEditor(parent, option, index)
+                        : QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void OutlineNameDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (m_cellEditor)
+        m_cellEditor->setEditorData(editor, index);
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void OutlineNameDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (m_cellEditor)
+        m_cellEditor->setModelData(editor, model, index);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void OutlineNameDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                               const QModelIndex &index) const
+{
+    QStyleOptionViewItem item = option;
+    const int level = index.data(OutlineModel::OutlineLevelRole).toInt();
+    item.rect.setLeft(markRect(option.rect, level).right() + 1);
+    QStyledItemDelegate::updateEditorGeometry(editor, item, index);
+}
+
 } // namespace planhost

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace planhost {
@@ -25,8 +26,18 @@ public:
     // Where the arrow of a row lies within its cell.
     static QRect markRect(const QRect &cell, int level);
 
+    // Where the table is editable, names are edited by the delegate of its
+    // other cells, in the space right of the outline's indent and arrow.
+    void setCellEditor(QAbstractItemDelegate *editor) { m_cellEditor = editor; }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+
 private:
     OutlineModel *m_model;
+    QPointer<QAbstractItemDelegate> m_cellEditor;
 };
 
 } // namespace planhost

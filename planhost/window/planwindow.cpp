@@ -6,6 +6,7 @@
 #include "projectworkingtime.h"
 #include "schedulemenu.h"
 #include "savetarget.h"
+#include "tasktableediting.h"
 #include "tasktablemodel.h"
 
 #include <QCloseEvent>
@@ -54,6 +55,12 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     file->addSeparator();
     file->addAction(tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &QWidget::close);
 
+    m_editing = new TaskTableEditing(session, projectId, dialogs, m_table, m_model, m_view->outline(), this);
+    m_editing->fillMenu(menuBar()->addMenu(tr("&Edit")));
+    // The table has the keyboard from the start, on the first task's name.
+    m_table->setFocus();
+    if (m_model->rowCount() > 0)
+        m_table->setCurrentIndex(m_table->model()->index(0, TaskTableModel::Name));
     m_view->addViewMenu(menuBar());
     ScheduleMenu::add(this, session, projectId, dialogs);
     connect(&session, &PlanSession::projectChanged, this, [this](int id) {

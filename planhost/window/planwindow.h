@@ -14,6 +14,7 @@ namespace planhost {
 class GanttView;
 class ProjectWorkingTime;
 class TaskTableModel;
+class TaskTableEditing;
 
 // The window of one open project: its task table beside the Gantt chart,
 // the File menu (Open, Save, Save As, print and export, Close) and the View
@@ -30,6 +31,7 @@ public:
     QTableView *table() const { return m_table; }
     TaskTableModel *model() const { return m_model; }
     GanttView *view() const { return m_view; }
+    TaskTableEditing *editing() const { return m_editing; }
 
     // The File menu's commands; each returns whether it completed.
     void openFile();
@@ -53,6 +55,7 @@ private:
     TaskTableModel *m_model;
     GanttView *m_view;
     std::unique_ptr<ProjectWorkingTime> m_workingTime;
+    TaskTableEditing *m_editing;
     bool m_closingWithoutAsking = false;
     QLabel *m_incompleteNotice = nullptr;
 };

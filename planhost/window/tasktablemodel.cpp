@@ -20,7 +20,9 @@ TaskTableModel::TaskTableModel(PlanSession &session, int projectId, QObject *par
     m_refreshTimer.setInterval(RefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &TaskTableModel::refresh);
     connect(&session, &PlanSession::projectChanged, this, [this](int id) {
-        if (id == m_projectId && !m_refreshTimer.isActive())
+        if (id != m_projectId || std::exchange(m_shownChangeExpected, false))
+            return;
+        if (!m_refreshTimer.isActive())
             m_refreshTimer.start();
     });
     const OpenProject *open = project();
@@ -86,6 +88,8 @@ QString TaskTableModel::cellText(int row, int column) const
     case Predecessors: return open->project.predecessorsText(row);
     case ResourceNames: return open->project.resourceNamesText(row);
     case PercentComplete: return QStringLiteral("%1%").arg(task.percentComplete);
+    case Constraint: return constraintTypeText(task.constraintType);
+    case ConstraintDate: return constraintNeedsDate(task.constraintType) ? dateText(task.constraintDate) : QString();
     default: return {};
     }
 }
@@ -134,8 +138,91 @@ QVariant TaskTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char *const titles[ColumnCount] = {"ID", "Task Name", "Duration", "Start", "Finish",
-                                                    "Predecessors", "Resource Names", "% Complete"};
+                                                    "Predecessors", "Resource Names", "% Complete",
+                                                    "Constraint Type", "Constraint Date"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
+}
+
+Qt::ItemFlags TaskTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    const OpenProject *open = project();
+    if (m_editable && index.isValid() && index.column() != Id && open && index.row() < open->project.taskCount()
+        && !open->project.task(index.row()).blank)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+void TaskTableModel::setEditable(bool editable)
+{
+    m_editable = editable;
+}
+
+void TaskTableModel::showRowsChanged(int first, int last)
+{
+    first = qMax(first, 0);
+    last = qMin(last, m_rowCount - 1);
+    if (first <= last)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+void TaskTableModel::showRowsInserted(const QList<int> &rows)
+{
+    // Runs of rows, each told in its place, top first.
+    for (qsizetype at = 0; at < rows.size();) {
+        qsizetype end = at;
+        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1)
+            ++end;
+        beginInsertRows({}, rows[at], rows[end]);
+        m_rowCount += int(end - at + 1);
+        endInsertRows();
+        at = end + 1;
+    }
+}
+
+void TaskTableModel::showRowsRemoved(const QList<int> &rows)
+{
+    // Beyond a few runs, one reset costs the view less than each removal.
+    constexpr int MostRuns = 32;
+    QList<QPair<int, int>> runs;
+    for (qsizetype at = 0; at < rows.size();) {
+        qsizetype end = at;
+        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1)
+            ++end;
+        runs.append({rows[at], rows[end]});
+        at = end + 1;
+    }
+    if (runs.size() > MostRuns) {
+        beginResetModel();
+        m_rowCount -= int(rows.size());
+        endResetModel();
+        return;
+    }
+    // Bottom first, so the rows above keep their numbers.
+    for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+        beginRemoveRows({}, run->first, run->second);
+        m_rowCount -= run->second - run->first + 1;
+        endRemoveRows();
+    }
+}
+
+void TaskTableModel::showRowsMoved(int first, int count, int destination)
+{
+    if (count <= 0 || first == destination)
+        return;
+    // The view counts its destination in the rows before the move.
+    const int before = destination < first ? destination : destination + count;
+    beginMoveRows({}, first, first + count - 1, {}, before);
+    endMoveRows();
+    showRowsChanged(qMin(first, destination), qMax(first, destination) + count - 1);
+}
+
+void TaskTableModel::showProjectReplaced()
+{
+    beginResetModel();
+    const OpenProject *open = project();
+    m_rowCount = open ? open->project.taskCount() : 0;
+    endResetModel();
 }
 
 } // namespace planhost

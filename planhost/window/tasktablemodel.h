@@ -14,7 +14,7 @@ class TaskTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Id, Name, Duration, Start, Finish, Predecessors, ResourceNames, PercentComplete, ColumnCount };
+    enum Column { Id, Name, Duration, Start, Finish, Predecessors, ResourceNames, PercentComplete, Constraint, ConstraintDate, ColumnCount };
 
     TaskTableModel(PlanSession &session, int projectId, QObject *parent = nullptr);
 
@@ -22,6 +22,22 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Task cells other than the ID can be edited, unless editing is off.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void setEditable(bool editable);
+    bool isEditable() const { return m_editable; }
+
+    // Edits made in the window say at once which rows they changed, so the
+    // view keeps its place, its selection and its current cell (rows as in
+    // EditTarget).
+    void showRowsChanged(int first, int last);
+    void showRowsInserted(const QList<int> &rows);
+    void showRowsRemoved(const QList<int> &rows);
+    void showRowsMoved(int first, int count, int destination);
+    void showProjectReplaced();
+    // The next change the session reports is one shown already (the
+    // window's own edit): it needs no refresh of the whole table.
+    void expectShownChange() { m_shownChangeExpected = true; }
 
     // The text a cell shows.
     QString cellText(int row, int column) const;
@@ -51,6 +67,8 @@ private:
     // The conflicts of the rows shown, found when first asked after a refresh.
     mutable QHash<int, QString> m_conflicts;
     mutable bool m_conflictsKnown = false;
+    bool m_editable = true;
+    bool m_shownChangeExpected = false;
 };
 
 } // namespace planhost

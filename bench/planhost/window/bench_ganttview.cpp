@@ -17,7 +17,7 @@
 #include "planfilereader.h"
 #include "plansession.h"
 #include "planwindow.h"
-#include "windowdialogs.h"
+#include "silentwindowdialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,18 +32,6 @@
 using namespace planhost;
 
 namespace {
-
-// Answers nothing: the bench never closes with unsaved work.
-class SilentDialogs : public WindowDialogs
-{
-public:
-    QString askOpenPath(QWidget *) override { return {}; }
-    QString askSavePath(QWidget *, const QString &) override { return {}; }
-    SaveAnswer askSaveChanges(QWidget *, const QString &) override { return SaveAnswer::Discard; }
-    QString askPassword(QWidget *, const QString &) override { return {}; }
-    RecoveryAnswer askRecovery(QWidget *, const QList<LeftCopy> &) override { return RecoveryAnswer::KeepForLater; }
-    void showError(QWidget *, const QString &) override {}
-};
 
 Project generatePlan(int tasks)
 {
@@ -109,7 +97,7 @@ Figures measure(const QString &path, int tasks)
 {
     Figures figures;
     figures.tasks = tasks;
-    SilentDialogs dialogs;
+    SilentWindowDialogs dialogs;
     FormatsFileAccess files;
     QList<double> reads, frames;
     for (int round = 0; round < 3; ++round) {

@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "project.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace planhost;
@@ -26,6 +27,7 @@ private slots:
     void idsOfAFileAreFoundWhereverTheyStand();
     void valueOfOneTaskIsAcceptedByAnother();
     void valueCopyStandsOnItsOwn();
+    void rowsInsertedRemovedAndMovedKeepIndexes();
 
 private:
     Project m_project; // rows: 1 "A", 2 blank, 3 "B", 4 "C"
@@ -257,6 +259,67 @@ void TestProject::valueCopyStandsOnItsOwn()
     copy.removeTask(2);
     QCOMPARE(copy.predecessorsText(2), QString());
     QVERIFY(copy.indexesAreConsistent());
+}
+
+void TestProject::rowsInsertedRemovedAndMovedKeepIndexes()
+{
+    // Many more changes in the middle than the index keeps shifts for, set
+    // against a plain list of UIDs that changes the same way.
+    Project project;
+    for (int i = 0; i < 300; ++i) {
+        project.addTask(QStringLiteral("T%1").arg(i));
+        if (i > 0 && i % 2 == 0)
+            project.setPredecessorsText(i, QString::number(i));
+    }
+    QList<int> uids;
+    for (const Task &task : project.tasks())
+        uids << task.uid;
+    QRandomGenerator random(11);
+    for (int step = 0; step < 1500; ++step) {
+        const int count = project.taskCount();
+        // Removals take two rows, so they come half as often as insertions.
+        const int choice = random.bounded(5);
+        if (choice < 2) {
+            Task task;
+            task.uid = project.nextTaskUid();
+            task.name = QStringLiteral("New");
+            const int row = random.bounded(count + 1);
+            project.insertTask(row, task);
+            uids.insert(row, task.uid);
+        } else if (choice == 2) {
+            QList<int> rows{random.bounded(count)};
+            const int other = random.bounded(count);
+            if (other != rows.first())
+                rows << other;
+            project.removeTasks(rows);
+            std::sort(rows.begin(), rows.end(), std::greater<int>());
+            for (const int row : rows)
+                uids.removeAt(row);
+        } else {
+            const int first = random.bounded(count - 3);
+            const int destination = random.bounded(count - 3);
+            project.moveTasks(first, 3, destination);
+            const QList<int> block = uids.mid(first, 3);
+            uids.remove(first, 3);
+            for (int i = 0; i < 3; ++i)
+                uids.insert(destination + i, block[i]);
+        }
+        QVERIFY(project.taskCount() > 100);
+        const int probe = random.bounded(project.taskCount());
+        QCOMPARE(project.rowOfUid(uids[probe]), probe);
+        if (step % 100 == 0)
+            QVERIFY2(project.indexesAreConsistent(), qPrintable(QString::number(step)));
+    }
+    for (int row = 0; row < project.taskCount(); ++row) {
+        QCOMPARE(project.task(row).uid, uids[row]);
+        QCOMPARE(project.task(row).id, row + 1);
+    }
+    QVERIFY(project.indexesAreConsistent());
+    // A link to a removed task went with it.
+    for (const Task &task : project.tasks()) {
+        for (const TaskLink &link : task.predecessors)
+            QVERIFY(project.rowOfUid(link.predecessorUid) >= 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProject)

@@ -119,11 +119,14 @@ void TestPlanWindow::tableShowsEveryColumn()
     QStringList headers;
     for (int column = 0; column < model.columnCount(); ++column)
         headers.append(model.headerData(column, Qt::Horizontal).toString());
-    QCOMPARE(headers, (QStringList{"ID", "Task Name", "Duration", "Start", "Finish", "Predecessors", "Resource Names", "% Complete"}));
+    QCOMPARE(headers, (QStringList{"ID", "Task Name", "Duration", "Start", "Finish", "Predecessors", "Resource Names",
+                                   "% Complete", "Constraint Type", "Constraint Date"}));
 
-    const QStringList first = {model.cellText(0, 0), model.cellText(0, 1), model.cellText(0, 2), model.cellText(0, 3),
-                               model.cellText(0, 4), model.cellText(0, 5), model.cellText(0, 6), model.cellText(0, 7)};
-    QCOMPARE(first, (QStringList{"1", "Design", "2 days", "Mon 2024-03-04", "Tue 2024-03-05", "", "", "40%"}));
+    QStringList first;
+    for (int column = 0; column < model.columnCount(); ++column)
+        first.append(model.cellText(0, column));
+    QCOMPARE(first, (QStringList{"1", "Design", "2 days", "Mon 2024-03-04", "Tue 2024-03-05", "", "", "40%",
+                                 "As Soon As Possible", ""}));
     // A blank row shows only its ID.
     QCOMPARE(model.cellText(1, TaskTableModel::Id), QStringLiteral("2"));
     QCOMPARE(model.cellText(1, TaskTableModel::Name), QString());

@@ -1,0 +1,191 @@
+#include "taskcommands.h"
+
+#include "taskoutline.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace planhost {
+
+namespace {
+
+// The rows of these tasks as one span, from the nearest task above the first
+// (whose summary mark may follow a change of level) to the last.
+void tellChanged(EditTarget &target, const QList<Task> &tasks)
+{
+    const Project &project = target.project();
+    int low = INT_MAX;
+    int high = -1;
+    for (const Task &task : tasks) {
+        const int row = project.rowOfUid(task.uid);
+        if (row < 0)
+            continue;
+        low = std::min(low, row);
+        high = std::max(high, row);
+    }
+    if (high < 0)
+        return;
+    int above = low - 1;
+    while (above >= 0 && project.task(above).blank)
+        --above;
+    target.rowsChanged(std::max(above, 0), high);
+}
+
+void updateSummariesAroundMove(Project &project, int first, int count, int destination)
+{
+    project.updateSummaryFlags(std::min(first, destination), std::max(first, destination) + count);
+}
+
+void applyResources(EditTarget &target, const ResourceChange &resources, bool after)
+{
+    if (resources.changed)
+        target.project().setResources(after ? resources.after : resources.before);
+}
+
+} // namespace
+
+ChangeTasksCommand::ChangeTasksCommand(EditTarget &target, const QString &text, QList<Task> before, QList<Task> after,
+                                       ResourceChange resources, QUndoCommand *parent)
+    : QUndoCommand(text, parent), m_target(target), m_before(std::move(before)), m_after(std::move(after)),
+      m_resources(std::move(resources))
+{
+}
+
+void ChangeTasksCommand::restore(EditTarget &target, const QList<Task> &tasks, bool tell)
+{
+    Project &project = target.project();
+    int low = INT_MAX;
+    int high = -1;
+    for (const Task &task : tasks) {
+        const int row = project.rowOfUid(task.uid);
+        if (row < 0)
+            continue;
+        const Task &held = project.task(row);
+        if (held.outlineLevel != task.outlineLevel || held.blank != task.blank) {
+            low = std::min(low, row);
+            high = std::max(high, row);
+        }
+        project.replaceTask(row, task);
+    }
+    if (high >= 0)
+        project.updateSummaryFlags(low, high);
+    if (tell)
+        tellChanged(target, tasks);
+}
+
+void ChangeTasksCommand::undo()
+{
+    applyResources(m_target, m_resources, false);
+    restore(m_target, m_before);
+}
+
+void ChangeTasksCommand::redo()
+{
+    if (std::exchange(m_applied, false))
+        return;
+    applyResources(m_target, m_resources, true);
+    restore(m_target, m_after);
+}
+
+InsertTasksCommand::InsertTasksCommand(EditTarget &target, const QString &text, QList<int> rows, QList<Task> tasks,
+                                       ResourceChange resources, QUndoCommand *parent)
+    : QUndoCommand(text, parent), m_target(target), m_rows(std::move(rows)), m_tasks(std::move(tasks)),
+      m_resources(std::move(resources))
+{
+}
+
+void InsertTasksCommand::undo()
+{
+    Project &project = m_target.project();
+    project.removeTasks(m_rows);
+    applyResources(m_target, m_resources, false);
+    TaskOutline::updateSummariesAfterRemoval(project, m_rows);
+    m_target.rowsRemoved(m_rows);
+}
+
+void InsertTasksCommand::redo()
+{
+    if (std::exchange(m_applied, false))
+        return;
+    Project &project = m_target.project();
+    applyResources(m_target, m_resources, true);
+    for (int i = 0; i < m_rows.size(); ++i)
+        project.insertTask(m_rows[i], m_tasks[i]);
+    project.updateSummaryFlags(m_rows.first(), m_rows.last());
+    m_target.rowsInserted(m_rows);
+}
+
+RemoveTasksCommand::RemoveTasksCommand(EditTarget &target, const QString &text, QList<int> rows, QList<Task> tasks,
+                                       QList<Task> successorsBefore, QList<Task> successorsAfter, QUndoCommand *parent)
+    : QUndoCommand(text, parent), m_target(target), m_rows(std::move(rows)), m_tasks(std::move(tasks)),
+      m_successorsBefore(std::move(successorsBefore)), m_successorsAfter(std::move(successorsAfter))
+{
+}
+
+void RemoveTasksCommand::undo()
+{
+    Project &project = m_target.project();
+    for (int i = 0; i < m_rows.size(); ++i)
+        project.insertTask(m_rows[i], m_tasks[i]);
+    project.updateSummaryFlags(m_rows.first(), m_rows.last());
+    m_target.rowsInserted(m_rows);
+    ChangeTasksCommand::restore(m_target, m_successorsBefore);
+}
+
+void RemoveTasksCommand::redo()
+{
+    if (std::exchange(m_applied, false))
+        return;
+    Project &project = m_target.project();
+    project.removeTasks(m_rows);
+    TaskOutline::updateSummariesAfterRemoval(project, m_rows);
+    m_target.rowsRemoved(m_rows);
+    tellChanged(m_target, m_successorsAfter);
+}
+
+MoveTasksCommand::MoveTasksCommand(EditTarget &target, const QString &text, int first, int count, int destination,
+                                   QUndoCommand *parent)
+    : QUndoCommand(text, parent), m_target(target), m_first(first), m_count(count), m_destination(destination)
+{
+}
+
+void MoveTasksCommand::undo()
+{
+    m_target.project().moveTasks(m_destination, m_count, m_first);
+    updateSummariesAroundMove(m_target.project(), m_first, m_count, m_destination);
+    m_target.rowsMoved(m_destination, m_count, m_first);
+}
+
+void MoveTasksCommand::redo()
+{
+    if (std::exchange(m_applied, false))
+        return;
+    m_target.project().moveTasks(m_first, m_count, m_destination);
+    updateSummariesAroundMove(m_target.project(), m_first, m_count, m_destination);
+    m_target.rowsMoved(m_first, m_count, m_destination);
+}
+
+ReplaceProjectCommand::ReplaceProjectCommand(EditTarget &target, const QString &text, Project other, QUndoCommand *parent)
+    : QUndoCommand(text, parent), m_target(target), m_other(std::move(other))
+{
+}
+
+void ReplaceProjectCommand::swap()
+{
+    std::swap(m_target.project(), m_other);
+    m_target.projectReplaced();
+}
+
+void ReplaceProjectCommand::undo()
+{
+    swap();
+}
+
+void ReplaceProjectCommand::redo()
+{
+    if (std::exchange(m_applied, false))
+        return;
+    swap();
+}
+
+} // namespace planhost

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "edittarget.h"
+
+#include <QUndoCommand>
+
+namespace planhost {
+
+// The undo commands of the project editor. Each is pushed after the editor
+// has made its change (and checked it), so its first redo does nothing;
+// later ones and undo replay the change on the target. Tasks are found by
+// UID, so a command holds whatever rows its tasks are in by then.
+
+// The resources before and after a change that added some by name.
+struct ResourceChange
+{
+    bool changed = false;
+    QList<Resource> before;
+    QList<Resource> after;
+};
+
+// Fields of some tasks changed: each task as it was and as it is.
+class ChangeTasksCommand : public QUndoCommand
+{
+public:
+    ChangeTasksCommand(EditTarget &target, const QString &text, QList<Task> before, QList<Task> after,
+                       ResourceChange resources = {}, QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+    // Puts the tasks back as given (by UID), with summary flags following
+    // changed levels, and tells the target unless told not to (a change
+    // taken back before anyone was told of it).
+    static void restore(EditTarget &target, const QList<Task> &tasks, bool tell = true);
+
+private:
+    EditTarget &m_target;
+    QList<Task> m_before;
+    QList<Task> m_after;
+    ResourceChange m_resources;
+    bool m_applied = true;
+};
+
+// Tasks inserted at rows (ascending, each the row it has once all are in).
+class InsertTasksCommand : public QUndoCommand
+{
+public:
+    InsertTasksCommand(EditTarget &target, const QString &text, QList<int> rows, QList<Task> tasks,
+                       ResourceChange resources = {}, QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+private:
+    EditTarget &m_target;
+    QList<int> m_rows;
+    QList<Task> m_tasks;
+    ResourceChange m_resources;
+    bool m_applied = true;
+};
+
+// Rows removed, with the links other tasks held to them.
+class RemoveTasksCommand : public QUndoCommand
+{
+public:
+    // rows ascending, tasks as they were; successors as they were before and are after.
+    RemoveTasksCommand(EditTarget &target, const QString &text, QList<int> rows, QList<Task> tasks,
+                       QList<Task> successorsBefore, QList<Task> successorsAfter, QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+private:
+    EditTarget &m_target;
+    QList<int> m_rows;
+    QList<Task> m_tasks;
+    QList<Task> m_successorsBefore;
+    QList<Task> m_successorsAfter;
+    bool m_applied = true;
+};
+
+// A block of rows moved (as Project::moveTasks).
+class MoveTasksCommand : public QUndoCommand
+{
+public:
+    MoveTasksCommand(EditTarget &target, const QString &text, int first, int count, int destination,
+                     QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+private:
+    EditTarget &m_target;
+    int m_first;
+    int m_count;
+    int m_destination;
+    bool m_applied = true;
+};
+
+// The whole project exchanged for another state of it: the changes an
+// automation client made, taken back and made again as one step. Holds
+// the state the project is not in, and swaps it in.
+class ReplaceProjectCommand : public QUndoCommand
+{
+public:
+    ReplaceProjectCommand(EditTarget &target, const QString &text, Project other, QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+private:
+    void swap();
+
+    EditTarget &m_target;
+    Project m_other;
+    bool m_applied = true;
+};
+
+} // namespace planhost
