@@ -25,10 +25,18 @@ public:
     const Project *project() const { return m_project; }
     // Reads the project again (after it changed), keeping what is collapsed.
     void rebuild();
+    // Reads these task slots again after their values changed (names, dates,
+    // links), at the cost of the rows changed and one pass over the spans.
+    // Returns false, changing nothing, when the change reaches the outline
+    // (a level, a blank row, a summary drawn from its children): then the
+    // rows must be rebuilt.
+    bool update(int firstTaskRow, int lastTaskRow);
 
     // Shown rows.
     int count() const { return int(m_shown.size()); }
     int taskRow(int shownRow) const { return m_shown.at(shownRow); }
+    // The UID of the task each shown row holds, as it was laid out.
+    const std::vector<int> &shownUids() const { return m_shownUid; }
     // The shown row of a task slot, or -1 when a collapsed summary hides it.
     int shownRow(int taskRow) const { return m_shownOf.at(taskRow); }
 
@@ -56,11 +64,19 @@ public:
     bool finishesBeforeStart(int taskRow) const;
 
 private:
+    // Plan span and problems, from the spans of every slot.
+    void summarise();
+    // A task's own span, from its dates; false when it has none.
+    bool readSpan(int taskRow);
+    bool hasOwnDates(int taskRow) const;
+
     const Project *m_project = nullptr;
     QSet<int> m_collapsedUids;
     std::vector<int> m_shown;
     std::vector<int> m_shownOf;
+    std::vector<int> m_shownUid;
     std::vector<int> m_parent;
+    std::vector<int> m_level; // as laid out; 0 for a blank row
     std::vector<qint64> m_start;
     std::vector<qint64> m_finish;
     qint64 m_planStart = NoTime;

@@ -11,38 +11,40 @@ OutlineModel::OutlineModel(TaskTableModel *source, std::function<const Project *
     QAbstractProxyModel::setSourceModel(source);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &OutlineModel::beginResetModel);
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
-        m_updatePending = false;
+        m_updatePending = m_rowsChangedPending = false;
+        m_firstChanged = m_lastChanged = -1;
         setRows(ChartRows(m_project()));
         endResetModel();
         emit chartChanged();
     });
     // A refresh of the table tells of changed and of new rows: both are
     // laid out once, when the refresh is over.
-    const auto later = [this] {
-        if (!m_updatePending) {
-            m_updatePending = true;
-            QMetaObject::invokeMethod(this, &OutlineModel::updateNow, Qt::QueuedConnection);
-        }
+    const auto rowsChanged = [this] {
+        m_rowsChangedPending = true;
+        later();
     };
-    connect(source, &QAbstractItemModel::rowsInserted, this, later);
-    connect(source, &QAbstractItemModel::rowsRemoved, this, later);
-    connect(source, &QAbstractItemModel::rowsMoved, this, later);
-    connect(source, &QAbstractItemModel::dataChanged, this, later);
+    connect(source, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(source, &QAbstractItemModel::rowsMoved, this, rowsChanged);
+    connect(source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &first, const QModelIndex &last) {
+        m_firstChanged = m_firstChanged < 0 ? first.row() : std::min(m_firstChanged, first.row());
+        m_lastChanged = std::max(m_lastChanged, last.row());
+        later();
+    });
+}
+
+void OutlineModel::later()
+{
+    if (!m_updatePending) {
+        m_updatePending = true;
+        QMetaObject::invokeMethod(this, &OutlineModel::updateNow, Qt::QueuedConnection);
+    }
 }
 
 void OutlineModel::setRows(ChartRows rows)
 {
     m_rows = std::move(rows);
-    m_shownUids = uidsOf(m_rows);
     m_links.rebuild(m_rows);
-}
-
-std::vector<int> OutlineModel::uidsOf(const ChartRows &rows)
-{
-    std::vector<int> uids(rows.count());
-    for (int row = 0; row < rows.count(); ++row)
-        uids[row] = rows.project()->task(rows.taskRow(row)).uid;
-    return uids;
 }
 
 void OutlineModel::updateNow()
@@ -59,6 +61,20 @@ void OutlineModel::sourceChanged()
     // insertion, of anything else as a new layout that keeps their place on
     // the same tasks.
     m_updatePending = false;
+    const bool rowsChanged = std::exchange(m_rowsChangedPending, false);
+    const int firstChanged = std::exchange(m_firstChanged, -1);
+    const int lastChanged = std::exchange(m_lastChanged, -1);
+    // New values alone (an edit of a name, a date, a link) leave the rows
+    // where they are: only those rows are read again.
+    if (!rowsChanged && m_source->rowCount() == m_rows.project()->taskCount()
+        && (firstChanged < 0 || m_rows.update(firstChanged, lastChanged))) {
+        if (firstChanged >= 0)
+            m_links.update(m_rows, firstChanged, lastChanged);
+        if (m_rows.count() > 0)
+            emit dataChanged(index(0, 0), index(m_rows.count() - 1, columnCount() - 1));
+        emit chartChanged();
+        return;
+    }
     // Keeps what the user collapsed: the state is copied, then laid out again.
     ChartRows updated = m_rows;
     const int before = m_rows.count();
@@ -68,15 +84,13 @@ void OutlineModel::sourceChanged()
         // The project is ahead of the table; the table's next refresh brings it.
         return;
     }
-    const std::vector<int> uids = uidsOf(updated);
-    const bool appended = updated.count() >= before && std::equal(m_shownUids.begin(), m_shownUids.end(), uids.begin());
+    const std::vector<int> &was = m_rows.shownUids();
+    const bool appended = updated.count() >= before && std::equal(was.begin(), was.end(), updated.shownUids().begin());
     const int after = updated.count();
     if (appended) {
         if (after > before)
             beginInsertRows({}, before, after - 1);
-        m_rows = std::move(updated);
-        m_shownUids = uids;
-        m_links.rebuild(m_rows);
+        setRows(std::move(updated));
         if (after > before)
             endInsertRows();
         if (before > 0)
@@ -88,14 +102,12 @@ void OutlineModel::sourceChanged()
         QModelIndexList moved;
         moved.reserve(persistent.size());
         for (const QModelIndex &index : persistent) {
-            const int uid = index.row() < int(m_shownUids.size()) ? m_shownUids[index.row()] : -1;
+            const int uid = index.row() < int(was.size()) ? was[index.row()] : -1;
             const int taskRow = uid >= 0 ? project->rowOfUid(uid) : -1;
             const int shown = taskRow >= 0 ? updated.shownRow(taskRow) : -1;
             moved.append(shown >= 0 ? createIndex(shown, index.column()) : QModelIndex());
         }
-        m_rows = std::move(updated);
-        m_shownUids = uids;
-        m_links.rebuild(m_rows);
+        setRows(std::move(updated));
         changePersistentIndexList(persistent, moved);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
@@ -119,7 +131,6 @@ void OutlineModel::changeLayout(const std::function<void(ChartRows &)> &change)
         }
         changePersistentIndexList(persistent, moved);
     }
-    m_shownUids = uidsOf(m_rows);
     m_links.rebuild(m_rows);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emit chartChanged();

@@ -58,17 +58,18 @@ public slots:
 private:
     void changeLayout(const std::function<void(ChartRows &)> &change);
     void setRows(ChartRows rows);
-    static std::vector<int> uidsOf(const ChartRows &rows);
+    void later();
 
     TaskTableModel *m_source;
     std::function<const Project *()> m_project;
     ChartRows m_rows;
-    // The task each shown row held when the rows were last laid out: rows
-    // that came, went or moved are recognised by it, and the views keep
-    // their current cell and selection on the same tasks.
-    std::vector<int> m_shownUids;
     ChartLinks m_links;
     bool m_updatePending = false;
+    // What the task table told of since the last layout: rows that came,
+    // went or moved, or only new values in a range of task rows.
+    bool m_rowsChangedPending = false;
+    int m_firstChanged = -1;
+    int m_lastChanged = -1;
 };
 
 } // namespace planhost

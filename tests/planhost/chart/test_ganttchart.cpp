@@ -115,6 +115,7 @@ private slots:
     void collapsedSummaryHidesItsChildrenBars();
     void summaryWithoutDatesSpansItsChildren();
     void linksFoundFromEveryRowTheyPass();
+    void rowsAndLinksUpdatedInPlaceMatchARebuild();
     void headerTiersFitTheZoom_data();
     void headerTiersFitTheZoom();
     void awkwardPlansSayWhatIsNotDrawn_data();
@@ -241,6 +242,80 @@ void TestGanttChart::linksFoundFromEveryRowTheyPass()
         });
         QCOMPARE(found, expected);
     }
+}
+
+// Edits of values read again in place (the chart after an edit in the
+// window) leave the rows and links a fresh layout of the plan would have;
+// an edit that reaches the outline is refused for a rebuild.
+void TestGanttChart::rowsAndLinksUpdatedInPlaceMatchARebuild()
+{
+    QList<Row> rows;
+    for (int i = 0; i < 400; ++i) {
+        // Every tenth row a summary; every fortieth one without dates of its own.
+        const bool summary = i % 10 == 0;
+        const bool undated = i % 40 == 0 || i % 97 == 5;
+        rows.append({QStringLiteral("T%1").arg(i), summary ? 1 : 2, undated ? -1 : i % 20, undated ? -1 : i % 20 + 2});
+    }
+    Project project = plan(rows);
+    ChartRows chartRows(&project);
+    chartRows.setCollapsed(30, true);
+    ChartLinks links(chartRows);
+    const auto allLinks = [](const ChartLinks &of, int count) {
+        QList<std::tuple<int, int, int>> found;
+        of.linksPassing(0, count - 1, [&](const ChartLink &link) { found.append({link.fromRow, link.toRow, int(link.type)}); });
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    QRandomGenerator random(17);
+    int inPlace = 0;
+    for (int step = 0; step < 600; ++step) {
+        const int row = random.bounded(project.taskCount());
+        Task &task = project.taskAt(row);
+        switch (random.bounded(5)) {
+        case 0: task.start = at(random.bounded(60), 8); task.finish = task.start.addDays(random.bounded(-2, 5)); break;
+        case 1: task.start = task.finish = QDateTime(); break;
+        case 2: project.setPredecessorsText(row, QString()); break;
+        case 3: {
+            const int other = random.bounded(project.taskCount());
+            try {
+                project.setPredecessorsText(row, QStringLiteral("%1SS+1d,%2").arg(other + 1).arg(random.bounded(row + 1) + 1));
+            } catch (const vantor::Failure &) {
+                // A circle: the links stay as they were.
+            }
+            break;
+        }
+        default:
+            try {
+                project.setOutlineLevel(row, random.bounded(1, 4));
+            } catch (const vantor::Failure &) {
+                // Deeper than the row above allows.
+            }
+            break;
+        }
+        if (chartRows.update(row, row)) {
+            ++inPlace;
+            links.update(chartRows, row, row);
+        } else {
+            chartRows.rebuild();
+            links.rebuild(chartRows);
+        }
+        ChartRows fresh(&project);
+        for (int at = 0; at < project.taskCount(); ++at) {
+            if (chartRows.isCollapsed(at))
+                fresh.setCollapsed(at, true);
+        }
+        QCOMPARE(chartRows.count(), fresh.count());
+        for (int at = 0; at < project.taskCount(); ++at) {
+            QCOMPARE(chartRows.spanStart(at), fresh.spanStart(at));
+            QCOMPARE(chartRows.spanFinish(at), fresh.spanFinish(at));
+        }
+        QCOMPARE(chartRows.planStart(), fresh.planStart());
+        QCOMPARE(chartRows.planFinish(), fresh.planFinish());
+        QCOMPARE(chartRows.problems(), fresh.problems());
+        QCOMPARE(allLinks(links, chartRows.count()), allLinks(ChartLinks(fresh), fresh.count()));
+    }
+    // Both ways were taken often.
+    QVERIFY(inPlace > 100 && inPlace < 500);
 }
 
 void TestGanttChart::headerTiersFitTheZoom_data()
