@@ -38,6 +38,7 @@ private slots:
     void badCellInputIsRefused();
     void keyboardMovesBetweenCells();
     void editsUnderACollapsedSummary();
+    void editsKeepAnAutomaticScheduleCalculated();
     void pasteIntoAnotherWindow();
     void tableIsReadOnlyWhileAutomationWrites();
     void whateverIsTypedSavesAndOpensAgain_data();
@@ -355,6 +356,30 @@ void TestPlanWindowEditing::editsUnderACollapsedSummary()
     QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_F2));
     QCOMPARE(outline(project), QStringLiteral("A1 B2 C2<2 D1<3,5 Renamed1"));
     QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
+}
+
+// A project that calculates automatically moves the successors of an edited
+// task at once, in the table too, and back on undo.
+void TestPlanWindowEditing::editsKeepAnAutomaticScheduleCalculated()
+{
+    PlanWindow *window = openWindow(editingSample());
+    m_session->calculate(window->projectId());
+    Project &project = m_session->require(window->projectId()).project;
+    project.setCalculatesAutomatically(true);
+    const QDateTime dStart = project.task(3).start;
+    const QAbstractItemModel &shown = *window->table()->model();
+    const QString dStartShown = shown.index(3, TaskTableModel::Start).data().toString();
+
+    typeInto(window, 1, TaskTableModel::Duration, QStringLiteral("3d"));
+    QTRY_VERIFY(project.task(3).start > dStart);
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
+    QVERIFY(project.task(2).start >= project.task(1).finish);
+    QCOMPARE(shown.index(3, TaskTableModel::Start).data().toString(), window->model()->cellText(3, TaskTableModel::Start));
+    QVERIFY(shown.index(3, TaskTableModel::Start).data().toString() != dStartShown);
+
+    QTest::keySequence(window, QKeySequence::Undo);
+    QCOMPARE(project.task(3).start, dStart);
+    QCOMPARE(shown.index(3, TaskTableModel::Start).data().toString(), dStartShown);
 }
 
 void TestPlanWindowEditing::pasteIntoAnotherWindow()
