@@ -201,25 +201,7 @@ void Project::addBlankRow()
 
 void Project::removeTask(int row)
 {
-    checkRow(row);
-    const Task &removed = m_tasks[row];
-    const int uid = removed.uid;
-    unindexLinks(uid, removed.predecessors);
-    // Only the successors of the task hold links to it.
-    ensureSuccessors();
-    const QList<int> successors = m_index.successorsOf.take(uid);
-    for (const int successorUid : successors) {
-        const int successorRow = rowOfUid(successorUid);
-        if (successorRow >= 0)
-            m_tasks[successorRow].predecessors.removeIf(
-                [uid](const TaskLink &link) { return link.predecessorUid == uid; });
-    }
-    if (uid >= m_index.highestUid)
-        m_index.highestUidValid = false;
-    m_index.rowByUid.remove(uid);
-    m_index.validRows = std::min(m_index.validRows, row);
-    m_tasks.removeAt(row);
-    renumber();
+    removeTasks({row});
 }
 
 void Project::insertTask(int row, Task task)

@@ -84,8 +84,7 @@ public:
     Task &addTask(const QString &name);
     // Appends a blank row with a fresh UID.
     void addBlankRow();
-    // Removes a slot, the links to it and renumbers the rows. The rows below
-    // move up and the IDs below change, so this costs the rows below it.
+    // Removes a slot and the links to it, as removeTasks does.
     void removeTask(int row);
     // Inserts a slot as given at a row (0 to taskCount()); its UID must be
     // new. The rows below move down and are renumbered.

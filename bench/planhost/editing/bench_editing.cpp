@@ -9,6 +9,7 @@
 // once, up to 100 ms after a burst of them; the window's own edits need none).
 //
 //   bench_editing [TASKS [ROUNDS]]
+#include "benchplan.h"
 #include "durationtext.h"
 #include "planwindow.h"
 #include "projecteditor.h"
@@ -26,28 +27,6 @@ using namespace planhost;
 using Field = TaskFieldText::Field;
 
 namespace {
-
-const QDateTime ProjectStart(QDate(2027, 1, 4), QTime(8, 0));
-
-// Phases of ten: the first task of each at level 1, the rest at level 2,
-// each task after the one before it, resources from a pool of 1,000.
-Project generatedPlan(int count)
-{
-    Project project;
-    project.setStart(ProjectStart);
-    for (int row = 0; row < count; ++row) {
-        Task &task = project.addTask(QStringLiteral("Task %1 of the joined plan").arg(row + 1));
-        task.duration = {480, DurationUnit::Days, false};
-        task.start = ProjectStart.addDays(row / 5);
-        task.finish = task.start.addSecs(9 * 3600);
-        project.setOutlineLevel(row, row % 10 == 0 ? 1 : 2);
-        if (row % 10 != 0)
-            project.setPredecessorsText(row, QStringLiteral("%1FS+1d").arg(row));
-        project.setResourceNamesText(row, QStringLiteral("Resource %1").arg(row % 1000));
-    }
-    project.updateSummaryFlags();
-    return project;
-}
 
 double milliseconds(const std::function<void()> &work)
 {
@@ -99,17 +78,12 @@ int main(int argc, char *argv[])
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
 
     // Three plans of their own, so no change copies another's rows or indexes.
-    const Project plan = generatedPlan(tasks);
-    Project floor = generatedPlan(tasks);
-    class NoFiles : public PlanFileAccess
-    {
-    public:
-        Project read(const QString &) override { return {}; }
-        void write(const Project &, const QString &) override {}
-    } files;
+    const Project plan = bench::joinedPlan(tasks);
+    Project floor = bench::joinedPlan(tasks);
+    bench::NoPlanFiles files;
     PlanSession session(files);
     OpenProject &open = session.addProject();
-    open.project = generatedPlan(tasks);
+    open.project = bench::joinedPlan(tasks);
     SilentWindowDialogs dialogs;
     PlanWindow window(session, open.id, dialogs);
     window.show();

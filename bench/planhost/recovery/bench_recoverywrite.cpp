@@ -12,6 +12,7 @@
 // - the same loop without any recovery write, to show the loop's own turns;
 // - the whole write, from the change that starts it to the copy on disk,
 //   next to a plain save of the same project.
+#include "benchplan.h"
 #include "mspdiwriter.h"
 #include "plansession.h"
 #include "recoverykeeper.h"
@@ -30,31 +31,6 @@ using namespace planhost;
 namespace {
 
 constexpr int Rounds = 5;
-const QDateTime ProjectStart(QDate(2027, 1, 4), QTime(8, 0));
-
-class NoFiles : public PlanFileAccess
-{
-public:
-    Project read(const QString &) override { return {}; }
-    void write(const Project &, const QString &) override {}
-};
-
-Project buildProject(int count)
-{
-    Project project;
-    project.setStart(ProjectStart);
-    for (int row = 0; row < count; ++row) {
-        Task &task = project.addTask(QStringLiteral("Task %1 of the joined plan").arg(row + 1));
-        task.duration.minutes = 480;
-        task.start = ProjectStart.addDays(row / 5);
-        task.finish = task.start.addSecs(9 * 3600);
-        project.setOutlineLevel(row, row % 10 == 0 ? 1 : 2);
-        if (row % 10 != 0)
-            project.setPredecessorsText(row, QStringLiteral("%1FS+1d").arg(row));
-        project.setResourceNamesText(row, QStringLiteral("Resource %1").arg(row % 1000));
-    }
-    return project;
-}
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -133,7 +109,7 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     QTemporaryDir folder;
     std::printf("building %d tasks...\n", count);
-    Project built = buildProject(count);
+    Project built = bench::joinedPlan(count);
 
     double floor = deepCopyMs(built);
     double plainSave = 0;
@@ -156,7 +132,7 @@ int main(int argc, char **argv)
         plainCopy = {std::min(plainCopy.first, plain.first), std::min(plainCopy.second, plain.second)};
     }
 
-    NoFiles files;
+    bench::NoPlanFiles files;
     PlanSession session(files);
     const int id = session.addProject().id;
     session.find(id)->project = std::move(built);
