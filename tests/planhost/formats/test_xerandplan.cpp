@@ -9,14 +9,13 @@
 #include "planfileerror.h"
 #include "planfilereader.h"
 #include "testsupport.h"
+#include "zipfixture.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QProcess>
 #include <QTest>
 #include <QXmlStreamReader>
-#include <quazip.h>
-#include <quazipfile.h>
 
 using namespace planhost;
 
@@ -277,25 +276,6 @@ QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A zip archive of the given entries, deflated, made in memory.
-QByteArray zipOf(const QList<QPair<QString, QByteArray>> &entries)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdCreate))
-        return {};
-    for (const auto &[name, content] : entries) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-            return {};
-        file.write(content);
-        file.close();
-    }
-    zip.close();
-    return buffer.data();
-}
-
 // An XER file of the given tables after its header, with its end mark.
 QByteArray xer(const QByteArray &tables, bool endMark = true)
 {
@@ -477,7 +457,7 @@ void TestXerAndPlan::badInput_data()
                                     << int(Kind::Damaged) << "an entry's name \"../../maindoc.xml\" points outside the archive" << "entry 1";
     QTest::newRow("zip of another kind") << zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}})
                                          << int(Kind::NotAPlanFile)
-                                         << "a zip archive of the type application/vnd.oasis.opendocument.text" << "";
+                                         << "an OpenDocument text (of LibreOffice or another office suite), not a plan" << "";
     const QByteArray zipped = zipOf({{"maindoc.xml", PlanHead + PlanBody}});
     QTest::newRow("zip cut short") << zipped.left(zipped.size() - 30) << int(Kind::Damaged) << "zip archive" << "";
     QTest::newRow("zipped XML cut short") << zipOf({{"maindoc.xml", (PlanHead + PlanBody).left(150)}}) << int(Kind::Damaged)
