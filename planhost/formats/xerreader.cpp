@@ -67,13 +67,15 @@ const char *const TaskFieldNames[TaskFieldCount] = {
 };
 
 // One table: its field names and its rows, each padded to the field count
-// (P6 leaves out empty values at the end of a row).
+// (P6 leaves out empty values at the end of a row). Rows are gathered whole
+// and split into values once the table ends, into an array of the right size.
 struct Table
 {
     QByteArray name;
     int line = 0;
     bool hasFields = false;
     QList<QByteArray> fields;
+    std::vector<QByteArrayView> rowTexts; // until split
     std::vector<QByteArrayView> values;
     std::vector<int> rowLines;
 
@@ -124,6 +126,7 @@ private:
 
     void checkEncoding();
     void parseTables();
+    void splitRows(Table &table) const;
     QString text(QByteArrayView bytes) const;
     const Table *table(const char *name) const;
     const Table &required(const char *name, std::initializer_list<const char *> fields) const;
@@ -231,6 +234,8 @@ void Reading::parseTables()
         const QByteArrayView rest = length > 3 ? lineText.sliced(3) : QByteArrayView();
         switch (start[1]) {
         case 'T': {
+            if (current)
+                splitRows(*current);
             const QByteArray name = rest.trimmed().toByteArray();
             if (name.isEmpty())
                 damaged(line, QStringLiteral("a table has no name"));
@@ -269,25 +274,7 @@ void Reading::parseTables()
                                   .arg(QString::fromLatin1(current->name)));
             if (current == &m_skipped)
                 break;
-            const qsizetype fieldCount = current->fields.size();
-            qsizetype count = 0;
-            const char *value = rest.data();
-            const char *end = rest.data() + rest.size();
-            while (true) {
-                // An empty row has no bytes to search.
-                const char *tab = value < end ? static_cast<const char *>(std::memchr(value, '\t', size_t(end - value)))
-                                              : nullptr;
-                if (++count > fieldCount)
-                    damaged(line, QStringLiteral("a row of the table %1 has more values than its %2 fields")
-                                      .arg(QString::fromLatin1(current->name))
-                                      .arg(fieldCount));
-                current->values.emplace_back(value, (tab ? tab : end) - value);
-                if (!tab)
-                    break;
-                value = tab + 1;
-            }
-            for (; count < fieldCount; ++count)
-                current->values.emplace_back();
+            current->rowTexts.push_back(rest);
             current->rowLines.push_back(line);
             break;
         }
@@ -300,10 +287,39 @@ void Reading::parseTables()
         if (ended)
             break;
     }
+    if (current)
+        splitRows(*current);
     if (line == 0)
         fail(Kind::NotAPlanFile, -1, QStringLiteral("the file is empty"));
     if (!ended)
         damaged(line, QStringLiteral("the file ends before its end mark (%E): cut short?"));
+}
+
+void Reading::splitRows(Table &table) const
+{
+    const qsizetype fieldCount = table.fields.size();
+    table.values.reserve(table.values.size() + table.rowTexts.size() * size_t(fieldCount));
+    for (size_t row = 0; row < table.rowTexts.size(); ++row) {
+        const QByteArrayView text = table.rowTexts[row];
+        qsizetype count = 0;
+        const char *value = text.data();
+        const char *end = text.data() + text.size();
+        while (true) {
+            // An empty row has no bytes to search.
+            const char *tab = value < end ? static_cast<const char *>(std::memchr(value, '\t', size_t(end - value))) : nullptr;
+            if (++count > fieldCount)
+                damaged(table.rowLines[row], QStringLiteral("a row of the table %1 has more values than its %2 fields")
+                                                 .arg(QString::fromLatin1(table.name))
+                                                 .arg(fieldCount));
+            table.values.emplace_back(value, (tab ? tab : end) - value);
+            if (!tab)
+                break;
+            value = tab + 1;
+        }
+        for (; count < fieldCount; ++count)
+            table.values.emplace_back();
+    }
+    table.rowTexts = {};
 }
 
 const Table *Reading::table(const char *name) const
@@ -452,6 +468,7 @@ void Reading::readWbs()
     const int parentColumn = wbs->column("parent_wbs_id");
     const int sequenceColumn = wbs->column("seq_num");
     const int projectNodeColumn = wbs->column("proj_node_flag");
+    m_nodeById.reserve(wbs->rowCount());
     for (int row = 0; row < wbs->rowCount(); ++row) {
         if (id(*wbs, row, projectColumn, "proj_id") != m_projectId)
             continue;
@@ -527,6 +544,7 @@ void Reading::readTasks()
         m_taskColumns[field] = tasks.column(TaskFieldNames[field]);
     const int projectColumn = tasks.column("proj_id");
     const int wbsColumn = tasks.column("wbs_id");
+    m_tasksOfNode.reserve(m_nodes.size() + 1);
     for (int row = 0; row < tasks.rowCount(); ++row) {
         if (id(tasks, row, projectColumn, "proj_id") != m_projectId)
             continue;
@@ -609,6 +627,7 @@ void Reading::emitRows()
     const Table *wbs = table("PROJWBS");
     const Table &tasks = *table("TASK");
     const int taskIdColumn = tasks.column("task_id");
+    m_uidOfTask.reserve(tasks.rowCount());
     struct Entry
     {
         int node;  // -1 for the top
@@ -617,6 +636,8 @@ void Reading::emitRows()
     // Top first, then depth first: a node's activities, then its children.
     QList<Task> rows;
     QList<int> parentRow; // row index of each row's summary, -1 at the top
+    rows.reserve(tasks.rowCount() + m_nodes.size());
+    parentRow.reserve(rows.capacity());
     std::vector<std::pair<Entry, int>> stack; // entry and the summary row it fills
     QList<int> topNodes;
     for (int index = 0; index < m_nodes.size(); ++index) {
@@ -693,6 +714,7 @@ void Reading::emitRows()
         }
     }
     const int minutesPerDay = m_builder.project().workTime().minutesPerDay;
+    m_nameOfUid.reserve(rows.size());
     for (Task &row : rows) {
         // A summary spans its working days, within what plan files can hold.
         if (row.summary && row.start.isValid() && row.finish.isValid())
@@ -735,6 +757,7 @@ void Reading::readAssignments()
     const int unitsColumn = assignments->column("target_qty_per_hr");
     const int remainingUnitsColumn = assignments->column("remain_qty_per_hr");
     QSet<QPair<int, int>> assigned;
+    assigned.reserve(assignments->rowCount());
     int repeated = 0;
     for (int row = 0; row < assignments->rowCount(); ++row) {
         const auto task = m_uidOfTask.constFind(id(*assignments, row, taskColumn, "task_id"));
@@ -769,6 +792,8 @@ void Reading::readLinks()
     const int lagColumn = links->column("lag_hr_cnt");
     const int minutesPerDay = m_builder.project().workTime().minutesPerDay;
     QSet<QPair<int, int>> linked;
+    linked.reserve(links->rowCount());
+    m_links.reserve(links->rowCount());
     int elsewhere = 0;
     for (int row = 0; row < links->rowCount(); ++row) {
         const auto successor = m_uidOfTask.constFind(id(*links, row, successorColumn, "task_id"));
