@@ -297,27 +297,28 @@ void Reading::parseTables()
 
 void Reading::splitRows(Table &table) const
 {
-    const qsizetype fieldCount = table.fields.size();
-    table.values.reserve(table.values.size() + table.rowTexts.size() * size_t(fieldCount));
+    // Values are a few bytes each: one pass over the bytes finds the tabs
+    // sooner than a search started anew for every value.
+    const size_t fieldCount = size_t(table.fields.size());
+    const size_t first = table.values.size();
+    table.values.resize(first + table.rowTexts.size() * fieldCount); // missing values stay empty
     for (size_t row = 0; row < table.rowTexts.size(); ++row) {
-        const QByteArrayView text = table.rowTexts[row];
-        qsizetype count = 0;
-        const char *value = text.data();
-        const char *end = text.data() + text.size();
-        while (true) {
-            // An empty row has no bytes to search.
-            const char *tab = value < end ? static_cast<const char *>(std::memchr(value, '\t', size_t(end - value))) : nullptr;
-            if (++count > fieldCount)
+        QByteArrayView *out = table.values.data() + first + row * fieldCount;
+        size_t count = 0;
+        const char *value = table.rowTexts[row].data();
+        const char *end = value + table.rowTexts[row].size();
+        for (const char *at = value;; ++at) {
+            if (at != end && *at != '\t')
+                continue;
+            if (count == fieldCount)
                 damaged(table.rowLines[row], QStringLiteral("a row of the table %1 has more values than its %2 fields")
                                                  .arg(QString::fromLatin1(table.name))
                                                  .arg(fieldCount));
-            table.values.emplace_back(value, (tab ? tab : end) - value);
-            if (!tab)
+            out[count++] = QByteArrayView(value, at - value);
+            if (at == end)
                 break;
-            value = tab + 1;
+            value = at + 1;
         }
-        for (; count < fieldCount; ++count)
-            table.values.emplace_back();
     }
     table.rowTexts = {};
 }
@@ -657,7 +658,7 @@ void Reading::emitRows()
             if (m_uidOfTask.contains(taskId))
                 damaged(tasks.rowLines[size_t(row)], QStringLiteral("two activities have the task_id %1").arg(taskId));
             m_uidOfTask.insert(taskId, task.uid);
-            rows << task;
+            rows << std::move(task);
             parentRow << summaryRow;
         }
     };
@@ -682,7 +683,7 @@ void Reading::emitRows()
             summary.name = text(wbs->value(node.row, shortNameColumn));
         summary.summary = !node.children.isEmpty() || !m_tasksOfNode.value(entry.node).isEmpty();
         const int summaryRow = int(rows.size());
-        rows << summary;
+        rows << std::move(summary);
         parentRow << summaryParent;
         addTasks(entry.node, entry.level + 1, summaryRow);
         for (auto child = node.children.crbegin(); child != node.children.crend(); ++child)
