@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 namespace planhost {
@@ -20,9 +21,8 @@ const char *const OtherProgramAdvice = "export the plan from the program it belo
 const char *const NotRead = ", which planhost does not read";
 const char *const NotAPlan = ", not a plan";
 
-// A known kind of file: what the content must show, what it is (with %1 for
-// the version when the content gives one), whether it is a plan, and what to
-// do instead. match returns the version ("" when none is shown), or nothing
+// A known kind of file: what the content must show, what it is, whether it
+// is a plan, and what to do instead. match returns the version ("" when none is shown), or nothing
 // when the content is not of this kind.
 struct Signature
 {
@@ -74,51 +74,51 @@ bool isAccessDatabase(const QByteArray &head)
 const Signature Signatures[] = {
     // Binary and text plan formats by their first bytes.
     {[](const QByteArray &head, const QByteArray &) { return startsWith(head, "PPX!!!!|"); },
-     "a plan of Phoenix Project Manager%1",
+     "a plan of Phoenix Project Manager",
      NotRead, ExportAdvice},
     {[](const QByteArray &head, const QByteArray &) { return startsWith(head, QByteArray("\0\0" "000000", 8)); },
-     "a plan of Asta Powerproject%1",
+     "a plan of Asta Powerproject",
      NotRead, ExportAdvice},
     {[](const QByteArray &head, const QByteArray &) { return startsWith(head, "**** Schedule Grid"); },
-     "a schedule grid of Sage 100 Contractor%1",
+     "a schedule grid of Sage 100 Contractor",
      NotRead, ExportAdvice},
     {[](const QByteArray &head, const QByteArray &) { return startsWith(head, "VOLM"); },
-     "a Standard Data Exchange Format (SDEF) file%1, as schedulers export for the U.S. Army Corps of Engineers",
+     "a schedule in the Standard Data Exchange Format (SDEF) of the U.S. Army Corps of Engineers",
      NotRead, "export the schedule as Project XML (MSPDI), MPX or XER instead"},
     {[](const QByteArray &head, const QByteArray &) {
          return head.contains("dWBSTAB") ? std::optional<QString>(QString()) : std::nullopt;
      },
-     "a plan of TurboProject%1",
+     "a plan of TurboProject",
      NotRead, ExportAdvice},
 
     // Databases, named by the tables of the program that made them.
     {[](const QByteArray &head, const QByteArray &) {
          return head.startsWith(SqliteSignature) && holdsTable(head, "ZSCHEDULEITEM") ? std::optional<QString>(QString()) : std::nullopt;
      },
-     "a project database of Merlin Project%1",
+     "a project database of Merlin Project",
      NotRead, "export it from Merlin Project as Project XML (MSPDI), and open that file"},
     {[](const QByteArray &head, const QByteArray &) {
          return (head.startsWith(SqliteSignature) || isAccessDatabase(head)) && holdsTable(head, "EXCEPTIONN")
                     ? std::optional<QString>(QString())
                     : std::nullopt;
      },
-     "a project database of Asta Powerproject%1",
+     "a project database of Asta Powerproject",
      NotRead, ExportAdvice},
     {[](const QByteArray &head, const QByteArray &) {
          return head.startsWith(SqliteSignature) && holdsTable(head, "PROJWBS") ? std::optional<QString>(QString()) : std::nullopt;
      },
-     "a project database of Primavera P6 Professional%1",
+     "a project database of Primavera P6 Professional",
      NotRead, "export the project from P6 as XER, and open that file"},
     {[](const QByteArray &head, const QByteArray &) {
          return isAccessDatabase(head) && holdsTable(head, "MSP_PROJECTS") ? std::optional<QString>(QString()) : std::nullopt;
      },
-     "a project database (.mpd)%1, which the 2000 to 2003 releases of the desktop plan application saved",
+     "a project database (.mpd) of the 2000 to 2003 releases of the desktop plan application",
      NotRead, "open it there and save it as a .mpp file or as XML"},
     {[](const QByteArray &head, const QByteArray &) { return isAccessDatabase(head) ? std::optional<QString>(QString()) : std::nullopt; },
-     "an Access database%1",
+     "an Access database",
      NotAPlan, OtherProgramAdvice},
     {[](const QByteArray &head, const QByteArray &) { return startsWith(head, SqliteSignature); },
-     "an SQLite database%1",
+     "an SQLite database",
      NotAPlan, OtherProgramAdvice},
 
     // A printed or exported plan.
@@ -127,7 +127,7 @@ const Signature Signatures[] = {
          const QRegularExpressionMatch match = version.match(QString::fromLatin1(head.left(16)));
          return match.hasMatch() ? std::optional<QString>(match.captured(1)) : std::nullopt;
      },
-     "a PDF document%1",
+     "a PDF document",
      NotAPlan, "open the plan it was printed or exported from"},
 
     // XML plan formats by their root element.
@@ -137,41 +137,41 @@ const Signature Signatures[] = {
          static const QRegularExpression version(QStringLiteral("/P6/V(\\d[\\d.]*)/"));
          return std::optional<QString>(version.match(QString::fromUtf8(tag)).captured(1));
      },
-     "an XML export (PMXML) of Primavera P6%1",
+     "an XML export (PMXML) of Primavera P6",
      NotRead, "export the project from P6 as XER instead, and open that file"},
     {[](const QByteArray &, const QByteArray &tag) {
          return XmlSource::tagIsNamed(tag, "scenario") && tag.contains("omnigroup.com/namespace/OmniPlan")
                     ? std::optional<QString>(QString())
                     : std::nullopt;
      },
-     "a plan of OmniPlan%1",
+     "a plan of OmniPlan",
      NotRead, "export it from OmniPlan as Project XML (MSPDI), and open that file"},
     {[](const QByteArray &, const QByteArray &tag) {
          if (XmlSource::tagIsNamed(tag, "project") && (tag.contains("application=\"Phoenix") || tag.contains("update_mode=")))
              return std::optional<QString>(attributeOf(tag, "version"));
          return std::optional<QString>();
      },
-     "a plan of Phoenix Project Manager%1",
+     "a plan of Phoenix Project Manager",
      NotRead, ExportAdvice},
     {[](const QByteArray &, const QByteArray &tag) {
          return tag.contains("Application=\"CDProject\"") ? std::optional<QString>(QString()) : std::nullopt;
      },
-     "a plan of ConceptDraw PROJECT%1",
+     "a plan of ConceptDraw PROJECT",
      NotRead, ExportAdvice},
     {[](const QByteArray &, const QByteArray &tag) { return rootNamed(tag, "Gantt", "Version"); },
-     "a plan of Gantt Designer%1",
+     "a plan of Gantt Designer",
      NotRead, ExportAdvice},
     {[](const QByteArray &, const QByteArray &tag) {
          return XmlSource::tagIsNamed(tag, "Document") && tag.contains("DocGuid=") ? std::optional<QString>(QString()) : std::nullopt;
      },
-     "a plan of Edraw Project%1",
+     "a plan of Edraw Project",
      NotRead, ExportAdvice},
 };
 
 QString reason(const QString &what, const QString &version, const char *tail, const char *advice)
 {
     const QString versionText = version.isEmpty() ? QString() : QStringLiteral(" (version %1)").arg(version);
-    return QStringLiteral("it is %1%2; %3").arg(what.arg(versionText), QLatin1String(tail), QString::fromUtf8(advice));
+    return QStringLiteral("it is %1%2%3; %4").arg(what, versionText, QLatin1String(tail), QString::fromUtf8(advice));
 }
 
 } // namespace
@@ -192,24 +192,23 @@ QString FileOrigin::ofZip(const QString &mimeType, const QStringList &entryNames
         return std::any_of(entryNames.begin(), entryNames.end(), [&](const QString &name) { return name.startsWith(prefix); });
     };
     if (entryNames.contains(QLatin1String("Actual.xml")) && holds(QStringLiteral("__TOC")))
-        return reason(QStringLiteral("a plan of OmniPlan%1"), {}, NotRead,
+        return reason(QStringLiteral("a plan of OmniPlan"), {}, NotRead,
                       "export it from OmniPlan as Project XML (MSPDI), and open that file");
     static const QRegularExpression openDocument(QStringLiteral("^application/vnd\\.oasis\\.opendocument\\.([a-z-]+)$"));
     const QRegularExpressionMatch kind = openDocument.match(mimeType);
     if (kind.hasMatch())
-        return reason(QStringLiteral("an OpenDocument %1 (of LibreOffice or another office suite)").arg(kind.captured(1))
-                          + QStringLiteral("%1"),
-                      {}, NotAPlan, OtherProgramAdvice);
+        return reason(QStringLiteral("an OpenDocument %1 (of LibreOffice or another office suite)").arg(kind.captured(1)), {},
+                      NotAPlan, OtherProgramAdvice);
     if (entryNames.contains(QLatin1String("[Content_Types].xml"))) {
         static const struct
         {
             const char *folder;
             const char *what;
         } officeParts[] = {
-            {"xl/", "a Microsoft Excel workbook%1"},
-            {"word/", "a Microsoft Word document%1"},
-            {"ppt/", "a Microsoft PowerPoint presentation%1"},
-            {"visio/", "a Microsoft Visio drawing%1"},
+            {"xl/", "a Microsoft Excel workbook"},
+            {"word/", "a Microsoft Word document"},
+            {"ppt/", "a Microsoft PowerPoint presentation"},
+            {"visio/", "a Microsoft Visio drawing"},
         };
         for (const auto &part : officeParts) {
             if (holds(QLatin1String(part.folder)))
