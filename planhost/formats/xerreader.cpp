@@ -66,9 +66,10 @@ const char *const TaskFieldNames[TaskFieldCount] = {
     "task_name", "task_type", "target_drtn_hr_cnt", "act_start_date", "act_end_date", "early_start_date", "early_end_date", "target_start_date", "target_end_date", "cstr_type", "cstr_date", "status_code", "complete_pct_type", "phys_complete_pct", "act_work_qty", "remain_work_qty", "remain_drtn_hr_cnt",
 };
 
-// One table: its field names and its rows, each padded to the field count
-// (P6 leaves out empty values at the end of a row). Rows are gathered whole
-// and split into values once the table ends, into an array of the right size.
+// One table: its field names and its rows. P6 leaves out empty values at
+// the end of a row; they read as empty without being stored, so a table
+// never holds more values than its bytes. Rows are gathered whole and split
+// into values once the table ends.
 struct Table
 {
     QByteArray name;
@@ -77,6 +78,7 @@ struct Table
     QList<QByteArray> fields;
     std::vector<QByteArrayView> rowTexts; // until split
     std::vector<QByteArrayView> values;
+    std::vector<size_t> rowStarts; // where each row's values start in values, and their end
     std::vector<int> rowLines;
 
     int rowCount() const { return int(rowLines.size()); }
@@ -90,7 +92,8 @@ struct Table
     }
     QByteArrayView value(int row, int column) const
     {
-        return column < 0 ? QByteArrayView() : values[size_t(row) * size_t(fields.size()) + size_t(column)];
+        const size_t at = rowStarts[size_t(row)] + size_t(column);
+        return column < 0 || at >= rowStarts[size_t(row) + 1] ? QByteArrayView() : values[at];
     }
 };
 
@@ -300,26 +303,29 @@ void Reading::splitRows(Table &table) const
     // Values are a few bytes each: one pass over the bytes finds the tabs
     // sooner than a search started anew for every value.
     const size_t fieldCount = size_t(table.fields.size());
-    const size_t first = table.values.size();
-    table.values.resize(first + table.rowTexts.size() * fieldCount); // missing values stay empty
+    size_t bytes = 0;
+    for (const QByteArrayView text : table.rowTexts)
+        bytes += size_t(text.size()) + 1;
+    table.values.reserve(std::min(bytes, table.rowTexts.size() * fieldCount));
+    table.rowStarts.reserve(table.rowTexts.size() + 1);
     for (size_t row = 0; row < table.rowTexts.size(); ++row) {
-        QByteArrayView *out = table.values.data() + first + row * fieldCount;
-        size_t count = 0;
+        table.rowStarts.push_back(table.values.size());
         const char *value = table.rowTexts[row].data();
         const char *end = value + table.rowTexts[row].size();
         for (const char *at = value;; ++at) {
             if (at != end && *at != '\t')
                 continue;
-            if (count == fieldCount)
+            if (table.values.size() - table.rowStarts.back() == fieldCount)
                 damaged(table.rowLines[row], QStringLiteral("a row of the table %1 has more values than its %2 fields")
                                                  .arg(QString::fromLatin1(table.name))
                                                  .arg(fieldCount));
-            out[count++] = QByteArrayView(value, at - value);
+            table.values.emplace_back(value, at - value);
             if (at == end)
                 break;
             value = at + 1;
         }
     }
+    table.rowStarts.push_back(table.values.size());
     table.rowTexts = {};
 }
 

@@ -432,6 +432,15 @@ void TestXerAndPlan::badInput_data()
         << int(Kind::Damaged) << "the relationships form a circle: \"Dig\" before \"Fill\" before \"Dig\"" << "line 12";
     QTest::newRow("XER bad date") << xer(XerProject + "%T\tTASK\n%F\ttask_id\tproj_id\ttask_name\tact_start_date\n%R\t5\t1\tDig\t2024-13-01 08:00\n")
                                   << int(Kind::Damaged) << "act_start_date of the table TASK is \"2024-13-01 08:00\"" << "line 7";
+    // Rows that leave out their trailing values read them as empty without
+    // holding them: 100,000 empty rows of a table of 100,000 fields cost
+    // their bytes, not ten billion values.
+    QByteArray manyFields = "%T\tTASK\n%F\ttask_id\tproj_id\ttask_name";
+    for (int field = 3; field < 100000; ++field)
+        manyFields += "\tf" + QByteArray::number(field);
+    QTest::newRow("XER empty rows of a very wide table")
+        << xer(XerProject + manyFields + "\n" + QByteArray("%R\t\n").repeated(100000)) << int(Kind::Damaged)
+        << "proj_id of the table TASK is \"\", not a number" << "line 7";
     const QString wide = QString::fromLatin1(xer(XerProject));
     QTest::newRow("XER in UTF-16") << QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2)
                                    << int(Kind::NotAPlanFile) << "UTF-16" << "";
