@@ -3,7 +3,8 @@
 #   scripts/package.sh        ->  build-package/vantor_VERSION_ARCH.deb
 # Configures and builds the programs into build-package/ with Debian's build
 # flags, runs the end-to-end test under a virtual display for the screenshots
-# the AppStream descriptions show, installs everything under /usr into a
+# the AppStream descriptions show (and the join of other programs' plans,
+# when ../shared/others is there), installs everything under /usr into a
 # staging folder, and packs it with the Debian tools (dependencies on the Qt 6
 # libraries by dpkg-shlibdeps). Then packaging/check-package.sh checks the
 # package: lintian, the desktop entries, the AppStream data, the file types.
@@ -38,6 +39,10 @@ if [ -n "${VANTOR_XVFB_DISPLAY:-}" ]; then xvfb=(xvfb-run -n "$VANTOR_XVFB_DISPL
 VANTOR_E2E_PREBUILT=1 "${xvfb[@]}" -s '-screen 0 1280x1024x24' \
   "$root/tests/app/e2e_samples.sh" "$build" "$build/e2e" >"$build/e2e.log" 2>&1 \
   || { cat "$build/e2e.log" >&2; echo "package: the end-to-end test failed" >&2; exit 1; }
+echo "package: a join of plans from other programs under the virtual display"
+VANTOR_E2E_OPTIONAL=1 "${xvfb[@]}" -s '-screen 0 1600x1000x24' \
+  "$root/tests/app/e2e_otherplans.sh" "$build" "$build/e2e-others" >"$build/e2e-others.log" 2>&1 \
+  || { cat "$build/e2e-others.log" >&2; echo "package: the join of other programs' plans failed" >&2; exit 1; }
 
 # A source-package layout in a work folder: debian/ with the packaging
 # files, the package's tree in debian/vantor.

@@ -1,5 +1,7 @@
 #include "calligraplanreader.h"
 
+#include "fileorigin.h"
+
 #include "linkcircles.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
@@ -161,11 +163,19 @@ void Reading::unpack()
     }
     m_zipped = true;
     QString mimeType;
-    m_xml = ZipArchive::entry(m_content, MainDocument, m_fileName, &mimeType);
-    if (m_xml.isNull())
-        fail(Kind::NotAPlanFile, -1,
-             mimeType.isEmpty() ? QStringLiteral("it is a zip archive without the maindoc.xml of a Calligra Plan document")
-                                : QStringLiteral("it is a zip archive of the type %1, not a Calligra Plan document").arg(mimeType));
+    QStringList entryNames;
+    m_xml = ZipArchive::entry(m_content, MainDocument, m_fileName, &mimeType, &entryNames);
+    if (!m_xml.isNull())
+        return;
+    if (mimeType == QLatin1String("application/x-vnd.kde.plan"))
+        fail(Kind::Damaged, -1, QStringLiteral("it is a Calligra Plan document, but its zip archive lacks maindoc.xml, "
+                                               "the plan itself"));
+    const QString origin = FileOrigin::ofZip(mimeType, entryNames);
+    if (!origin.isEmpty())
+        fail(Kind::NotAPlanFile, -1, origin);
+    fail(Kind::NotAPlanFile, -1,
+         mimeType.isEmpty() ? QStringLiteral("it is a zip archive without the maindoc.xml of a Calligra Plan document")
+                            : QStringLiteral("it is a zip archive of the type %1, not a Calligra Plan document").arg(mimeType));
 }
 
 void Reading::checkEncoding()

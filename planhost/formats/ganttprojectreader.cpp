@@ -5,6 +5,7 @@
 #include "xmlsource.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <cstring>
 
@@ -286,6 +287,12 @@ void Reading::readAllocations(const pugi::xml_node &allocations)
 Project Reading::run()
 {
     const pugi::xml_node root = m_xml.load("project");
+    // What goes wrong below names the release that wrote the file, which
+    // tells a format planhost does not know from a damaged file.
+    static const QRegularExpression releasePattern(QStringLiteral("^\\d+(\\.\\d+){0,3}$"));
+    const QString release = m_xml.attribute(root, "version");
+    if (releasePattern.match(release).hasMatch())
+        m_xml.setProgram(QStringLiteral("%1 %2").arg(m_xml.program(), release));
     m_builder.project().setTitle(m_xml.attribute(root, "name"));
     readCalendars(root.child("calendars"));
     readTasks(root.child("tasks"));

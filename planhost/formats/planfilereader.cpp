@@ -1,6 +1,7 @@
 #include "planfilereader.h"
 
 #include "calligraplanreader.h"
+#include "fileorigin.h"
 #include "ganttprojectreader.h"
 #include "mpxreader.h"
 #include "mspdireader.h"
@@ -8,6 +9,7 @@
 #include "plannerreader.h"
 #include "projectlibrereader.h"
 #include "xerreader.h"
+#include "xmlsource.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +95,14 @@ Project PlanFileReader::read(const QString &path, const ReadOptions &options)
         throw PlanFileError(Kind::NotAPlanFile, path, QStringLiteral("the file is empty"));
 
     const Format format = detect(head);
+    // Another program's file, known by its signature or its root element,
+    // is refused with that program named rather than as a plan gone wrong.
+    if (format == Format::Unknown
+        || (format == Format::Mspdi && !XmlSource::tagIsNamed(XmlSource::rootTag(head), "Project"))) {
+        const QString origin = FileOrigin::ofContent(format == Format::Unknown ? file.peek(FileOrigin::ScanSize) : head);
+        if (!origin.isEmpty())
+            throw PlanFileError(Kind::NotAPlanFile, path, origin);
+    }
     if (format == Format::Unknown && isWideText(head))
         throw PlanFileError(Kind::NotAPlanFile, path,
                             QStringLiteral("it is text in UTF-16 or UTF-32; plan files are UTF-8 or single-byte text"));

@@ -302,8 +302,9 @@ void Reading::readPredecessor(const pugi::xml_node &node, int successorUid)
     link.lag = lagSeconds / 60;
     if (DurationValue::beyondAnyPlan(link.lag))
         m_xml.badValue(node, "lag", "a lag a plan can hold");
-    const int minutesPerDay = m_builder.project().workTime().minutesPerDay;
-    link.lagUnit = std::fmod(link.lag, minutesPerDay) == 0 ? DurationUnit::Days : DurationUnit::Hours;
+    // Planner adds a lag to the predecessor's date as plain seconds, nights
+    // and weekends included: an elapsed lag.
+    link.lagUnit = std::fmod(link.lag, 24 * 60) == 0 ? DurationUnit::ElapsedDays : DurationUnit::ElapsedHours;
     m_builder.addLink(successorUid, link);
 }
 

@@ -16,11 +16,16 @@ bool ProjectLibreReader::looksLikeProjectLibre(const QByteArray &head)
 Project ProjectLibreReader::read(const QByteArray &content, const QString &fileName)
 {
     const qsizetype separator = content.indexOf(Separator);
-    if (separator < 0)
+    if (separator < 0) {
+        // OpenProj, which ProjectLibre grew from, wrote its classes under
+        // com.projity alone; ProjectLibre's own carry its name.
+        const bool openProj = !content.left(64 * 1024).contains("projectlibre");
         throw PlanFileError(PlanFileError::Kind::NotAPlanFile, fileName,
-                            QStringLiteral("it is a ProjectLibre file saved by a release older than 1.5.5, which "
-                                           "holds no Project XML part; open it in ProjectLibre and save it again "
-                                           "as XML (File, Save As, Project XML), then open that file"));
+                            QStringLiteral("it is %1, which holds no Project XML part; open it in ProjectLibre and save it "
+                                           "again as XML (File, Save As, Project XML), then open that file")
+                                .arg(openProj ? QStringLiteral("an OpenProj file (or one of ProjectLibre's first releases)")
+                                              : QStringLiteral("a ProjectLibre file saved by a release older than 1.5.5")));
+    }
     const qsizetype start = separator + qsizetype(std::strlen(Separator));
     const QByteArray part = content.mid(start);
     try {

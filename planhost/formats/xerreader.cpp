@@ -66,15 +66,19 @@ const char *const TaskFieldNames[TaskFieldCount] = {
     "task_name", "task_type", "target_drtn_hr_cnt", "act_start_date", "act_end_date", "early_start_date", "early_end_date", "target_start_date", "target_end_date", "cstr_type", "cstr_date", "status_code", "complete_pct_type", "phys_complete_pct", "act_work_qty", "remain_work_qty", "remain_drtn_hr_cnt",
 };
 
-// One table: its field names and its rows, each padded to the field count
-// (P6 leaves out empty values at the end of a row).
+// One table: its field names and its rows. P6 leaves out empty values at
+// the end of a row; they read as empty without being stored, so a table
+// never holds more values than its bytes. Rows are gathered whole and split
+// into values once the table ends.
 struct Table
 {
     QByteArray name;
     int line = 0;
     bool hasFields = false;
     QList<QByteArray> fields;
+    std::vector<QByteArrayView> rowTexts; // until split
     std::vector<QByteArrayView> values;
+    std::vector<size_t> rowStarts; // where each row's values start in values, and their end
     std::vector<int> rowLines;
 
     int rowCount() const { return int(rowLines.size()); }
@@ -88,7 +92,8 @@ struct Table
     }
     QByteArrayView value(int row, int column) const
     {
-        return column < 0 ? QByteArrayView() : values[size_t(row) * size_t(fields.size()) + size_t(column)];
+        const size_t at = rowStarts[size_t(row)] + size_t(column);
+        return column < 0 || at >= rowStarts[size_t(row) + 1] ? QByteArrayView() : values[at];
     }
 };
 
@@ -124,6 +129,7 @@ private:
 
     void checkEncoding();
     void parseTables();
+    void splitRows(Table &table) const;
     QString text(QByteArrayView bytes) const;
     const Table *table(const char *name) const;
     const Table &required(const char *name, std::initializer_list<const char *> fields) const;
@@ -231,6 +237,8 @@ void Reading::parseTables()
         const QByteArrayView rest = length > 3 ? lineText.sliced(3) : QByteArrayView();
         switch (start[1]) {
         case 'T': {
+            if (current)
+                splitRows(*current);
             const QByteArray name = rest.trimmed().toByteArray();
             if (name.isEmpty())
                 damaged(line, QStringLiteral("a table has no name"));
@@ -269,25 +277,7 @@ void Reading::parseTables()
                                   .arg(QString::fromLatin1(current->name)));
             if (current == &m_skipped)
                 break;
-            const qsizetype fieldCount = current->fields.size();
-            qsizetype count = 0;
-            const char *value = rest.data();
-            const char *end = rest.data() + rest.size();
-            while (true) {
-                // An empty row has no bytes to search.
-                const char *tab = value < end ? static_cast<const char *>(std::memchr(value, '\t', size_t(end - value)))
-                                              : nullptr;
-                if (++count > fieldCount)
-                    damaged(line, QStringLiteral("a row of the table %1 has more values than its %2 fields")
-                                      .arg(QString::fromLatin1(current->name))
-                                      .arg(fieldCount));
-                current->values.emplace_back(value, (tab ? tab : end) - value);
-                if (!tab)
-                    break;
-                value = tab + 1;
-            }
-            for (; count < fieldCount; ++count)
-                current->values.emplace_back();
+            current->rowTexts.push_back(rest);
             current->rowLines.push_back(line);
             break;
         }
@@ -300,10 +290,43 @@ void Reading::parseTables()
         if (ended)
             break;
     }
+    if (current)
+        splitRows(*current);
     if (line == 0)
         fail(Kind::NotAPlanFile, -1, QStringLiteral("the file is empty"));
     if (!ended)
         damaged(line, QStringLiteral("the file ends before its end mark (%E): cut short?"));
+}
+
+void Reading::splitRows(Table &table) const
+{
+    // Values are a few bytes each: one pass over the bytes finds the tabs
+    // sooner than a search started anew for every value.
+    const size_t fieldCount = size_t(table.fields.size());
+    size_t bytes = 0;
+    for (const QByteArrayView text : table.rowTexts)
+        bytes += size_t(text.size()) + 1;
+    table.values.reserve(std::min(bytes, table.rowTexts.size() * fieldCount));
+    table.rowStarts.reserve(table.rowTexts.size() + 1);
+    for (size_t row = 0; row < table.rowTexts.size(); ++row) {
+        table.rowStarts.push_back(table.values.size());
+        const char *value = table.rowTexts[row].data();
+        const char *end = value + table.rowTexts[row].size();
+        for (const char *at = value;; ++at) {
+            if (at != end && *at != '\t')
+                continue;
+            if (table.values.size() - table.rowStarts.back() == fieldCount)
+                damaged(table.rowLines[row], QStringLiteral("a row of the table %1 has more values than its %2 fields")
+                                                 .arg(QString::fromLatin1(table.name))
+                                                 .arg(fieldCount));
+            table.values.emplace_back(value, at - value);
+            if (at == end)
+                break;
+            value = at + 1;
+        }
+    }
+    table.rowStarts.push_back(table.values.size());
+    table.rowTexts = {};
 }
 
 const Table *Reading::table(const char *name) const
@@ -452,6 +475,7 @@ void Reading::readWbs()
     const int parentColumn = wbs->column("parent_wbs_id");
     const int sequenceColumn = wbs->column("seq_num");
     const int projectNodeColumn = wbs->column("proj_node_flag");
+    m_nodeById.reserve(wbs->rowCount());
     for (int row = 0; row < wbs->rowCount(); ++row) {
         if (id(*wbs, row, projectColumn, "proj_id") != m_projectId)
             continue;
@@ -527,6 +551,7 @@ void Reading::readTasks()
         m_taskColumns[field] = tasks.column(TaskFieldNames[field]);
     const int projectColumn = tasks.column("proj_id");
     const int wbsColumn = tasks.column("wbs_id");
+    m_tasksOfNode.reserve(m_nodes.size() + 1);
     for (int row = 0; row < tasks.rowCount(); ++row) {
         if (id(tasks, row, projectColumn, "proj_id") != m_projectId)
             continue;
@@ -609,6 +634,7 @@ void Reading::emitRows()
     const Table *wbs = table("PROJWBS");
     const Table &tasks = *table("TASK");
     const int taskIdColumn = tasks.column("task_id");
+    m_uidOfTask.reserve(tasks.rowCount());
     struct Entry
     {
         int node;  // -1 for the top
@@ -617,6 +643,8 @@ void Reading::emitRows()
     // Top first, then depth first: a node's activities, then its children.
     QList<Task> rows;
     QList<int> parentRow; // row index of each row's summary, -1 at the top
+    rows.reserve(tasks.rowCount() + m_nodes.size());
+    parentRow.reserve(rows.capacity());
     std::vector<std::pair<Entry, int>> stack; // entry and the summary row it fills
     QList<int> topNodes;
     for (int index = 0; index < m_nodes.size(); ++index) {
@@ -636,7 +664,7 @@ void Reading::emitRows()
             if (m_uidOfTask.contains(taskId))
                 damaged(tasks.rowLines[size_t(row)], QStringLiteral("two activities have the task_id %1").arg(taskId));
             m_uidOfTask.insert(taskId, task.uid);
-            rows << task;
+            rows << std::move(task);
             parentRow << summaryRow;
         }
     };
@@ -661,7 +689,7 @@ void Reading::emitRows()
             summary.name = text(wbs->value(node.row, shortNameColumn));
         summary.summary = !node.children.isEmpty() || !m_tasksOfNode.value(entry.node).isEmpty();
         const int summaryRow = int(rows.size());
-        rows << summary;
+        rows << std::move(summary);
         parentRow << summaryParent;
         addTasks(entry.node, entry.level + 1, summaryRow);
         for (auto child = node.children.crbegin(); child != node.children.crend(); ++child)
@@ -693,6 +721,7 @@ void Reading::emitRows()
         }
     }
     const int minutesPerDay = m_builder.project().workTime().minutesPerDay;
+    m_nameOfUid.reserve(rows.size());
     for (Task &row : rows) {
         // A summary spans its working days, within what plan files can hold.
         if (row.summary && row.start.isValid() && row.finish.isValid())
@@ -735,6 +764,7 @@ void Reading::readAssignments()
     const int unitsColumn = assignments->column("target_qty_per_hr");
     const int remainingUnitsColumn = assignments->column("remain_qty_per_hr");
     QSet<QPair<int, int>> assigned;
+    assigned.reserve(assignments->rowCount());
     int repeated = 0;
     for (int row = 0; row < assignments->rowCount(); ++row) {
         const auto task = m_uidOfTask.constFind(id(*assignments, row, taskColumn, "task_id"));
@@ -769,6 +799,8 @@ void Reading::readLinks()
     const int lagColumn = links->column("lag_hr_cnt");
     const int minutesPerDay = m_builder.project().workTime().minutesPerDay;
     QSet<QPair<int, int>> linked;
+    linked.reserve(links->rowCount());
+    m_links.reserve(links->rowCount());
     int elsewhere = 0;
     for (int row = 0; row < links->rowCount(); ++row) {
         const auto successor = m_uidOfTask.constFind(id(*links, row, successorColumn, "task_id"));

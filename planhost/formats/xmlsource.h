@@ -61,6 +61,9 @@ public:
     qsizetype offsetOf(const pugi::xml_node &node) const;
     const QString &fileName() const { return m_fileName; }
     const QString &program() const { return m_program; }
+    // Names the writer more closely once the document shows it
+    // ("GanttProject 3.3").
+    void setProgram(const QString &program) { m_program = program; }
 
 private:
     QString decode(const pugi::xml_node &node, const char *raw) const;

@@ -37,7 +37,8 @@ bool ZipArchive::hasSignature(const QByteArray &head)
     return head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06");
 }
 
-QByteArray ZipArchive::entry(const QByteArray &archive, const QString &name, const QString &fileName, QString *mimeType)
+QByteArray ZipArchive::entry(const QByteArray &archive, const QString &name, const QString &fileName, QString *mimeType,
+                             QStringList *entryNames)
 {
     const auto fail = [&](Kind kind, const QString &reason, const QString &place = {}) {
         return PlanFileError(kind, fileName, reason, place);
@@ -127,6 +128,8 @@ QByteArray ZipArchive::entry(const QByteArray &archive, const QString &name, con
     };
 
     if (!found) {
+        if (entryNames)
+            *entryNames = names.values();
         if (mimeType && haveMimeType) {
             QuaZipFileInfo64 info;
             if (zip.setCurrentFile(QStringLiteral("mimetype"), QuaZip::csSensitive) && zip.getCurrentFileInfo(&info)

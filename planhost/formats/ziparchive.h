@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace planhost {
 
@@ -27,9 +28,10 @@ public:
 
     // The content of the entry called name. When the archive has no such
     // entry, returns a null array and, when mimeType is given, the content of
-    // its "mimetype" entry (the kind of document the archive holds) there.
+    // its "mimetype" entry (the kind of document the archive holds) there,
+    // and when entryNames is given, the names of all its entries.
     static QByteArray entry(const QByteArray &archive, const QString &name, const QString &fileName,
-                            QString *mimeType = nullptr);
+                            QString *mimeType = nullptr, QStringList *entryNames = nullptr);
 };
 
 } // namespace planhost

@@ -27,10 +27,48 @@ constexpr qint64 ResourceItemSize = 37;
 constexpr qint64 AssignmentItemSize = 34;
 constexpr qint64 LinkItemSize = 10;
 
-QString tooOldReason()
+// format: the name CompObj gives ("MSProject.MPP8"); version: its number,
+// 1 for the first formats, which carry none.
+QString tooOldReason(const QString &format, int version)
 {
-    return QStringLiteral("it was saved by a version too old to read; save it again in a newer "
-                          "version or as XML");
+    const QString which = version == 8 ? QStringLiteral("MPP8 (1998)")
+                                       : QStringLiteral("%1 (before 1998)").arg(format.left(60));
+    return QStringLiteral("it is in the binary format %1, saved by a version too old to read; save it again in a newer "
+                          "version or as XML").arg(which);
+}
+
+// Office documents are compound documents too; their top streams tell them
+// apart.
+struct OtherDocument
+{
+    const char *stream;
+    const char *what;
+};
+const OtherDocument OtherDocuments[] = {
+    {"Workbook", "a Microsoft Excel workbook (97 to 2003)"},
+    {"Book", "a Microsoft Excel workbook (5.0 or 95)"},
+    {"WordDocument", "a Microsoft Word document (97 to 2003)"},
+    {"PowerPoint Document", "a Microsoft PowerPoint presentation (97 to 2003)"},
+    {"VisioDocument", "a Microsoft Visio drawing"},
+    {"EncryptedPackage", "an Office document (2007 or later) encrypted with a password"},
+};
+
+// Why a compound document that holds no plan is refused: what it is, by its
+// streams and by the kind CompObj names (userType, may be empty).
+QString noPlanReason(const QStringList &topNames, const QString &userType)
+{
+    const QString named = userType.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(userType.left(80));
+    if (topNames.contains(QLatin1String("SourceInfo")))
+        return QStringLiteral("it is a plan of Deltek Open Plan%1, which planhost does not read; export it from Open Plan "
+                              "as Project XML (MSPDI) or MPX, and open that file").arg(named);
+    for (const OtherDocument &document : OtherDocuments) {
+        if (topNames.contains(QLatin1String(document.stream)))
+            return QStringLiteral("it is %1%2, not a plan; export the plan from the program it belongs to as Project XML (MSPDI)")
+                .arg(QLatin1String(document.what), named);
+    }
+    if (!userType.isEmpty())
+        return QStringLiteral("it is a document of another program%1, not a plan").arg(named);
+    return QStringLiteral("the compound document holds no plan");
 }
 
 // A length-prefixed, NUL-terminated ANSI string of CompObj; advances offset.
@@ -46,6 +84,15 @@ bool readCompObjString(const ByteView &view, qint64 &offset, QString *text)
     *text = QString::fromLatin1(bytes);
     offset += 4 + qint64(length);
     return true;
+}
+
+// The kind of document CompObj names ("Microsoft Excel 97-Tabelle"); empty
+// when there is none.
+QString userTypeOf(const QByteArray &compObj)
+{
+    qint64 offset = 28;
+    QString userType;
+    return readCompObjString(ByteView(compObj), offset, &userType) ? userType.trimmed() : QString();
 }
 
 void unscramble(QByteArray &bytes, quint8 mask)
@@ -157,16 +204,14 @@ Project MppDocument::read()
     m_container.emplace(m_bytes, m_fileName);
 
     const QStringList compObjPath{QStringLiteral("\x01" "CompObj")};
-    if (!m_container->hasStream(compObjPath))
-        throw PlanFileError(PlanFileError::Kind::NotAPlanFile, m_fileName,
-                            QStringLiteral("the compound document holds no plan"));
-    const std::optional<Format> format = formatFromCompObj(m_container->readStream(compObjPath));
+    const QByteArray compObj = m_container->hasStream(compObjPath) ? m_container->readStream(compObjPath) : QByteArray();
+    const std::optional<Format> format = formatFromCompObj(compObj);
     if (!format)
         throw PlanFileError(PlanFileError::Kind::NotAPlanFile, m_fileName,
-                            QStringLiteral("the compound document holds no plan"));
+                            noPlanReason(m_container->childNames({}), userTypeOf(compObj)));
     m_format = *format;
     if (m_format.version < 9)
-        throw PlanFileError(PlanFileError::Kind::CannotOpen, m_fileName, tooOldReason());
+        throw PlanFileError(PlanFileError::Kind::CannotOpen, m_fileName, tooOldReason(m_format.formatName, m_format.version));
     if (m_format.version != 9 && m_format.version != 12 && m_format.version != 14)
         throw PlanFileError(PlanFileError::Kind::CannotOpen, m_fileName,
                             QStringLiteral("its format %1 is not one this program reads (MPP9, MPP12, MPP14); "

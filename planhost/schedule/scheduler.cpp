@@ -670,11 +670,14 @@ QHash<int, QString> Calculation::presentConflicts() const
             const bool fromFinish = link.type == LinkType::FinishToStart || link.type == LinkType::FinishToFinish;
             const bool toStart = link.type == LinkType::FinishToStart || link.type == LinkType::StartToStart;
             Moment need = shift(fromFinish ? predecessorFinish : predecessorStart, link, p, 1);
-            // Work does not begin in a pause, so a start right after one is no conflict.
-            if (toStart && !m_elapsed[i] && m_duration[i] > 0)
+            // Work does not begin in a pause, so a start right after one, or
+            // at its beginning (where other programs put a successor: the
+            // predecessor's finish), is no conflict.
+            const bool workStart = toStart && !m_elapsed[i] && m_duration[i] > 0;
+            if (workStart)
                 need = calendar(i).nextWorkStart(need);
             const Moment own = toStart ? start : finish;
-            if (own < need)
+            if ((workStart ? calendar(i).nextWorkStart(own) : own) < need)
                 found << QStringLiteral("It %1 on %2, before its predecessor %3 (%4) allows (%5 link: %6).")
                              .arg(toStart ? QStringLiteral("starts") : QStringLiteral("finishes"), dateText(own))
                              .arg(task(p).id)

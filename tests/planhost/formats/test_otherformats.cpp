@@ -142,7 +142,7 @@ void TestOtherFormats::refused_data()
     QTest::newRow("gan: circular dependencies")
         << gan(ganTask(1, {}, "<depend id=\"2\" type=\"2\"/>") + ganTask(2, {}, "<depend id=\"3\" type=\"2\"/>")
                + ganTask(3, {}, "<depend id=\"1\" type=\"2\"/>"))
-        << Kind::Damaged << QStringList{"line 4", "the dependencies of task \"T1\" lead back to itself (in a GanttProject file)"};
+        << Kind::Damaged << QStringList{"line 4", "the dependencies of task \"T1\" lead back to itself (in a GanttProject 3.3 file)"};
     QTest::newRow("gan: task depends on itself") << gan(ganTask(1) + ganTask(2, {}, "<depend id=\"2\"/>")) << Kind::Damaged
                                                  << QStringList{"line 5", "task \"T2\" lead back to itself"};
     QTest::newRow("gan: two tasks, one id") << gan(ganTask(1) + ganTask(1)) << Kind::Damaged

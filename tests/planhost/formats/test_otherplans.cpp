@@ -9,6 +9,7 @@
 #include "plancompare.h"
 #include "planfileerror.h"
 #include "projectlibrereader.h"
+#include "scheduler.h"
 #include "mspdireader.h"
 #include "testsupport.h"
 
@@ -404,9 +405,16 @@ void TestOtherPlans::plannerDurationsFollowTheCalendar()
     QCOMPARE(project.resourceNamesText(1), QStringLiteral("Alvaro del Castillo[75%]"));
     QVERIFY(project.task(2).milestone);
     QCOMPARE(project.task(2).duration.minutes, 0.0);
-    // kitchen.planner: a lag of 144000 seconds is five days of 8 hours.
+    // kitchen.planner: a lag of 144000 seconds is 40 hours of elapsed time,
+    // as Planner counts it: "Go/No-Go Decision" sits on Sunday 09:00, 40
+    // hours after its predecessor ends on Friday 17:00.
     const Project kitchen = readPlanFile(othersDir() + QStringLiteral("/kitchen.planner"));
-    QCOMPARE(kitchen.predecessorsText(3, DurationText::Style::Abbreviated), QStringLiteral("3FS+5d"));
+    QCOMPARE(kitchen.predecessorsText(3, DurationText::Style::Abbreviated), QStringLiteral("3FS+40eh"));
+    QCOMPARE(kitchen.task(3).start, QDateTime(QDate(2004, 1, 11), QTime(9, 0)));
+    // Planner puts a successor at its predecessor's finish, Friday 17:00:
+    // no conflict with the link either.
+    const QHash<int, QString> conflicts = Scheduler::conflicts(kitchen);
+    QVERIFY2(conflicts.isEmpty(), qPrintable(QStringList(conflicts.values()).join(QLatin1Char('\n'))));
 }
 
 void TestOtherPlans::plannerTwinsMatchTheirSource()

@@ -9,14 +9,13 @@
 #include "planfileerror.h"
 #include "planfilereader.h"
 #include "testsupport.h"
+#include "zipfixture.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QProcess>
 #include <QTest>
 #include <QXmlStreamReader>
-#include <quazip.h>
-#include <quazipfile.h>
 
 using namespace planhost;
 
@@ -277,25 +276,6 @@ QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A zip archive of the given entries, deflated, made in memory.
-QByteArray zipOf(const QList<QPair<QString, QByteArray>> &entries)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdCreate))
-        return {};
-    for (const auto &[name, content] : entries) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-            return {};
-        file.write(content);
-        file.close();
-    }
-    zip.close();
-    return buffer.data();
-}
-
 // An XER file of the given tables after its header, with its end mark.
 QByteArray xer(const QByteArray &tables, bool endMark = true)
 {
@@ -452,6 +432,15 @@ void TestXerAndPlan::badInput_data()
         << int(Kind::Damaged) << "the relationships form a circle: \"Dig\" before \"Fill\" before \"Dig\"" << "line 12";
     QTest::newRow("XER bad date") << xer(XerProject + "%T\tTASK\n%F\ttask_id\tproj_id\ttask_name\tact_start_date\n%R\t5\t1\tDig\t2024-13-01 08:00\n")
                                   << int(Kind::Damaged) << "act_start_date of the table TASK is \"2024-13-01 08:00\"" << "line 7";
+    // Rows that leave out their trailing values read them as empty without
+    // holding them: 100,000 empty rows of a table of 100,000 fields cost
+    // their bytes, not ten billion values.
+    QByteArray manyFields = "%T\tTASK\n%F\ttask_id\tproj_id\ttask_name";
+    for (int field = 3; field < 100000; ++field)
+        manyFields += "\tf" + QByteArray::number(field);
+    QTest::newRow("XER empty rows of a very wide table")
+        << xer(XerProject + manyFields + "\n" + QByteArray("%R\t\n").repeated(100000)) << int(Kind::Damaged)
+        << "proj_id of the table TASK is \"\", not a number" << "line 7";
     const QString wide = QString::fromLatin1(xer(XerProject));
     QTest::newRow("XER in UTF-16") << QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2)
                                    << int(Kind::NotAPlanFile) << "UTF-16" << "";
@@ -477,7 +466,7 @@ void TestXerAndPlan::badInput_data()
                                     << int(Kind::Damaged) << "an entry's name \"../../maindoc.xml\" points outside the archive" << "entry 1";
     QTest::newRow("zip of another kind") << zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}})
                                          << int(Kind::NotAPlanFile)
-                                         << "a zip archive of the type application/vnd.oasis.opendocument.text" << "";
+                                         << "an OpenDocument text (of LibreOffice or another office suite), not a plan" << "";
     const QByteArray zipped = zipOf({{"maindoc.xml", PlanHead + PlanBody}});
     QTest::newRow("zip cut short") << zipped.left(zipped.size() - 30) << int(Kind::Damaged) << "zip archive" << "";
     QTest::newRow("zipped XML cut short") << zipOf({{"maindoc.xml", (PlanHead + PlanBody).left(150)}}) << int(Kind::Damaged)

@@ -105,7 +105,8 @@ private slots:
         QTest::newRow("MPP8") << mpp9 << Mutation([=](QByteArray &b) {
             const QByteArray content = mpp::CompoundFile(b, {}).readStream(compObj);
             patchStream(b, compObj, content.indexOf("MSProject.MPP9"), "MSProject.MPP8");
-        }) << Kind::CannotOpen << QStringLiteral("saved by a version too old to read; save it again in a newer version or as XML");
+        }) << Kind::CannotOpen << QStringLiteral("it is in the binary format MPP8 (1998), saved by a version too old to read; "
+                                                 "save it again in a newer version or as XML");
         QTest::newRow("first binary format") << mpp9 << Mutation([=](QByteArray &b) {
             const QByteArray content = mpp::CompoundFile(b, {}).readStream(compObj);
             patchStream(b, compObj, content.indexOf("MSProject.MPP9"), "MSProject.Proj");

@@ -351,7 +351,13 @@ void TestScheduler::conflictsBeforeCalculating()
     late.finish = at(7, 17);
     late.constraintType = ConstraintType::FinishNoLaterThan;
     late.constraintDate = at(6, 17);
-    const Project project = plan({first, early, fine, late});
+    // Starts when its predecessor finishes, at the end of a working day: its
+    // work begins the next morning.
+    Task atPause = task(5, QStringLiteral("At the pause"), 1);
+    atPause.start = at(6, 17);
+    atPause.finish = at(7, 17);
+    atPause.predecessors = {{1, LinkType::FinishToStart, 0, DurationUnit::Days}};
+    const Project project = plan({first, early, fine, late, atPause});
     const QHash<int, QString> conflicts = Scheduler::conflicts(project);
     QCOMPARE(conflicts.size(), 2);
     QVERIFY2(conflicts.value(2).contains(QLatin1String("predecessor 1 (First)")), qPrintable(conflicts.value(2)));
