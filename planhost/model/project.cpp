@@ -380,6 +380,13 @@ void Project::appendResource(const Resource &resource)
     m_resources.append(resource);
 }
 
+void Project::setResourceCalendarUid(int resourceUid, int calendarUid)
+{
+    const auto index = m_index.resourceByUid.constFind(resourceUid);
+    if (index != m_index.resourceByUid.constEnd())
+        m_resources[*index].calendarUid = calendarUid;
+}
+
 const Resource *Project::resourceByUid(int uid) const
 {
     const auto index = m_index.resourceByUid.constFind(uid);

@@ -66,6 +66,7 @@ private slots:
     void holidaysAndTaskCalendars();
     void recurringExceptionsAsSaved();
     void mpxCalendars();
+    void resourcesOnTheirOwnCalendars();
     void manualTasksDriveSuccessors();
     void progressKeepsActualDates();
     void summariesSpanChildren();
@@ -262,6 +263,55 @@ void TestScheduler::mpxCalendars()
     // Friday 8 hours, Saturday 4, Monday off, Tuesday 10-12, then 2 more.
     QCOMPARE(project.task(0).start, at(8, 8));
     QCOMPARE(project.task(0).finish, QDateTime(QDate(2024, 3, 13), QTime(10, 0)));
+}
+
+void TestScheduler::resourcesOnTheirOwnCalendars()
+{
+    // As in the desktop application's own sample: a day shift at half time
+    // (200 hours) and a night shift at three quarters (300 hours) on one
+    // task of 100 days; the task lasts until the later of the two is done.
+    // A third resource has a day off of its own.
+    const QByteArray mpx = "MPX,Microsoft Project for Windows,4.0,ANSI\r\n"
+                           "12,1,1,480,/,:,,,9\r\n"
+                           "20,Standard,0,1,1,1,1,1,0\r\n"
+                           "20,Night Shift,0,1,1,1,1,1,1\r\n"
+                           "25,1\r\n"
+                           "25,2,23:00,00:00\r\n"
+                           "25,3,00:00,03:00,04:00,08:00,23:00,00:00\r\n"
+                           "25,4,00:00,03:00,04:00,08:00,23:00,00:00\r\n"
+                           "25,5,00:00,03:00,04:00,08:00,23:00,00:00\r\n"
+                           "25,6,00:00,03:00,04:00,08:00,23:00,00:00\r\n"
+                           "25,7,00:00,03:00,04:00,08:00\r\n"
+                           "30,Sample,,,Standard,07/01/03 08:00\r\n"
+                           "41,1,40,49\r\n"
+                           "50,Day,1,1\r\n"
+                           "55,Standard,2,2,2,2,2,2,2\r\n"
+                           "50,Night,2,2\r\n"
+                           "55,Night Shift,2,2,2,2,2,2,2\r\n"
+                           "50,Away,3,3\r\n"
+                           "55,Standard,2,2,2,2,2,2,2\r\n"
+                           "57,08/01/03,08/01/03,0\r\n"
+                           "61,1,90,40,50\r\n"
+                           "70,Both shifts,1,100d,07/01/03 08:00\r\n"
+                           "75,1,0.5,200h,0h,0h,0h,0,0,0,07/01/03 08:00,,0d,1\r\n"
+                           "75,2,0.75,300h,0h,0h,0h,0,0,0,07/01/03 08:00,,0d,2\r\n"
+                           "70,Away a day,2,2d,07/01/03 08:00\r\n"
+                           "75,3,1,16h,0h,0h,0h,0,0,0,07/01/03 08:00,,0d,3\r\n"
+                           "70,On the project's days,3,2d,07/01/03 08:00\r\n";
+    Project project = MpxReader::read(mpx, QStringLiteral("shifts.mpx"));
+    const Calendar *away = project.calendarByUid(project.resourceByUid(3)->calendarUid);
+    QVERIFY(away);
+    QCOMPARE(away->baseUid, project.projectCalendar().uid);
+    QCOMPARE(away->exceptions.size(), 1);
+    QCOMPARE(project.task(0).assignments.at(1).work, 300 * 60.0);
+    Scheduler::calculate(project);
+    const auto day = [](int month, int day, int hour) { return QDateTime(QDate(2003, month, day), QTime(hour, 0)); };
+    QCOMPARE(project.task(0).start, day(1, 7, 8));
+    QCOMPARE(project.task(0).finish, day(3, 18, 8));
+    QCOMPARE(project.task(0).lateFinish, day(3, 18, 8));
+    // Tuesday, then Thursday: Wednesday is the resource's day off.
+    QCOMPARE(project.task(1).finish, day(1, 9, 17));
+    QCOMPARE(project.task(2).finish, day(1, 8, 17));
 }
 
 void TestScheduler::manualTasksDriveSuccessors()
