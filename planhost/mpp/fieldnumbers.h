@@ -19,6 +19,8 @@ constexpr quint32 MinutesPerDay = 37748765;
 constexpr quint32 MinutesPerWeek = 37748766;
 constexpr quint32 DaysPerMonth = 37753743;
 constexpr quint32 DefaultDurationUnit = 37748757;
+// The name of the project's calendar (UTF-16).
+constexpr quint32 ProjectCalendarName = 37748750;
 
 // Task fields.
 constexpr int TaskUid = 86;

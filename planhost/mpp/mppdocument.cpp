@@ -1,6 +1,7 @@
 #include "mppdocument.h"
 
 #include "byteview.h"
+#include "calendartable.h"
 #include "fieldnumbers.h"
 #include "fixedtable.h"
 #include "mppvalues.h"
@@ -26,6 +27,9 @@ constexpr qint64 TaskItemSize = 47;
 constexpr qint64 ResourceItemSize = 37;
 constexpr qint64 AssignmentItemSize = 34;
 constexpr qint64 LinkItemSize = 10;
+constexpr qint64 CalendarItemSize = 10;
+// A calendar record: three 32-bit numbers (UID, base UID, resource UID).
+constexpr qint64 CalendarRecordSize = 12;
 
 QString tooOldReason()
 {
@@ -213,6 +217,7 @@ Project MppDocument::read()
 
     readTasks(props, builder);
     readResources(props, project);
+    readCalendars(props, project);
     readAssignments(props, builder);
     readLinks(builder);
     return builder.finish();
@@ -327,6 +332,38 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
         project.appendResource(resource);
     }
+}
+
+void MppDocument::readCalendars(const PropsBlock &props, Project &project)
+{
+    // Calendars only add to the plan: without a readable calendar table it
+    // opens on the standard calendar, as plans without calendars do.
+    const QString table = QStringLiteral("TBkndCal");
+    for (const char *stream : {"FixedMeta", "FixedData", "VarMeta", "Var2Data"}) {
+        if (!m_container->hasStream(tablePath(table, QString::fromLatin1(stream))))
+            return;
+    }
+    std::optional<FixedTable> fixed;
+    VarData var;
+    try {
+        fixed.emplace(readTableStream(table, QStringLiteral("FixedMeta")), readTableStream(table, QStringLiteral("FixedData")),
+                      CalendarRecordSize, table, m_fileName, CalendarItemSize);
+        var = readVarData(table);
+    } catch (const PlanFileError &) {
+        return;
+    }
+    // The 2013 writer of MPP14 moved the UID behind the base and resource.
+    const bool uidLast = m_format.version == 14 && m_format.writerMajor >= 15;
+    const QByteArray name = props.value(fields::ProjectCalendarName);
+    QString projectCalendar;
+    for (qsizetype at = 0; at + 1 < name.size(); at += 2) {
+        const QChar unit(qFromLittleEndian<quint16>(name.constData() + at));
+        if (unit.isNull())
+            break;
+        projectCalendar += unit;
+    }
+    CalendarTable::read(*fixed, var, uidLast ? CalendarTable::Layout::UidLast : CalendarTable::Layout::UidFirst,
+                        projectCalendar, project);
 }
 
 void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
