@@ -71,6 +71,7 @@ private slots:
     void progressKeepsActualDates();
     void summariesSpanChildren();
     void slackAndCriticalPath();
+    void scheduledFromFinish();
     void conflictsBeforeCalculating();
     void badInput_data();
     void badInput();
@@ -381,6 +382,35 @@ void TestScheduler::slackAndCriticalPath()
     QCOMPARE(byUid(project, 2).lateFinish, at(8, 17));
     QCOMPARE(byUid(project, 2).earlyFinish, at(5, 17));
     QCOMPARE(byUid(project, 1).totalSlack, 0.0);
+}
+
+void TestScheduler::scheduledFromFinish()
+{
+    // A plan that must end on Friday 8 March at 17:00: every task finishes
+    // as late as that allows, and the project's start follows from them.
+    const QByteArray xml = "<?xml version=\"1.0\"?><Project xmlns=\"http://schemas.microsoft.com/project\">"
+                           "<ScheduleFromStart>0</ScheduleFromStart>"
+                           "<StartDate>2024-02-01T08:00:00</StartDate><FinishDate>2024-03-08T17:00:00</FinishDate>"
+                           "<Tasks>"
+                           "<Task><UID>1</UID><ID>1</ID><Name>A</Name><Duration>PT16H0M0S</Duration></Task>"
+                           "<Task><UID>2</UID><ID>2</ID><Name>B</Name><Duration>PT8H0M0S</Duration>"
+                           "<PredecessorLink><PredecessorUID>1</PredecessorUID><Type>1</Type></PredecessorLink></Task>"
+                           "<Task><UID>3</UID><ID>3</ID><Name>C</Name><Duration>PT8H0M0S</Duration></Task>"
+                           "</Tasks></Project>";
+    Project project = MspdiReader::read(xml, QStringLiteral("from-finish.xml"));
+    QVERIFY(!project.scheduleFromStart());
+    Scheduler::calculate(project);
+    QCOMPARE(byUid(project, 2).start, at(8, 8));
+    QCOMPARE(byUid(project, 2).finish, at(8, 17));
+    QCOMPARE(byUid(project, 1).start, at(6, 8));
+    QCOMPARE(byUid(project, 1).finish, at(7, 17));
+    QCOMPARE(byUid(project, 3).start, at(8, 8));
+    // The early dates run from the earliest late start: C could start two
+    // days sooner, so it has two days of slack; the chain A-B has none.
+    QCOMPARE(byUid(project, 3).earlyStart, at(6, 8));
+    QCOMPARE(byUid(project, 3).totalSlack, 2 * 480.0);
+    QVERIFY(byUid(project, 1).critical);
+    QVERIFY(!byUid(project, 3).critical);
 }
 
 void TestScheduler::conflictsBeforeCalculating()
