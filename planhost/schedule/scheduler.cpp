@@ -73,7 +73,7 @@ private:
     };
 
     const WorkingCalendar *calendarOfUid(int uid);
-    void findAssignmentSpans(int i);
+    void findAssignmentSpans(int i, int projectCalendarUid, QHash<int, bool> &ownWorkingTime);
 
     const Task &task(int i) const { return *m_tasks[i]; }
     const WorkingCalendar &calendar(int i) const { return *m_calendarOf[i]; }
@@ -194,8 +194,10 @@ Calculation::Calculation(const Project &project)
         }
     }
     m_assignmentSpans.resize(n);
+    const int projectCalendarUid = project.projectCalendar().uid;
+    QHash<int, bool> ownWorkingTime; // by resource calendar UID
     for (int i = 0; i < n; ++i)
-        findAssignmentSpans(i);
+        findAssignmentSpans(i, projectCalendarUid, ownWorkingTime);
     for (const auto &calendar : m_calendars) {
         if (!calendar->hasWorkingTime())
             throw vantor::Failure(vantor::errors::MethodFailed,
@@ -219,26 +221,34 @@ const WorkingCalendar *Calculation::calendarOfUid(int uid)
 // one of them starts until the last one finishes its work (work over units
 // of working time on its calendar). Resources without a calendar (material
 // ones) take no time.
-void Calculation::findAssignmentSpans(int i)
+void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<int, bool> &ownWorkingTime)
 {
     const Task &entry = task(i);
     if (m_summary[i] || m_fixed[i] || m_elapsed[i] || entry.manual || m_duration[i] == 0 || entry.calendarUid >= 0
         || entry.assignments.isEmpty())
         return;
-    const int projectCalendarUid = m_project.projectCalendar().uid;
-    std::vector<AssignmentSpan> spans;
+    QList<std::pair<int, qint64>> parts; // calendar UID, span
     bool ownCalendars = false;
     for (const Assignment &assignment : entry.assignments) {
         const Resource *resource = m_project.resourceByUid(assignment.resourceUid);
         if (!resource || resource->calendarUid < 0 || !m_project.calendarByUid(resource->calendarUid)
-            || assignment.units <= 0)
+            || !(assignment.units > 0))
             continue;
-        ownCalendars = ownCalendars || !worksAsCalendar(m_project, resource->calendarUid, projectCalendarUid);
-        const qint64 span = assignment.work >= 0 ? std::llround(assignment.work / assignment.units) : m_duration[i];
-        spans.push_back({calendarOfUid(resource->calendarUid), std::max<qint64>(0, span)});
+        auto own = ownWorkingTime.constFind(resource->calendarUid);
+        if (own == ownWorkingTime.constEnd())
+            own = ownWorkingTime.insert(resource->calendarUid,
+                                        !worksAsCalendar(m_project, resource->calendarUid, projectCalendarUid));
+        ownCalendars = ownCalendars || *own;
+        // Far beyond any plan's length the calendar walk gives up with an error.
+        const double span = assignment.work >= 0 ? assignment.work / assignment.units : double(m_duration[i]);
+        if (!std::isfinite(span))
+            continue;
+        parts.append({resource->calendarUid, std::llround(std::clamp(span, 0.0, 1e13))});
     }
-    if (ownCalendars)
-        m_assignmentSpans[i] = std::move(spans);
+    if (!ownCalendars)
+        return;
+    for (const auto &[calendarUid, span] : std::as_const(parts))
+        m_assignmentSpans[i].push_back({calendarOfUid(calendarUid), span});
 }
 
 bool Calculation::order()
