@@ -40,7 +40,7 @@ bool read(PlanFormat format, const QByteArray &bytes, Project *project)
 }
 
 // The calendars without their names and their exceptions' names, which a
-// save may clean of characters XML cannot hold.
+// save cleans of characters XML cannot hold (some readers let them in).
 QList<planhost::Calendar> withoutNames(QList<planhost::Calendar> calendars)
 {
     for (planhost::Calendar &calendar : calendars) {
@@ -52,7 +52,7 @@ QList<planhost::Calendar> withoutNames(QList<planhost::Calendar> calendars)
 }
 
 // Calendars survive a save, and their working-time arithmetic holds.
-QString checkCalendars(const Project &project, bool namesAsRead)
+QString checkCalendars(const Project &project)
 {
     Project again;
     try {
@@ -60,8 +60,10 @@ QString checkCalendars(const Project &project, bool namesAsRead)
     } catch (const planhost::PlanFileError &error) {
         return QStringLiteral("calendars save as a file that cannot be opened: %1").arg(error.description());
     }
-    if (namesAsRead ? again.calendars() != project.calendars()
-                    : withoutNames(again.calendars()) != withoutNames(project.calendars()))
+    // A plan without calendars has the standard one, which a save writes out.
+    const QList<planhost::Calendar> before = project.calendars().isEmpty() ? QList{planhost::Calendar::standard()}
+                                                                           : project.calendars();
+    if (withoutNames(again.calendars()) != withoutNames(before))
         return QStringLiteral("calendars changed on saving");
     for (const planhost::Resource &resource : project.resources()) {
         const planhost::Resource *saved = again.resourceByUid(resource.uid);
@@ -102,11 +104,11 @@ QString checkCalendarBytes(const QByteArray &bytes)
     // of one derived from it.
     Project project;
     if (read(PlanFormat::Mspdi, bytes, &project)) {
-        if (const QString problem = checkCalendars(project, true); !problem.isEmpty())
+        if (const QString problem = checkCalendars(project); !problem.isEmpty())
             return problem;
     }
     if (read(PlanFormat::Mpx, bytes, &project)) {
-        if (const QString problem = checkCalendars(project, false); !problem.isEmpty())
+        if (const QString problem = checkCalendars(project); !problem.isEmpty())
             return QStringLiteral("MPX: ") + problem;
     }
     planhost::Calendar base = planhost::Calendar::standard(1);
@@ -119,7 +121,7 @@ QString checkCalendarBytes(const QByteArray &bytes)
     Project binary;
     binary.setCalendars({base, derived});
     binary.appendResource({1, 1, QStringLiteral("resource"), 2});
-    if (const QString problem = checkCalendars(binary, false); !problem.isEmpty())
+    if (const QString problem = checkCalendars(binary); !problem.isEmpty())
         return QStringLiteral(".mpp calendar data: ") + problem;
     return {};
 }
