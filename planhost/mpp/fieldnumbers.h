@@ -47,5 +47,8 @@ constexpr int ResourceName = 1;
 constexpr int AssignmentUid = 0;
 constexpr int AssignmentTaskUid = 1;
 constexpr int AssignmentResourceUid = 2;
+// Doubles: units in hundredths of a percent, work in thousandths of a minute.
+constexpr int AssignmentUnits = 7;
+constexpr int AssignmentWork = 8;
 
 } // namespace planhost::mpp::fields

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace planhost::mpp {
 
@@ -373,13 +375,26 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const FixedTable fixed = readFixedTable(table, map.recordSize(), AssignmentItemSize);
     const qint64 taskOffset = map.fixedOffset(fields::AssignmentTaskUid);
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
+    const qint64 unitsOffset = map.fixedOffset(fields::AssignmentUnits);
+    const qint64 workOffset = map.fixedOffset(fields::AssignmentWork);
+    const auto number = [](const ByteView &record, qint64 offset) {
+        quint64 bits = 0;
+        return offset >= 0 && record.read(offset, &bits) ? std::bit_cast<double>(bits) : std::nan("");
+    };
     for (const FixedTable::Item &item : fixed.items()) {
         qint32 taskUid = 0;
         qint32 resourceUid = 0;
         if (item.deleted() || item.null() || !item.record.read(taskOffset, &taskUid)
             || !item.record.read(resourceOffset, &resourceUid) || resourceUid == NoResource)
             continue;
-        builder.addAssignment(taskUid, Assignment{resourceUid, 1.0});
+        Assignment assignment{resourceUid, 1.0};
+        const double units = number(item.record, unitsOffset) / 10000;
+        if (units > 0 && units < 1e6)
+            assignment.units = units;
+        const double work = number(item.record, workOffset) / 1000;
+        if (work >= 0 && !DurationValue::beyondAnyPlan(work))
+            assignment.work = work;
+        builder.addAssignment(taskUid, assignment);
     }
 }
 

@@ -105,6 +105,28 @@ private slots:
         }
     }
 
+    void assignmentsAgreeWithTwin_data() { agreesWithTwin_data(); }
+
+    void assignmentsAgreeWithTwin()
+    {
+        // Units and work of every assignment, which the calculation needs
+        // for resources working on calendars of their own.
+        QFETCH(MppSample, sample);
+        const Project read = mpp::readMppFile(sample.mppPath);
+        const Project twin = readTwin(sample.twinPath);
+        auto byResource = [](QList<Assignment> assignments) {
+            std::sort(assignments.begin(), assignments.end(),
+                      [](const Assignment &a, const Assignment &b) { return a.resourceUid < b.resourceUid; });
+            return assignments;
+        };
+        for (const Task &want : twin.tasks()) {
+            const int row = read.rowOfUid(want.uid);
+            QVERIFY2(row >= 0, qPrintable(want.name));
+            QVERIFY2(byResource(read.task(row).assignments) == byResource(want.assignments),
+                     qPrintable(QStringLiteral("the assignments of task UID %1 differ").arg(want.uid)));
+        }
+    }
+
     void recognisesTheContainer()
     {
         QVERIFY(mpp::isMppFile(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)));
