@@ -161,8 +161,8 @@ void CalendarTable::readCalendarData(const QByteArray &data, bool base, Calendar
     }
 }
 
-void CalendarTable::read(const FixedTable &fixed, const VarData &var, Layout layout, const QString &projectCalendarName,
-                         Project &project)
+void CalendarTable::read(const FixedTable &fixed, const VarData &var, Layout layout, bool withData,
+                         const QString &projectCalendarName, Project &project)
 {
     QList<Calendar> calendars;
     QHash<int, int> resourceOfCalendar;
@@ -193,7 +193,7 @@ void CalendarTable::read(const FixedTable &fixed, const VarData &var, Layout lay
             calendar.name = resource->name;
             resourceOfCalendar.insert(uid, resourceUid);
         }
-        const QByteArray data = var.value(quint32(uid), DataKey);
+        const QByteArray data = withData ? var.value(quint32(uid), DataKey) : QByteArray();
         if (!data.isEmpty())
             readCalendarData(data, base, calendar);
         calendars << calendar;

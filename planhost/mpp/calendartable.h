@@ -31,8 +31,11 @@ public:
 
     // Fills the project's calendars, the project's calendar (the base
     // calendar named projectCalendarName) and the resources' calendars.
-    static void read(const FixedTable &fixed, const VarData &var, Layout layout, const QString &projectCalendarName,
-                     Project &project);
+    // withData: whether the file's calendar data is in the layout known
+    // from MPP12 and MPP14 files; MPP9 files may hold it otherwise (none of
+    // the samples holds any), so their calendars keep the standard week.
+    static void read(const FixedTable &fixed, const VarData &var, Layout layout, bool withData,
+                     const QString &projectCalendarName, Project &project);
 
     // A calendar's week days and exceptions from its data value (key 8);
     // base: whether "as by default" means the standard day (a base

@@ -365,7 +365,7 @@ void MppDocument::readCalendars(const PropsBlock &props, Project &project)
         projectCalendar += unit;
     }
     CalendarTable::read(*fixed, var, uidLast ? CalendarTable::Layout::UidLast : CalendarTable::Layout::UidFirst,
-                        projectCalendar, project);
+                        m_format.version >= 12, projectCalendar, project);
 }
 
 void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
