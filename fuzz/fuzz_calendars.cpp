@@ -1,5 +1,5 @@
-// Calendars of MSPDI files on any bytes: saved and read again, and their
-// working-time arithmetic.
+// Calendars of MSPDI and MPX files and of .mpp calendar data on any bytes:
+// saved and read again, and their working-time arithmetic.
 #include "fuzzentry.h"
 #include "schedulechecks.h"
 

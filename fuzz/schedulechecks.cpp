@@ -1,5 +1,6 @@
 #include "schedulechecks.h"
 
+#include "calendartable.h"
 #include "failure.h"
 #include "mppreader.h"
 #include "mpxreader.h"
@@ -38,21 +39,37 @@ bool read(PlanFormat format, const QByteArray &bytes, Project *project)
     return true;
 }
 
-} // namespace
-
-QString checkCalendarBytes(const QByteArray &bytes)
+// The calendars without their names and their exceptions' names, which a
+// save cleans of characters XML cannot hold (some readers let them in).
+QList<planhost::Calendar> withoutNames(QList<planhost::Calendar> calendars)
 {
-    Project project;
-    if (!read(PlanFormat::Mspdi, bytes, &project))
-        return {};
+    for (planhost::Calendar &calendar : calendars) {
+        calendar.name.clear();
+        for (planhost::CalendarException &exception : calendar.exceptions)
+            exception.name.clear();
+    }
+    return calendars;
+}
+
+// Calendars survive a save, and their working-time arithmetic holds.
+QString checkCalendars(const Project &project)
+{
     Project again;
     try {
         again = planhost::MspdiReader::read(planhost::MspdiWriter::toXml(project), QStringLiteral("saved plan"));
     } catch (const planhost::PlanFileError &error) {
         return QStringLiteral("calendars save as a file that cannot be opened: %1").arg(error.description());
     }
-    if (again.calendars() != project.calendars())
+    // A plan without calendars has the standard one, which a save writes out.
+    const QList<planhost::Calendar> before = project.calendars().isEmpty() ? QList{planhost::Calendar::standard()}
+                                                                           : project.calendars();
+    if (withoutNames(again.calendars()) != withoutNames(before))
         return QStringLiteral("calendars changed on saving");
+    for (const planhost::Resource &resource : project.resources()) {
+        const planhost::Resource *saved = again.resourceByUid(resource.uid);
+        if (saved && saved->calendarUid != resource.calendarUid)
+            return QStringLiteral("resource UID %1 lost its calendar on saving").arg(resource.uid);
+    }
 
     using Moment = planhost::WorkingCalendar::Moment;
     const Moment start = planhost::WorkingCalendar::moment(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
@@ -75,6 +92,37 @@ QString checkCalendarBytes(const QByteArray &bytes)
                 return QStringLiteral("calendar %1: a failure without a reason").arg(uid);
         }
     }
+    return {};
+}
+
+} // namespace
+
+QString checkCalendarBytes(const QByteArray &bytes)
+{
+    // The bytes as Project XML, as MPX text (base and resource calendars),
+    // and as the calendar data of a binary .mpp file, of a base calendar and
+    // of one derived from it.
+    Project project;
+    if (read(PlanFormat::Mspdi, bytes, &project)) {
+        if (const QString problem = checkCalendars(project); !problem.isEmpty())
+            return problem;
+    }
+    if (read(PlanFormat::Mpx, bytes, &project)) {
+        if (const QString problem = checkCalendars(project); !problem.isEmpty())
+            return QStringLiteral("MPX: ") + problem;
+    }
+    planhost::Calendar base = planhost::Calendar::standard(1);
+    planhost::mpp::CalendarTable::readCalendarData(bytes, true, base);
+    planhost::Calendar derived;
+    derived.uid = 2;
+    derived.name = QStringLiteral("derived");
+    derived.baseUid = 1;
+    planhost::mpp::CalendarTable::readCalendarData(bytes, false, derived);
+    Project binary;
+    binary.setCalendars({base, derived});
+    binary.appendResource({1, 1, QStringLiteral("resource"), 2});
+    if (const QString problem = checkCalendars(binary); !problem.isEmpty())
+        return QStringLiteral(".mpp calendar data: ") + problem;
     return {};
 }
 

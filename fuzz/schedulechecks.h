@@ -13,7 +13,8 @@
 // was. Shared by the fuzz targets and the tests that rerun their findings.
 namespace vantor::fuzz {
 
-// The promise the calendars of an MSPDI file break, or "".
+// The promise the calendars in the bytes break, or "": the bytes read as
+// Project XML, as MPX and as the calendar data of a binary .mpp file.
 QString checkCalendarBytes(const QByteArray &bytes);
 // The promise the calculation breaks on the plan in the bytes, or "".
 QString checkScheduleBytes(PlanFormat format, const QByteArray &bytes);

@@ -5,9 +5,11 @@
 // the automation target.
 // usage: seedcorpus OUTDIR FOLDER...
 #include "automationwire.h"
+#include "compoundfile.h"
 #include "planfilereader.h"
 #include "planfileerror.h"
 #include "projectlibrereader.h"
+#include "vardata.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -126,6 +128,30 @@ QByteArray joinConversation(const planhost::Project &project)
     return talk.bytes();
 }
 
+// The calendar data values (key 8 of the calendar table) a binary plan holds.
+QList<QByteArray> mppCalendarData(const QByteArray &bytes)
+{
+    QList<QByteArray> values;
+    try {
+        const planhost::mpp::CompoundFile file(bytes, QStringLiteral("seed"));
+        for (const QString &storage : file.childNames({})) {
+            const QStringList meta{storage, QStringLiteral("TBkndCal"), QStringLiteral("VarMeta")};
+            const QStringList data{storage, QStringLiteral("TBkndCal"), QStringLiteral("Var2Data")};
+            if (!storage.startsWith(QLatin1String("   1")) || !file.hasStream(meta) || !file.hasStream(data))
+                continue;
+            const planhost::mpp::VarData var(file.readStream(meta), file.readStream(data), storage == QLatin1String("   19"),
+                                             QStringLiteral("TBkndCal"), QStringLiteral("seed"));
+            for (quint32 uid = 1; uid < 256; ++uid) {
+                const QByteArray value = var.value(uid, 8);
+                if (!value.isEmpty())
+                    values << value;
+            }
+        }
+    } catch (const planhost::PlanFileError &) {
+    }
+    return values;
+}
+
 void seedFromTasks(const QString &outDir, const planhost::Project &project)
 {
     writeSeed(outDir, QStringLiteral("automation"), joinConversation(project));
@@ -171,10 +197,14 @@ int main(int argc, char *argv[])
                 break;
             case planhost::PlanFileReader::Format::Mpx:
                 writeSeed(outDir, QStringLiteral("mpx"), bytes);
+                if (bytes.contains("\n20,") || bytes.contains("\n55,"))
+                    writeSeed(outDir, QStringLiteral("calendars"), bytes);
                 writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\1') + bytes);
                 break;
             case planhost::PlanFileReader::Format::Mpp:
                 writeSeed(outDir, QStringLiteral("mpp"), bytes);
+                for (const QByteArray &calendar : mppCalendarData(bytes))
+                    writeSeed(outDir, QStringLiteral("calendars"), calendar);
                 writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\2') + bytes);
                 break;
             case planhost::PlanFileReader::Format::GanttProject:

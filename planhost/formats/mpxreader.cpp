@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -173,6 +174,7 @@ private:
     void readBaseCalendar(const QStringList &fields);
     void readCalendarHours(const QStringList &fields);
     void readCalendarException(const QStringList &fields);
+    void readResourceCalendar(const QStringList &fields);
     QList<WorkingPeriod> workingPeriods(const QStringList &fields, int first, const QString &field) const;
     void readTask(const QStringList &fields);
     void readAssignment(const QStringList &fields);
@@ -194,6 +196,9 @@ private:
     // Base calendars (records 20, 25, 26); the last one is the current one.
     QList<Calendar> m_calendars;
     bool m_inBaseCalendar = false;
+    // A resource calendar (records 55, 56, 57) of the last resource read.
+    bool m_inResourceCalendar = false;
+    std::optional<int> m_lastResourceUid;
     QHash<QString, QTime> m_calendarDayEnd;
 
     QList<int> m_taskColumns;
@@ -489,7 +494,7 @@ QList<WorkingPeriod> Reading::workingPeriods(const QStringList &fields, int firs
 void Reading::readCalendarHours(const QStringList &fields)
 {
     // Day (1 = Sunday), then pairs of from and to times.
-    if (!m_inBaseCalendar || m_calendars.isEmpty())
+    if (!(m_inBaseCalendar || m_inResourceCalendar) || m_calendars.isEmpty())
         return;
     const int day = whole(fields.value(1), QStringLiteral("calendar day"));
     if (day < 1 || day > 7)
@@ -501,7 +506,7 @@ void Reading::readCalendarHours(const QStringList &fields)
 void Reading::readCalendarException(const QStringList &fields)
 {
     // From date, to date, working (1) or not (0), then pairs of times.
-    if (!m_inBaseCalendar || m_calendars.isEmpty())
+    if (!(m_inBaseCalendar || m_inResourceCalendar) || m_calendars.isEmpty())
         return;
     CalendarException exception;
     exception.from = dateTime(fields.value(1), QStringLiteral("exception start"), QTime(0, 0)).date();
@@ -517,9 +522,38 @@ void Reading::readCalendarException(const QStringList &fields)
     m_calendars.back().exceptions << exception;
 }
 
+void Reading::readResourceCalendar(const QStringList &fields)
+{
+    // The calendar of the resource just read: the name of its base, then
+    // Sunday to Saturday as in a base calendar (2: as the base).
+    m_inBaseCalendar = false;
+    m_inResourceCalendar = false;
+    if (!m_lastResourceUid)
+        return;
+    const Resource *resource = m_builder.project().resourceByUid(*m_lastResourceUid);
+    if (!resource || resource->calendarUid >= 0)
+        return;
+    int baseUid = -1;
+    for (const Calendar &base : std::as_const(m_calendars)) {
+        if (base.isBase() && base.name == fields.value(1))
+            baseUid = base.uid;
+    }
+    if (baseUid < 0)
+        return;
+    readBaseCalendar(fields);
+    m_inBaseCalendar = false;
+    m_inResourceCalendar = true;
+    Calendar &calendar = m_calendars.back();
+    calendar.name = resource->name;
+    calendar.baseUid = baseUid;
+    m_builder.project().setResourceCalendarUid(resource->uid, calendar.uid);
+}
+
 void Reading::readResource(const QStringList &fields)
 {
     m_inBaseCalendar = false;
+    m_inResourceCalendar = false;
+    m_lastResourceUid.reset();
     if (!m_haveResourceColumns)
         damaged(QStringLiteral("a resource (record 50) comes before its field numbers (record 41)"));
     Resource resource;
@@ -553,8 +587,10 @@ void Reading::readResource(const QStringList &fields)
     if (m_builder.project().resourceByUid(resource.uid))
         damaged(QStringLiteral("two resources have the unique ID %1").arg(resource.uid));
     m_resourceUidById.insert(resource.id, resource.uid);
-    if (!resource.name.isEmpty())
+    if (!resource.name.isEmpty()) {
         m_builder.project().appendResource(resource);
+        m_lastResourceUid = resource.uid;
+    }
 }
 
 void Reading::readTask(const QStringList &fields)
@@ -692,7 +728,10 @@ void Reading::readAssignment(const QStringList &fields)
             badField(QStringLiteral("assignment units"), fields[2], "a number");
         units = percent ? *amount / 100 : *amount;
     }
-    m_builder.addAssignment(*m_lastRowUid, Assignment{resourceUid, units});
+    double work = -1;
+    if (fields.size() > 3 && !isNotAvailable(fields[3].trimmed()))
+        work = std::max(0.0, duration(fields[3], QStringLiteral("assignment work")).minutes);
+    m_builder.addAssignment(*m_lastRowUid, Assignment{resourceUid, units, work});
 }
 
 void Reading::readRecord(const QStringList &fields)
@@ -719,9 +758,15 @@ void Reading::readRecord(const QStringList &fields)
         readCalendarException(fields);
         break;
     case 55:
-        // Resource calendars are not kept; their hours and exceptions
-        // (56, 57) must not change the base calendar read before them.
-        m_inBaseCalendar = false;
+        readResourceCalendar(fields);
+        break;
+    case 56:
+        if (m_inResourceCalendar)
+            readCalendarHours(fields);
+        break;
+    case 57:
+        if (m_inResourceCalendar)
+            readCalendarException(fields);
         break;
     case 25: {
         readCalendarHours(fields);
@@ -830,7 +875,7 @@ Project Reading::run()
     m_builder.project().setNewTasksEstimated(false);
     m_builder.project().setCalendars(m_calendars);
     for (const Calendar &calendar : std::as_const(m_calendars)) {
-        if (calendar.name == m_projectCalendar)
+        if (calendar.isBase() && calendar.name == m_projectCalendar)
             m_builder.project().setCalendarUid(calendar.uid);
     }
     return m_builder.finish();

@@ -500,6 +500,7 @@ void Reading::readAssignment(const pugi::xml_node &node)
     int taskUid = -1;
     int resourceUid = -65535;
     double units = 1.0;
+    double work = -1;
     for (const pugi::xml_node &child : node.children()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -509,10 +510,12 @@ void Reading::readAssignment(const pugi::xml_node &node)
             resourceUid = integer(child, owner);
         else if (is(child, "Units"))
             units = real(child, owner);
+        else if (is(child, "Work"))
+            work = duration(child, owner);
     }
     // Unassigned tasks carry an assignment to resource -65535, which the
     // project does not have.
-    m_builder.addAssignment(taskUid, Assignment{resourceUid, units});
+    m_builder.addAssignment(taskUid, Assignment{resourceUid, units, work});
 }
 
 bool Reading::topLevelAtZero(const pugi::xml_node &tasks) const

@@ -381,6 +381,8 @@ void DocumentBuilder::write(pugi::xml_writer &out)
                 add(node, "TaskUID", task.uid);
                 add(node, "ResourceUID", assignment.resourceUid);
                 node.append_child("Units").text().set(assignment.units);
+                if (assignment.work >= 0)
+                    add(node, "Work", MspdiFormat::formatDuration(assignment.work));
                 ++printed;
             }
             if (printed >= BatchSize)

@@ -573,6 +573,13 @@ void Project::setResources(const QList<Resource> &resources)
         appendResource(resource);
 }
 
+void Project::setResourceCalendarUid(int resourceUid, int calendarUid)
+{
+    const auto index = m_index.resourceByUid.constFind(resourceUid);
+    if (index != m_index.resourceByUid.constEnd())
+        m_resources[*index].calendarUid = calendarUid;
+}
+
 const Resource *Project::resourceByUid(int uid) const
 {
     const auto index = m_index.resourceByUid.constFind(uid);

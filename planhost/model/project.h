@@ -138,6 +138,8 @@ public:
     void setResources(const QList<Resource> &resources);
     // The resource with this UID, or nullptr.
     const Resource *resourceByUid(int uid) const;
+    // Gives the resource with this UID its calendar (nothing when there is none such).
+    void setResourceCalendarUid(int resourceUid, int calendarUid);
     // The UID of the resource with this name, adding one when there is none.
     int resourceUidForName(const QString &name);
 

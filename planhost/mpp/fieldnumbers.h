@@ -19,6 +19,8 @@ constexpr quint32 MinutesPerDay = 37748765;
 constexpr quint32 MinutesPerWeek = 37748766;
 constexpr quint32 DaysPerMonth = 37753743;
 constexpr quint32 DefaultDurationUnit = 37748757;
+// The name of the project's calendar (UTF-16).
+constexpr quint32 ProjectCalendarName = 37748750;
 
 // Task fields.
 constexpr int TaskUid = 86;
@@ -45,5 +47,8 @@ constexpr int ResourceName = 1;
 constexpr int AssignmentUid = 0;
 constexpr int AssignmentTaskUid = 1;
 constexpr int AssignmentResourceUid = 2;
+// Doubles: units in hundredths of a percent, work in thousandths of a minute.
+constexpr int AssignmentUnits = 7;
+constexpr int AssignmentWork = 8;
 
 } // namespace planhost::mpp::fields

@@ -1,6 +1,7 @@
 #include "mppdocument.h"
 
 #include "byteview.h"
+#include "calendartable.h"
 #include "fieldnumbers.h"
 #include "fixedtable.h"
 #include "mppvalues.h"
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace planhost::mpp {
 
@@ -26,6 +29,9 @@ constexpr qint64 TaskItemSize = 47;
 constexpr qint64 ResourceItemSize = 37;
 constexpr qint64 AssignmentItemSize = 34;
 constexpr qint64 LinkItemSize = 10;
+constexpr qint64 CalendarItemSize = 10;
+// A calendar record: three 32-bit numbers (UID, base UID, resource UID).
+constexpr qint64 CalendarRecordSize = 12;
 
 // format: the name CompObj gives ("MSProject.MPP8"); version: its number,
 // 1 for the first formats, which carry none.
@@ -258,6 +264,7 @@ Project MppDocument::read()
 
     readTasks(props, builder);
     readResources(props, project);
+    readCalendars(props, project);
     readAssignments(props, builder);
     readLinks(builder);
     return builder.finish();
@@ -374,6 +381,38 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
     }
 }
 
+void MppDocument::readCalendars(const PropsBlock &props, Project &project)
+{
+    // Calendars only add to the plan: without a readable calendar table it
+    // opens on the standard calendar, as plans without calendars do.
+    const QString table = QStringLiteral("TBkndCal");
+    for (const char *stream : {"FixedMeta", "FixedData", "VarMeta", "Var2Data"}) {
+        if (!m_container->hasStream(tablePath(table, QString::fromLatin1(stream))))
+            return;
+    }
+    std::optional<FixedTable> fixed;
+    VarData var;
+    try {
+        fixed.emplace(readTableStream(table, QStringLiteral("FixedMeta")), readTableStream(table, QStringLiteral("FixedData")),
+                      CalendarRecordSize, table, m_fileName, CalendarItemSize);
+        var = readVarData(table);
+    } catch (const PlanFileError &) {
+        return;
+    }
+    // The 2013 writer of MPP14 moved the UID behind the base and resource.
+    const bool uidLast = m_format.version == 14 && m_format.writerMajor >= 15;
+    const QByteArray name = props.value(fields::ProjectCalendarName);
+    QString projectCalendar;
+    for (qsizetype at = 0; at + 1 < name.size(); at += 2) {
+        const QChar unit(qFromLittleEndian<quint16>(name.constData() + at));
+        if (unit.isNull())
+            break;
+        projectCalendar += unit;
+    }
+    CalendarTable::read(*fixed, var, uidLast ? CalendarTable::Layout::UidLast : CalendarTable::Layout::UidFirst,
+                        m_format.version >= 12, projectCalendar, project);
+}
+
 void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
 {
     const FieldMap map = readMap(props, fields::AssignmentMap, fields::OldAssignmentMap, QStringLiteral("assignments"));
@@ -381,13 +420,26 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const FixedTable fixed = readFixedTable(table, map.recordSize(), AssignmentItemSize);
     const qint64 taskOffset = map.fixedOffset(fields::AssignmentTaskUid);
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
+    const qint64 unitsOffset = map.fixedOffset(fields::AssignmentUnits);
+    const qint64 workOffset = map.fixedOffset(fields::AssignmentWork);
+    const auto number = [](const ByteView &record, qint64 offset) {
+        quint64 bits = 0;
+        return offset >= 0 && record.read(offset, &bits) ? std::bit_cast<double>(bits) : std::nan("");
+    };
     for (const FixedTable::Item &item : fixed.items()) {
         qint32 taskUid = 0;
         qint32 resourceUid = 0;
         if (item.deleted() || item.null() || !item.record.read(taskOffset, &taskUid)
             || !item.record.read(resourceOffset, &resourceUid) || resourceUid == NoResource)
             continue;
-        builder.addAssignment(taskUid, Assignment{resourceUid, 1.0});
+        Assignment assignment{resourceUid, 1.0};
+        const double units = number(item.record, unitsOffset) / 10000;
+        if (units > 0 && units < 1e6)
+            assignment.units = units;
+        const double work = number(item.record, workOffset) / 1000;
+        if (work >= 0 && !DurationValue::beyondAnyPlan(work))
+            assignment.work = work;
+        builder.addAssignment(taskUid, assignment);
     }
 }
 

@@ -44,6 +44,7 @@ private:
     FieldMap readMap(const PropsBlock &props, quint32 key, quint32 oldKey, const QString &what) const;
     void readTasks(const PropsBlock &props, PlanBuilder &builder);
     void readResources(const PropsBlock &props, Project &project);
+    void readCalendars(const PropsBlock &props, Project &project);
     void readAssignments(const PropsBlock &props, PlanBuilder &builder);
     void readLinks(PlanBuilder &builder);
 

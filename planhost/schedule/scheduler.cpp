@@ -22,6 +22,23 @@ QString dateText(Moment moment)
     return WorkingCalendar::dateTime(moment).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
 }
 
+// Does the calendar with this UID work exactly when the calendar `target`
+// does: it is `target`, or derives from it changing nothing of its own.
+bool worksAsCalendar(const Project &project, int calendarUid, int target)
+{
+    for (int depth = 0; depth < 64; ++depth) {
+        if (calendarUid == target)
+            return true;
+        const Calendar *calendar = project.calendarByUid(calendarUid);
+        if (!calendar || calendar->isBase() || !calendar->exceptions.isEmpty() || !calendar->workWeeks.isEmpty()
+            || std::any_of(calendar->days.begin(), calendar->days.end(),
+                           [](const CalendarDay &day) { return day.kind != CalendarDay::Kind::Inherited; }))
+            return false;
+        calendarUid = calendar->baseUid;
+    }
+    return false;
+}
+
 // The state of one calculation over the task rows of a project (blank rows
 // left out): the outline, the links both ways, the calendars and the dates
 // found so far, as plain arrays indexed by task.
@@ -47,6 +64,16 @@ private:
         int other = 0; // the predecessor (in m_predecessors) or successor
         const TaskLink *link = nullptr;
     };
+    // The part of a task one resource works: its span of working time on
+    // the resource's own calendar.
+    struct AssignmentSpan
+    {
+        const WorkingCalendar *calendar = nullptr;
+        qint64 span = 0;
+    };
+
+    const WorkingCalendar *calendarOfUid(int uid);
+    void findAssignmentSpans(int i, int projectCalendarUid, QHash<int, bool> &ownWorkingTime);
 
     const Task &task(int i) const { return *m_tasks[i]; }
     const WorkingCalendar &calendar(int i) const { return *m_calendarOf[i]; }
@@ -84,6 +111,10 @@ private:
 
     std::vector<std::unique_ptr<WorkingCalendar>> m_calendars;
     std::vector<const WorkingCalendar *> m_calendarOf;
+    QHash<int, const WorkingCalendar *> m_calendarByUid;
+    // Tasks whose resources work on calendars other than the task's: each
+    // resource's part, the task spanning them all. Empty for other tasks.
+    std::vector<std::vector<AssignmentSpan>> m_assignmentSpans;
     const WorkingCalendar *m_projectCalendar = nullptr;
 
     Moment m_projectStart = 0;
@@ -143,25 +174,12 @@ Calculation::Calculation(const Project &project)
 
     m_calendars.push_back(std::make_unique<WorkingCalendar>(WorkingCalendar::of(project, -1)));
     m_projectCalendar = m_calendars.front().get();
-    QHash<int, const WorkingCalendar *> byUid;
     m_calendarOf.assign(n, m_projectCalendar);
     for (int i = 0; i < n; ++i) {
         const int uid = task(i).calendarUid;
-        if (uid < 0 || !project.calendarByUid(uid))
-            continue;
-        if (!byUid.contains(uid)) {
-            m_calendars.push_back(std::make_unique<WorkingCalendar>(WorkingCalendar::of(project, uid)));
-            byUid.insert(uid, m_calendars.back().get());
-        }
-        m_calendarOf[i] = byUid.value(uid);
+        if (uid >= 0 && project.calendarByUid(uid))
+            m_calendarOf[i] = calendarOfUid(uid);
     }
-    for (const auto &calendar : m_calendars) {
-        if (!calendar->hasWorkingTime())
-            throw vantor::Failure(vantor::errors::MethodFailed,
-                                  QStringLiteral("The schedule cannot be calculated: a calendar of the project "
-                                                 "has no working time at all."));
-    }
-
     for (int i = 0; i < n; ++i) {
         const Task &entry = task(i);
         m_elapsed[i] = isElapsed(entry.duration.unit);
@@ -175,6 +193,62 @@ Calculation::Calculation(const Project &project)
             m_duration[i] = std::max<qint64>(0, std::llround(entry.duration.minutes));
         }
     }
+    m_assignmentSpans.resize(n);
+    const int projectCalendarUid = project.projectCalendar().uid;
+    QHash<int, bool> ownWorkingTime; // by resource calendar UID
+    for (int i = 0; i < n; ++i)
+        findAssignmentSpans(i, projectCalendarUid, ownWorkingTime);
+    for (const auto &calendar : m_calendars) {
+        if (!calendar->hasWorkingTime())
+            throw vantor::Failure(vantor::errors::MethodFailed,
+                                  QStringLiteral("The schedule cannot be calculated: a calendar of the project "
+                                                 "has no working time at all."));
+    }
+}
+
+const WorkingCalendar *Calculation::calendarOfUid(int uid)
+{
+    const auto found = m_calendarByUid.constFind(uid);
+    if (found != m_calendarByUid.constEnd())
+        return *found;
+    m_calendars.push_back(std::make_unique<WorkingCalendar>(WorkingCalendar::of(m_project, uid)));
+    m_calendarByUid.insert(uid, m_calendars.back().get());
+    return m_calendars.back().get();
+}
+
+// A task on the project's calendar whose resources work on calendars of
+// their own lasts, as in the desktop application, from the first moment
+// one of them starts until the last one finishes its work (work over units
+// of working time on its calendar). Resources without a calendar (material
+// ones) take no time.
+void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<int, bool> &ownWorkingTime)
+{
+    const Task &entry = task(i);
+    if (m_summary[i] || m_fixed[i] || m_elapsed[i] || entry.manual || m_duration[i] == 0 || entry.calendarUid >= 0
+        || entry.assignments.isEmpty())
+        return;
+    QList<std::pair<int, qint64>> parts; // calendar UID, span
+    bool ownCalendars = false;
+    for (const Assignment &assignment : entry.assignments) {
+        const Resource *resource = m_project.resourceByUid(assignment.resourceUid);
+        if (!resource || resource->calendarUid < 0 || !m_project.calendarByUid(resource->calendarUid)
+            || !(assignment.units > 0))
+            continue;
+        auto own = ownWorkingTime.constFind(resource->calendarUid);
+        if (own == ownWorkingTime.constEnd())
+            own = ownWorkingTime.insert(resource->calendarUid,
+                                        !worksAsCalendar(m_project, resource->calendarUid, projectCalendarUid));
+        ownCalendars = ownCalendars || *own;
+        // Far beyond any plan's length the calendar walk gives up with an error.
+        const double span = assignment.work >= 0 ? assignment.work / assignment.units : double(m_duration[i]);
+        if (!std::isfinite(span))
+            continue;
+        parts.append({resource->calendarUid, std::llround(std::clamp(span, 0.0, 1e13))});
+    }
+    if (!ownCalendars)
+        return;
+    for (const auto &[calendarUid, span] : std::as_const(parts))
+        m_assignmentSpans[i].push_back({calendarOfUid(calendarUid), span});
 }
 
 bool Calculation::order()
@@ -285,6 +359,12 @@ Moment Calculation::startAt(int i, Moment at) const
         return at;
     if (m_duration[i] == 0 && calendar(i).touchesWork(at))
         return at;
+    if (!m_assignmentSpans[i].empty()) {
+        Moment first = std::numeric_limits<Moment>::max();
+        for (const AssignmentSpan &part : m_assignmentSpans[i])
+            first = std::min(first, part.calendar->nextWorkStart(at));
+        return first;
+    }
     return calendar(i).nextWorkStart(at);
 }
 
@@ -294,17 +374,39 @@ Moment Calculation::finishAt(int i, Moment at) const
         return at;
     if (m_duration[i] == 0 && calendar(i).touchesWork(at))
         return at;
+    if (!m_assignmentSpans[i].empty()) {
+        Moment last = std::numeric_limits<Moment>::min();
+        for (const AssignmentSpan &part : m_assignmentSpans[i])
+            last = std::max(last, part.calendar->previousWorkEnd(at));
+        return last;
+    }
     return calendar(i).previousWorkEnd(at);
 }
 
 Moment Calculation::finishFrom(int i, Moment start) const
 {
-    return m_elapsed[i] ? start + m_duration[i] : calendar(i).addWork(start, m_duration[i]);
+    if (m_elapsed[i])
+        return start + m_duration[i];
+    if (!m_assignmentSpans[i].empty()) {
+        Moment last = std::numeric_limits<Moment>::min();
+        for (const AssignmentSpan &part : m_assignmentSpans[i])
+            last = std::max(last, part.calendar->addWork(part.calendar->nextWorkStart(start), part.span));
+        return last;
+    }
+    return calendar(i).addWork(start, m_duration[i]);
 }
 
 Moment Calculation::startFor(int i, Moment finish) const
 {
-    return m_elapsed[i] ? finish - m_duration[i] : calendar(i).addWork(finish, -m_duration[i]);
+    if (m_elapsed[i])
+        return finish - m_duration[i];
+    if (!m_assignmentSpans[i].empty()) {
+        Moment first = std::numeric_limits<Moment>::max();
+        for (const AssignmentSpan &part : m_assignmentSpans[i])
+            first = std::min(first, part.calendar->addWork(part.calendar->previousWorkEnd(finish), -part.span));
+        return first;
+    }
+    return calendar(i).addWork(finish, -m_duration[i]);
 }
 
 Moment Calculation::constraintMoment(int i) const

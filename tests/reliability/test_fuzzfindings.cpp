@@ -6,6 +6,7 @@
 #include "mppfixtures.h"
 #include "planfilechecks.h"
 #include "plantextchecks.h"
+#include "schedulechecks.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -88,6 +89,8 @@ private slots:
             problem = checkPredecessorText(bytes);
         } else if (target == QLatin1String("resourcenames")) {
             problem = checkResourceNamesText(bytes);
+        } else if (target == QLatin1String("calendars")) {
+            problem = checkCalendarBytes(bytes);
         } else if (target == QLatin1String("automation")) {
             problem = checkClientBytes(bytes);
         } else {

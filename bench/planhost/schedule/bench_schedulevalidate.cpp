@@ -101,6 +101,8 @@ int main(int argc, char **argv)
     }
 
     int totalTasks = 0, totalMatched = 0, unreadable = 0;
+    // Files calculated on calendars of their own (the rest on the standard one).
+    int ownCalendars = 0, mppFiles = 0, mppOwnCalendars = 0;
     // Early and late dates, slack and the critical flag, where the file holds them.
     int slackTasks = 0, slackMatched = 0;
     QStringList slackLines;
@@ -113,6 +115,12 @@ int main(int argc, char **argv)
             ++unreadable;
             std::printf("%-58s not read: %s\n", qPrintable(name), qPrintable(error.reason()));
             continue;
+        }
+        const bool binary = path.endsWith(QLatin1String(".mpp"), Qt::CaseInsensitive);
+        mppFiles += binary;
+        if (!expected.calendars().isEmpty()) {
+            ++ownCalendars;
+            mppOwnCalendars += binary;
         }
         Project moved = expected;
         QList<int> checked;
@@ -190,5 +198,7 @@ int main(int argc, char **argv)
                 totalMatched, totalTasks, totalTasks ? 100.0 * totalMatched / totalTasks : 0.0,
                 static_cast<long long>(files.size()));
     std::printf("%s\n", unreadable ? qPrintable(QStringLiteral("; %1 not read").arg(unreadable)) : "");
+    std::printf("Calendars: %d files calculated on their own calendars (%d of the %d .mpp files)\n", ownCalendars,
+                mppOwnCalendars, mppFiles);
     return 0;
 }

@@ -40,7 +40,7 @@ inline const QHash<QString, QStringList> &schemaOrder()
         {QStringLiteral("PredecessorLink"),
          {"PredecessorUID", "Type", "CrossProject", "CrossProjectName", "LinkLag", "LagFormat"}},
         {QStringLiteral("Resource"), {"UID", "ID", "Name", "Type", "IsNull", "CalendarUID"}},
-        {QStringLiteral("Assignment"), {"UID", "TaskUID", "ResourceUID", "PercentWorkComplete", "Units"}},
+        {QStringLiteral("Assignment"), {"UID", "TaskUID", "ResourceUID", "PercentWorkComplete", "Units", "Work"}},
     };
     return order;
 }

@@ -86,7 +86,7 @@ Project everyFeature()
     estimate.lateFinish = estimate.finish.addDays(1);
     estimate.totalSlack = 480;
     estimate.freeSlack = 12.5;
-    estimate.assignments = {{2, 0.5}, {1, 1.0}};
+    estimate.assignments = {{2, 0.5, 1200}, {1, 1.0}};
     project.appendTask(estimate);
 
     Task milestone;

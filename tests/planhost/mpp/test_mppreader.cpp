@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
 #include <functional>
 
 using namespace planhost;
@@ -78,6 +79,52 @@ private slots:
         const Project twin = readTwin(sample.twinPath);
         const QStringList differences = compareWithTwin(read, twin, allowancesFor(sample, formatOf(bytes)), sample.label);
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
+    void calendarsAgreeWithTwin_data() { agreesWithTwin_data(); }
+
+    void calendarsAgreeWithTwin()
+    {
+        QFETCH(MppSample, sample);
+        const Project read = mpp::readMppFile(sample.mppPath);
+        const Project twin = readTwin(sample.twinPath);
+        auto byUid = [](QList<Calendar> calendars) {
+            std::sort(calendars.begin(), calendars.end(), [](const Calendar &a, const Calendar &b) { return a.uid < b.uid; });
+            return calendars;
+        };
+        const QList<Calendar> got = byUid(read.calendars());
+        const QList<Calendar> want = byUid(twin.calendars());
+        QCOMPARE(got.size(), want.size());
+        for (qsizetype i = 0; i < want.size(); ++i)
+            QVERIFY2(got[i] == want[i], qPrintable(QStringLiteral("calendar UID %1 (%2) differs").arg(want[i].uid).arg(want[i].name)));
+        QCOMPARE(read.projectCalendar().uid, twin.projectCalendar().uid);
+        for (const Resource &resource : twin.resources()) {
+            const Resource *own = read.resourceByUid(resource.uid);
+            QVERIFY2(own, qPrintable(resource.name));
+            QCOMPARE(own->calendarUid, resource.calendarUid);
+        }
+    }
+
+    void assignmentsAgreeWithTwin_data() { agreesWithTwin_data(); }
+
+    void assignmentsAgreeWithTwin()
+    {
+        // Units and work of every assignment, which the calculation needs
+        // for resources working on calendars of their own.
+        QFETCH(MppSample, sample);
+        const Project read = mpp::readMppFile(sample.mppPath);
+        const Project twin = readTwin(sample.twinPath);
+        auto byResource = [](QList<Assignment> assignments) {
+            std::sort(assignments.begin(), assignments.end(),
+                      [](const Assignment &a, const Assignment &b) { return a.resourceUid < b.resourceUid; });
+            return assignments;
+        };
+        for (const Task &want : twin.tasks()) {
+            const int row = read.rowOfUid(want.uid);
+            QVERIFY2(row >= 0, qPrintable(want.name));
+            QVERIFY2(byResource(read.task(row).assignments) == byResource(want.assignments),
+                     qPrintable(QStringLiteral("the assignments of task UID %1 differ").arg(want.uid)));
+        }
     }
 
     void recognisesTheContainer()

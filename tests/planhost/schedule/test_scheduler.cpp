@@ -66,10 +66,12 @@ private slots:
     void holidaysAndTaskCalendars();
     void recurringExceptionsAsSaved();
     void mpxCalendars();
+    void resourcesOnTheirOwnCalendars();
     void manualTasksDriveSuccessors();
     void progressKeepsActualDates();
     void summariesSpanChildren();
     void slackAndCriticalPath();
+    void scheduledFromFinish();
     void conflictsBeforeCalculating();
     void badInput_data();
     void badInput();
@@ -264,6 +266,55 @@ void TestScheduler::mpxCalendars()
     QCOMPARE(project.task(0).finish, QDateTime(QDate(2024, 3, 13), QTime(10, 0)));
 }
 
+void TestScheduler::resourcesOnTheirOwnCalendars()
+{
+    // As in the desktop application's own sample: a day shift at half time
+    // (200 hours) and a night shift at three quarters (300 hours) on one
+    // task of 100 days; the task lasts until the later of the two is done.
+    // A third resource has a day off of its own.
+    const QByteArray mpx = "MPX,Microsoft Project for Windows,4.0,ANSI\r\n"
+                           "12,1,1,480,/,:,,,9\r\n"
+                           "20,Standard,0,1,1,1,1,1,0\r\n"
+                           "20,Night Shift,0,1,1,1,1,1,1\r\n"
+                           "25,1\r\n"
+                           "25,2,23:00,00:00\r\n"
+                           "25,3,00:00,03:00,04:00,08:00,23:00,00:00\r\n"
+                           "25,4,00:00,03:00,04:00,08:00,23:00,00:00\r\n"
+                           "25,5,00:00,03:00,04:00,08:00,23:00,00:00\r\n"
+                           "25,6,00:00,03:00,04:00,08:00,23:00,00:00\r\n"
+                           "25,7,00:00,03:00,04:00,08:00\r\n"
+                           "30,Sample,,,Standard,07/01/03 08:00\r\n"
+                           "41,1,40,49\r\n"
+                           "50,Day,1,1\r\n"
+                           "55,Standard,2,2,2,2,2,2,2\r\n"
+                           "50,Night,2,2\r\n"
+                           "55,Night Shift,2,2,2,2,2,2,2\r\n"
+                           "50,Away,3,3\r\n"
+                           "55,Standard,2,2,2,2,2,2,2\r\n"
+                           "57,08/01/03,08/01/03,0\r\n"
+                           "61,1,90,40,50\r\n"
+                           "70,Both shifts,1,100d,07/01/03 08:00\r\n"
+                           "75,1,0.5,200h,0h,0h,0h,0,0,0,07/01/03 08:00,,0d,1\r\n"
+                           "75,2,0.75,300h,0h,0h,0h,0,0,0,07/01/03 08:00,,0d,2\r\n"
+                           "70,Away a day,2,2d,07/01/03 08:00\r\n"
+                           "75,3,1,16h,0h,0h,0h,0,0,0,07/01/03 08:00,,0d,3\r\n"
+                           "70,On the project's days,3,2d,07/01/03 08:00\r\n";
+    Project project = MpxReader::read(mpx, QStringLiteral("shifts.mpx"));
+    const Calendar *away = project.calendarByUid(project.resourceByUid(3)->calendarUid);
+    QVERIFY(away);
+    QCOMPARE(away->baseUid, project.projectCalendar().uid);
+    QCOMPARE(away->exceptions.size(), 1);
+    QCOMPARE(project.task(0).assignments.at(1).work, 300 * 60.0);
+    Scheduler::calculate(project);
+    const auto day = [](int month, int day, int hour) { return QDateTime(QDate(2003, month, day), QTime(hour, 0)); };
+    QCOMPARE(project.task(0).start, day(1, 7, 8));
+    QCOMPARE(project.task(0).finish, day(3, 18, 8));
+    QCOMPARE(project.task(0).lateFinish, day(3, 18, 8));
+    // Tuesday, then Thursday: Wednesday is the resource's day off.
+    QCOMPARE(project.task(1).finish, day(1, 9, 17));
+    QCOMPARE(project.task(2).finish, day(1, 8, 17));
+}
+
 void TestScheduler::manualTasksDriveSuccessors()
 {
     Task manual = task(1, QStringLiteral("Fixed by hand"), 1);
@@ -331,6 +382,35 @@ void TestScheduler::slackAndCriticalPath()
     QCOMPARE(byUid(project, 2).lateFinish, at(8, 17));
     QCOMPARE(byUid(project, 2).earlyFinish, at(5, 17));
     QCOMPARE(byUid(project, 1).totalSlack, 0.0);
+}
+
+void TestScheduler::scheduledFromFinish()
+{
+    // A plan that must end on Friday 8 March at 17:00: every task finishes
+    // as late as that allows, and the project's start follows from them.
+    const QByteArray xml = "<?xml version=\"1.0\"?><Project xmlns=\"http://schemas.microsoft.com/project\">"
+                           "<ScheduleFromStart>0</ScheduleFromStart>"
+                           "<StartDate>2024-02-01T08:00:00</StartDate><FinishDate>2024-03-08T17:00:00</FinishDate>"
+                           "<Tasks>"
+                           "<Task><UID>1</UID><ID>1</ID><Name>A</Name><Duration>PT16H0M0S</Duration></Task>"
+                           "<Task><UID>2</UID><ID>2</ID><Name>B</Name><Duration>PT8H0M0S</Duration>"
+                           "<PredecessorLink><PredecessorUID>1</PredecessorUID><Type>1</Type></PredecessorLink></Task>"
+                           "<Task><UID>3</UID><ID>3</ID><Name>C</Name><Duration>PT8H0M0S</Duration></Task>"
+                           "</Tasks></Project>";
+    Project project = MspdiReader::read(xml, QStringLiteral("from-finish.xml"));
+    QVERIFY(!project.scheduleFromStart());
+    Scheduler::calculate(project);
+    QCOMPARE(byUid(project, 2).start, at(8, 8));
+    QCOMPARE(byUid(project, 2).finish, at(8, 17));
+    QCOMPARE(byUid(project, 1).start, at(6, 8));
+    QCOMPARE(byUid(project, 1).finish, at(7, 17));
+    QCOMPARE(byUid(project, 3).start, at(8, 8));
+    // The early dates run from the earliest late start: C could start two
+    // days sooner, so it has two days of slack; the chain A-B has none.
+    QCOMPARE(byUid(project, 3).earlyStart, at(6, 8));
+    QCOMPARE(byUid(project, 3).totalSlack, 2 * 480.0);
+    QVERIFY(byUid(project, 1).critical);
+    QVERIFY(!byUid(project, 3).critical);
 }
 
 void TestScheduler::conflictsBeforeCalculating()
