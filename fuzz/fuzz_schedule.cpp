@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace vantor::fuzz;
     if (size == 0)
         return 0;
-    const PlanFormat format = data[0] % 3 == 0 ? PlanFormat::Mspdi : data[0] % 3 == 1 ? PlanFormat::Mpx : PlanFormat::Mpp;
+    const auto format = PlanFormat(data[0] % PlanFormatCount);
     crashOnProblem(checkScheduleBytes(format, inputBytes(data + 1, size - 1)));
     return 0;
 }

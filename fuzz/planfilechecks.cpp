@@ -22,7 +22,9 @@ namespace {
 const QString InputName = QStringLiteral("fuzzed plan");
 const QString SavedName = QStringLiteral("saved plan");
 
-Project readAs(PlanFormat format, const QByteArray &bytes, const QString &name)
+} // namespace
+
+Project readPlan(PlanFormat format, const QByteArray &bytes, const QString &name)
 {
     switch (format) {
     case PlanFormat::Mspdi:
@@ -45,6 +47,8 @@ Project readAs(PlanFormat format, const QByteArray &bytes, const QString &name)
     return {};
 }
 
+namespace {
+
 int linkCount(const Project &project, int row)
 {
     int count = 0;
@@ -59,7 +63,7 @@ QString checkPlanBytes(PlanFormat format, const QByteArray &bytes)
 {
     Project project;
     try {
-        project = readAs(format, bytes, InputName);
+        project = readPlan(format, bytes, InputName);
     } catch (const PlanFileError &error) {
         if (error.fileName() != InputName || error.reason().isEmpty() || !error.description().contains(InputName))
             return QStringLiteral("a read error that names no file or no reason: %1").arg(error.description());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,6 +22,11 @@ enum class PlanFormat {
     Xer,
     CalligraPlan,
 };
+constexpr int PlanFormatCount = 8;
+
+// The plan in the bytes as that format's reader reads them; PlanFileError
+// when it refuses them.
+planhost::Project readPlan(PlanFormat format, const QByteArray &bytes, const QString &name);
 
 // The promise that input breaks, or "" when it keeps them all. Anything
 // other than a read error escaping the reader is thrown on.

@@ -2,10 +2,9 @@
 
 #include "calendartable.h"
 #include "failure.h"
-#include "mppreader.h"
-#include "mpxreader.h"
 #include "mspdireader.h"
 #include "mspdiwriter.h"
+#include "planfilechecks.h"
 #include "planfileerror.h"
 #include "scheduler.h"
 #include "workingcalendar.h"
@@ -22,17 +21,7 @@ const QString InputName = QStringLiteral("fuzzed plan");
 bool read(PlanFormat format, const QByteArray &bytes, Project *project)
 {
     try {
-        switch (format) {
-        case PlanFormat::Mspdi:
-            *project = planhost::MspdiReader::read(bytes, InputName);
-            break;
-        case PlanFormat::Mpx:
-            *project = planhost::MpxReader::read(bytes, InputName);
-            break;
-        case PlanFormat::Mpp:
-            *project = planhost::mpp::readMpp(bytes, InputName);
-            break;
-        }
+        *project = readPlan(format, bytes, InputName);
     } catch (const planhost::PlanFileError &) {
         return false;
     }

@@ -6,6 +6,7 @@
 // usage: seedcorpus OUTDIR FOLDER...
 #include "automationwire.h"
 #include "compoundfile.h"
+#include "planfilechecks.h"
 #include "planfilereader.h"
 #include "planfileerror.h"
 #include "projectlibrereader.h"
@@ -165,6 +166,25 @@ void seedFromTasks(const QString &outDir, const planhost::Project &project)
     }
 }
 
+// The reader the schedule target's first byte names for a detected format.
+vantor::fuzz::PlanFormat scheduleFormatOf(planhost::PlanFileReader::Format format)
+{
+    using Detected = planhost::PlanFileReader::Format;
+    using vantor::fuzz::PlanFormat;
+    switch (format) {
+    case Detected::Mpx: return PlanFormat::Mpx;
+    case Detected::Mpp: return PlanFormat::Mpp;
+    case Detected::GanttProject: return PlanFormat::GanttProject;
+    case Detected::Planner: return PlanFormat::Planner;
+    case Detected::ProjectLibre: return PlanFormat::ProjectLibre;
+    case Detected::Xer: return PlanFormat::Xer;
+    case Detected::CalligraPlan: return PlanFormat::CalligraPlan;
+    case Detected::Mspdi:
+    case Detected::Unknown: break;
+    }
+    return PlanFormat::Mspdi;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -182,7 +202,8 @@ int main(int argc, char *argv[])
             if (file.size() > 4 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
                 continue;
             const QByteArray bytes = file.readAll();
-            switch (planhost::PlanFileReader::detect(bytes.left(planhost::PlanFileReader::HeadSize))) {
+            const auto format = planhost::PlanFileReader::detect(bytes.left(planhost::PlanFileReader::HeadSize));
+            switch (format) {
             case planhost::PlanFileReader::Format::Mspdi:
                 writeSeed(outDir, QStringLiteral("mspdi"), bytes);
                 // A ProjectLibre file carries a Project XML document after
@@ -192,20 +213,16 @@ int main(int argc, char *argv[])
                               + planhost::ProjectLibreReader::Separator + bytes);
                 if (bytes.contains("<Calendars>"))
                     writeSeed(outDir, QStringLiteral("calendars"), bytes);
-                // The schedule target's first byte picks the reader.
-                writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\0') + bytes);
                 break;
             case planhost::PlanFileReader::Format::Mpx:
                 writeSeed(outDir, QStringLiteral("mpx"), bytes);
                 if (bytes.contains("\n20,") || bytes.contains("\n55,"))
                     writeSeed(outDir, QStringLiteral("calendars"), bytes);
-                writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\1') + bytes);
                 break;
             case planhost::PlanFileReader::Format::Mpp:
                 writeSeed(outDir, QStringLiteral("mpp"), bytes);
                 for (const QByteArray &calendar : mppCalendarData(bytes))
                     writeSeed(outDir, QStringLiteral("calendars"), calendar);
-                writeSeed(outDir, QStringLiteral("schedule"), QByteArray(1, '\2') + bytes);
                 break;
             case planhost::PlanFileReader::Format::GanttProject:
                 writeSeed(outDir, QStringLiteral("gan"), bytes);
@@ -225,6 +242,8 @@ int main(int argc, char *argv[])
             case planhost::PlanFileReader::Format::Unknown:
                 continue;
             }
+            // The schedule target's first byte picks the reader.
+            writeSeed(outDir, QStringLiteral("schedule"), char(scheduleFormatOf(format)) + bytes);
             try {
                 seedFromTasks(outDir, planhost::PlanFileReader::read(path));
             } catch (const planhost::PlanFileError &) {
