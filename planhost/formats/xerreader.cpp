@@ -4,12 +4,14 @@
 #include "planbuilder.h"
 #include "planfileerror.h"
 #include "utf8check.h"
+#include "xercalendardata.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -61,9 +63,9 @@ const LinkName LinkNames[] = {
 };
 
 // The TASK fields an activity is made of.
-enum TaskField { Name, Type, TargetHours, ActualStart, ActualEnd, EarlyStart, EarlyEnd, TargetStart, TargetEnd, ConstraintKind, ConstraintDate, Status, PercentKind, PhysicalPercent, ActualWork, RemainingWork, RemainingHours, TaskFieldCount };
+enum TaskField { Name, Type, CalendarId, TargetHours, ActualStart, ActualEnd, EarlyStart, EarlyEnd, TargetStart, TargetEnd, ConstraintKind, ConstraintDate, Status, PercentKind, PhysicalPercent, ActualWork, RemainingWork, RemainingHours, TaskFieldCount };
 const char *const TaskFieldNames[TaskFieldCount] = {
-    "task_name", "task_type", "target_drtn_hr_cnt", "act_start_date", "act_end_date", "early_start_date", "early_end_date", "target_start_date", "target_end_date", "cstr_type", "cstr_date", "status_code", "complete_pct_type", "phys_complete_pct", "act_work_qty", "remain_work_qty", "remain_drtn_hr_cnt",
+    "task_name", "task_type", "clndr_id", "target_drtn_hr_cnt", "act_start_date", "act_end_date", "early_start_date", "early_end_date", "target_start_date", "target_end_date", "cstr_type", "cstr_date", "status_code", "complete_pct_type", "phys_complete_pct", "act_work_qty", "remain_work_qty", "remain_drtn_hr_cnt",
 };
 
 // One table: its field names and its rows. P6 leaves out empty values at
@@ -141,6 +143,9 @@ private:
 
     void readProject();
     void readWorkTime(QByteArrayView calendarId);
+    void readCalendars(QByteArrayView projectCalendarId);
+    // The calendar a row names in its clndr_id, -1 for none the plan holds.
+    int calendarOf(const Table &table, int row, int column) const;
     void readWbs();
     void checkWbsCircles() const;
     void readTasks();
@@ -176,6 +181,8 @@ private:
     QHash<qint64, int> m_uidOfTask;        // task_id to UID
     QHash<int, QString> m_nameOfUid;
     QHash<qint64, int> m_resourceUid; // rsrc_id to resource UID
+    QSet<int> m_calendarUids;         // clndr_id of the calendars read
+    int m_projectCalendarUid = -1;
     // Links by successor UID, with the TASKPRED line that gave each.
     struct LinkRow
     {
@@ -436,6 +443,86 @@ void Reading::readProject()
     project.setTitle(shortName);
     project.setStart(date(projects, 0, projects.column("plan_start_date"), "plan_start_date"));
     readWorkTime(projects.value(0, projects.column("clndr_id")));
+    readCalendars(projects.value(0, projects.column("clndr_id")));
+}
+
+void Reading::readCalendars(QByteArrayView projectCalendarId)
+{
+    const Table *calendars = table("CALENDAR");
+    if (!calendars)
+        return;
+    const int idColumn = column(*calendars, "clndr_id");
+    const int nameColumn = calendars->column("clndr_name");
+    const int defaultColumn = calendars->column("default_flag");
+    const int baseColumn = calendars->column("base_clndr_id");
+    const int projectColumn = calendars->column("proj_id");
+    const int dataColumn = calendars->column("clndr_data");
+    // The global calendars, those of the opened project and the resources';
+    // other projects' calendars are left out. Bases are known before any
+    // calendar's data is read, as a derived calendar inherits what it leaves out.
+    QList<int> rows;
+    QHash<int, int> baseOf; // calendar to its base, -1 for none
+    for (int row = 0; row < calendars->rowCount(); ++row) {
+        if (!calendars->value(row, projectColumn).isEmpty() && id(*calendars, row, projectColumn, "proj_id") != m_projectId)
+            continue;
+        const qint64 calendarId = id(*calendars, row, idColumn, "clndr_id");
+        if (calendarId < 0 || calendarId > INT_MAX)
+            badValue(*calendars, row, "clndr_id", "a calendar number");
+        if (m_calendarUids.contains(int(calendarId)))
+            damaged(calendars->rowLines[size_t(row)], QStringLiteral("two calendars have the clndr_id %1").arg(calendarId));
+        m_calendarUids.insert(int(calendarId));
+        const qint64 base = calendars->value(row, baseColumn).isEmpty() ? -1 : id(*calendars, row, baseColumn, "base_clndr_id");
+        baseOf.insert(int(calendarId), base >= 0 && base <= INT_MAX && base != calendarId ? int(base) : -1);
+        rows << row;
+    }
+    // A base that is not in the plan, or whose chain of bases comes back
+    // round, leaves the calendar on its own.
+    for (auto entry = baseOf.begin(); entry != baseOf.end(); ++entry) {
+        QSet<int> chain{entry.key()};
+        for (int base = entry.value(); base != -1; base = baseOf.value(base, -1)) {
+            if (!baseOf.contains(base) || chain.contains(base)) {
+                entry.value() = -1;
+                break;
+            }
+            chain.insert(base);
+        }
+    }
+    QList<Calendar> result;
+    int defaultUid = -1;
+    for (const int row : std::as_const(rows)) {
+        Calendar calendar;
+        calendar.uid = int(id(*calendars, row, idColumn, "clndr_id"));
+        calendar.name = text(calendars->value(row, nameColumn));
+        calendar.baseUid = baseOf.value(calendar.uid);
+        const QString error = XerCalendarData::read(calendars->value(row, dataColumn), !calendar.isBase(), &calendar);
+        if (!error.isEmpty())
+            damaged(calendars->rowLines[size_t(row)],
+                    QStringLiteral("clndr_data of the calendar \"%1\" cannot be read: %2").arg(calendar.name, error));
+        if (defaultUid < 0 && calendar.isBase() && calendars->value(row, defaultColumn) == "Y")
+            defaultUid = calendar.uid;
+        result << calendar;
+    }
+    if (result.isEmpty())
+        return;
+    Project &project = m_builder.project();
+    project.setCalendars(result);
+    // The project's own calendar, else the one P6 gives new projects.
+    int projectUid = defaultUid;
+    int projectId = 0;
+    const auto parsed = std::from_chars(projectCalendarId.data(), projectCalendarId.data() + projectCalendarId.size(), projectId);
+    if (parsed.ec == std::errc() && parsed.ptr == projectCalendarId.data() + projectCalendarId.size()
+        && m_calendarUids.contains(projectId))
+        projectUid = projectId;
+    project.setCalendarUid(projectUid);
+    m_projectCalendarUid = project.projectCalendar().uid;
+}
+
+int Reading::calendarOf(const Table &table, int row, int column) const
+{
+    if (row < 0 || column < 0 || table.value(row, column).isEmpty())
+        return -1;
+    const qint64 calendarId = id(table, row, column, "clndr_id");
+    return calendarId >= 0 && calendarId <= INT_MAX && m_calendarUids.contains(int(calendarId)) ? int(calendarId) : -1;
 }
 
 void Reading::readWorkTime(QByteArrayView calendarId)
@@ -576,6 +663,9 @@ Task Reading::taskFromRow(int row) const
     task.name = text(field(Name));
     const QByteArrayView type = field(Type);
     task.milestone = type == "TT_Mile" || type == "TT_FinMile";
+    // The project's calendar is every activity's unless it names another.
+    if (const int calendar = calendarOf(tasks, row, m_taskColumns[CalendarId]); calendar != m_projectCalendarUid)
+        task.calendarUid = calendar;
     const double hours = task.milestone ? 0 : numberOf(TargetHours).value_or(0);
     task.duration.minutes = hours * 60;
     if (DurationValue::beyondAnyPlan(task.duration.minutes) || task.duration.minutes < 0)
@@ -743,6 +833,7 @@ void Reading::readResources()
     const int idColumn = column(*resources, "rsrc_id");
     const int nameColumn = resources->column("rsrc_name");
     const int shortNameColumn = resources->column("rsrc_short_name");
+    const int calendarColumn = resources->column("clndr_id");
     Project &project = m_builder.project();
     for (int row = 0; row < resources->rowCount(); ++row) {
         QString name = text(resources->value(row, nameColumn)).trimmed();
@@ -750,7 +841,10 @@ void Reading::readResources()
             name = text(resources->value(row, shortNameColumn)).trimmed();
         if (name.isEmpty())
             continue;
-        m_resourceUid.insert(id(*resources, row, idColumn, "rsrc_id"), project.resourceUidForName(name));
+        const int uid = project.resourceUidForName(name);
+        m_resourceUid.insert(id(*resources, row, idColumn, "rsrc_id"), uid);
+        if (const int calendar = calendarOf(*resources, row, calendarColumn); calendar >= 0)
+            project.setResourceCalendarUid(uid, calendar);
     }
 }
 
