@@ -5,6 +5,7 @@
 #include "xmlsource.h"
 
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <cstring>
@@ -30,6 +31,7 @@ class WorkingDays
 {
 public:
     void setWeekend(int dayOfWeek, bool weekend) { m_weekend[dayOfWeek] = weekend; }
+    bool isWeekend(int dayOfWeek) const { return m_weekend[dayOfWeek]; }
     void setDay(const QDate &date, bool working) { m_dated.insert(date, working); }
     void setYearlyDay(int month, int day, bool working) { m_yearly.insert(month * 100 + day, working); }
 
@@ -103,10 +105,18 @@ private:
     void readDependency(const pugi::xml_node &node, int predecessorUid);
     void readResources(const pugi::xml_node &resources);
     void readAllocations(const pugi::xml_node &allocations);
+    Calendar modelCalendar() const;
 
     XmlSource m_xml;
     PlanBuilder m_builder{{PlanBuilder::DuplicateUids::Refuse, PlanBuilder::SelfLinks::Keep}};
     WorkingDays m_calendar;
+    // What the model's calendar is made of: whether the file has one, its
+    // dated days and its yearly ones (by month * 100 + day), each the last
+    // the file gives for its day.
+    bool m_hasCalendar = false;
+    QString m_calendarName;
+    QMap<QDate, CalendarException> m_datedDays;
+    QMap<int, CalendarException> m_yearlyDays;
     QHash<int, int> m_resourceUidOfId;
     QHash<int, pugi::xml_node> m_taskNodeOfUid;
     QDateTime m_firstStart;
@@ -134,10 +144,22 @@ int Reading::days(const pugi::xml_node &node, const char *name) const
 void Reading::readCalendars(const pugi::xml_node &calendars)
 {
     static const char *const weekdays[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
-    if (const pugi::xml_node week = calendars.child("day-types").child("default-week")) {
+    // Older releases keep the week in a <calendar> within the day types.
+    const pugi::xml_node dayTypes = calendars.child("day-types");
+    pugi::xml_node week = dayTypes.child("default-week");
+    if (!week)
+        week = dayTypes.child("calendar").child("default-week");
+    if (week) {
+        m_hasCalendar = true;
+        m_calendarName = m_xml.attribute(week, "name").trimmed();
         for (int day = 1; day <= 7; ++day) {
-            if (week.attribute(weekdays[day - 1]))
-                m_calendar.setWeekend(day, m_xml.integer(week, weekdays[day - 1], 0) == 1);
+            if (!week.attribute(weekdays[day - 1]))
+                continue;
+            // Day type 0 is a working day, 1 a weekend: GanttProject knows no other.
+            const int type = m_xml.integer(week, weekdays[day - 1], 0);
+            if (type != 0 && type != 1)
+                m_xml.badValue(week, weekdays[day - 1], "a day type (0 for a working day, 1 for a weekend)");
+            m_calendar.setWeekend(day, type == 1);
         }
     }
     for (const pugi::xml_node &node : calendars.children("date")) {
@@ -147,17 +169,57 @@ void Reading::readCalendars(const pugi::xml_node &calendars)
         const bool working = type == QLatin1String("WORKING_DAY");
         const int month = m_xml.integer(node, "month", 0);
         const int day = m_xml.integer(node, "date", 0);
+        m_hasCalendar = true;
+        CalendarException exception;
+        exception.name = QString::fromUtf8(node.text().get()).trimmed();
+        exception.working = working;
+        if (working)
+            exception.periods = CalendarDay::standardPeriods();
         if (m_xml.attribute(node, "year").trimmed().isEmpty()) {
             if (!QDate(2000, month, day).isValid())
                 m_xml.damaged(node, QStringLiteral("a yearly holiday on day %1 of month %2, which no year has").arg(day).arg(month));
             m_calendar.setYearlyDay(month, day, working);
+            exception.recurrence = CalendarException::Recurrence::YearlyByDay;
+            exception.month = month - 1;
+            exception.monthDay = day;
+            m_yearlyDays.insert(month * 100 + day, exception);
         } else {
             const QDate date(m_xml.integer(node, "year", 0), month, day);
             if (!date.isValid())
                 m_xml.damaged(node, QStringLiteral("a holiday on a date that does not exist"));
             m_calendar.setDay(date, working);
+            exception.from = date;
+            exception.to = date;
+            m_datedDays.insert(date, exception);
         }
     }
+}
+
+Calendar Reading::modelCalendar() const
+{
+    // GanttProject counts whole days; the model's working day is the
+    // standard one, as GanttProject's files hold no hours.
+    Calendar calendar = Calendar::standard();
+    if (!m_calendarName.isEmpty())
+        calendar.name = m_calendarName;
+    bool anyWorkday = false;
+    for (int day = 1; day <= 7; ++day)
+        anyWorkday = anyWorkday || !m_calendar.isWeekend(day);
+    for (int day = 1; day <= 7; ++day) {
+        // A week of weekends only: GanttProject then counts every day.
+        calendar.days[day % 7] = anyWorkday && m_calendar.isWeekend(day)
+                                     ? CalendarDay::nonWorking()
+                                     : CalendarDay::working(CalendarDay::standardPeriods());
+    }
+    calendar.exceptions = m_datedDays.values();
+    // Yearly days recur for a century from the year the plan starts.
+    const int firstYear = m_firstStart.isValid() ? m_firstStart.date().year() : QDate::currentDate().year();
+    for (CalendarException exception : m_yearlyDays) {
+        exception.from = QDate(firstYear, 1, 1);
+        exception.to = QDate(firstYear + 99, 12, 31);
+        calendar.exceptions << exception;
+    }
+    return calendar;
 }
 
 void Reading::readDependency(const pugi::xml_node &node, int predecessorUid)
@@ -299,6 +361,8 @@ Project Reading::run()
     readResources(root.child("resources"));
     readAllocations(root.child("allocations"));
     m_builder.project().setStart(m_firstStart);
+    if (m_hasCalendar)
+        m_builder.project().setCalendars({modelCalendar()});
     Project project = m_builder.finish();
     const int circular = LinkCycles::rowOnCycle(project);
     if (circular >= 0) {

@@ -6,8 +6,8 @@
 #include "planfileerror.h"
 #include "planfilereader.h"
 #include "testsupport.h"
-#include "xerreader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -75,6 +75,16 @@ QByteArray xer(const QByteArray &calendarData)
            + "\n%T\tTASK\n%F\ttask_id\tproj_id\twbs_id\ttask_name\tclndr_id\n%R\t1\t1\t\tA\t7\n%E\n";
 }
 
+// A GanttProject file with the given week and dates in its calendars.
+QByteArray gan(const QByteArray &week, const QByteArray &dates)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<project name=\"P\" version=\"3.2\" view-date=\"2024-01-01\">\n"
+           "<calendars><day-types><day-type id=\"0\"/><day-type id=\"1\"/>\n"
+           + week + "\n</day-types>\n" + dates
+           + "\n</calendars>\n<tasks><task id=\"1\" name=\"A\" start=\"2024-05-27\" duration=\"2\"/></tasks>\n</project>\n";
+}
+
 } // namespace
 
 class TestOtherCalendars : public QObject
@@ -87,8 +97,8 @@ private slots:
     void projectCalendarAsTheFileStatesIt();
     void saveAsKeepsTheCalendars_data();
     void saveAsKeepsTheCalendars();
-    void xerCalendarData_data();
-    void xerCalendarData();
+    void calendarData_data();
+    void calendarData();
 };
 
 void TestOtherCalendars::initTestCase()
@@ -112,6 +122,9 @@ void TestOtherCalendars::projectCalendarAsTheFileStatesIt_data()
     // No PROJECT clndr_id: the calendar P6 marks as default.
     QTest::newRow("resource-rates-test.xer")
         << "resource-rates-test.xer" << "Standard 5 Day Workweek" << FiveDays << QDate() << QDate(2000, 4, 26);
+    // GanttProject: Saturday and Sunday are weekends, 2006-02-14 a holiday.
+    QTest::newRow("HouseBuildingSample.gan")
+        << "HouseBuildingSample.gan" << "default" << FiveDays << QDate(2006, 2, 14) << QDate(2006, 2, 13);
 }
 
 void TestOtherCalendars::projectCalendarAsTheFileStatesIt()
@@ -174,48 +187,87 @@ void TestOtherCalendars::saveAsKeepsTheCalendars()
     QCOMPARE(again.resources(), read.resources());
 }
 
-void TestOtherCalendars::xerCalendarData_data()
+void TestOtherCalendars::calendarData_data()
 {
-    QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QString>("week");     // empty when refused
-    QTest::addColumn<QString>("problem");  // part of the message when refused
-    QTest::addColumn<QString>("exception"); // working time on 2023-03-15 (day 45000), if any
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("week");    // empty when refused
+    QTest::addColumn<QDate>("date");      // a day an exception may cover
+    QTest::addColumn<QString>("onDate");  // "off", its working periods, or empty for no exception
+    QTest::addColumn<QString>("problem"); // part of the message when refused
+    QTest::addColumn<int>("line");        // where the refusal points
+
     const QByteArray days = "(0||1()())(0||2()((0||0(s|08:00|f|12:00)())))";
-    QTest::newRow("week and a working exception")
-        << "(0||CalendarData()((0||DaysOfWeek()(" + days + "))(0||Exceptions()((0||0(d|45000)((0||0(s|9:00|f|00:00)())))))))"
-        << QStringLiteral("Su off, Mo 8:00-12:00, Tu off, We off, Th off, Fr off, Sa off") << QString()
-        << QStringLiteral("9:00-24:00");
-    QTest::newRow("no data: the standard week") << QByteArray() << FiveDays << QString() << QString();
-    QTest::newRow("ends before it starts")
-        << QByteArray("(0||CalendarData()((0||DaysOfWeek()((0||2()((0||0(s|12:00|f|08:00)())))))))") << QString()
-        << QStringLiteral("ends (08:00) before it starts (12:00)") << QString();
-    QTest::newRow("no time of day")
-        << QByteArray("(0||CalendarData()((0||DaysOfWeek()((0||2()((0||0(s|25:00|f|26:00)())))))))") << QString()
-        << QStringLiteral("no time of day") << QString();
-    QTest::newRow("day that does not exist")
-        << QByteArray("(0||CalendarData()((0||Exceptions()((0||0(d|-3)())))))") << QString() << QStringLiteral("no day number") << QString();
-    QTest::newRow("cut short") << "(0||CalendarData()((0||DaysOfWeek()(" + days << QString() << QStringLiteral("expected") << QString();
-    QTest::newRow("nested without end") << QByteArray(100000, '(') << QString() << QStringLiteral("cannot be read") << QString();
+    // Day 45000 of P6's count is 2023-03-15.
+    QTest::newRow("xer: week and a working exception")
+        << "c.xer" << xer("(0||CalendarData()((0||DaysOfWeek()(" + days + "))(0||Exceptions()((0||0(d|45000)((0||0(s|9:00|f|00:00)())))))))")
+        << QStringLiteral("Su off, Mo 8:00-12:00, Tu off, We off, Th off, Fr off, Sa off") << QDate(2023, 3, 15)
+        << QStringLiteral("9:00-24:00") << QString() << 0;
+    QTest::newRow("xer: no data, the standard week")
+        << "c.xer" << xer(QByteArray()) << FiveDays << QDate(2023, 3, 15) << QString() << QString() << 0;
+    QTest::newRow("xer: ends before it starts")
+        << "c.xer" << xer("(0||CalendarData()((0||DaysOfWeek()((0||2()((0||0(s|12:00|f|08:00)())))))))") << QString()
+        << QDate() << QString() << QStringLiteral("Monday has a working period that ends (08:00) before it starts (12:00)") << 7;
+    QTest::newRow("xer: no time of day")
+        << "c.xer" << xer("(0||CalendarData()((0||DaysOfWeek()((0||2()((0||0(s|25:00|f|26:00)())))))))") << QString()
+        << QDate() << QString() << QStringLiteral("no time of day") << 7;
+    QTest::newRow("xer: a day that does not exist")
+        << "c.xer" << xer("(0||CalendarData()((0||Exceptions()((0||0(d|-3)())))))") << QString() << QDate() << QString()
+        << QStringLiteral("no day number") << 7;
+    QTest::newRow("xer: cut short")
+        << "c.xer" << xer("(0||CalendarData()((0||DaysOfWeek()(" + days) << QString() << QDate() << QString()
+        << QStringLiteral("expected") << 7;
+    QTest::newRow("xer: nested without end")
+        << "c.xer" << xer(QByteArray(100000, '(')) << QString() << QDate() << QString() << QStringLiteral("cannot be read") << 7;
+
+    QTest::newRow("gan: weekends and a yearly holiday")
+        << "c.gan" << gan("<default-week sun=\"0\" mon=\"0\" tue=\"0\" wed=\"0\" thu=\"0\" fri=\"1\" sat=\"1\"/>",
+                          "<date year=\"\" month=\"12\" date=\"25\" type=\"HOLIDAY\"><![CDATA[Christmas]]></date>")
+        << QStringLiteral("Su 8:00-12:00,13:00-17:00, Mo 8:00-12:00,13:00-17:00, Tu 8:00-12:00,13:00-17:00, "
+                          "We 8:00-12:00,13:00-17:00, Th 8:00-12:00,13:00-17:00, Fr off, Sa off")
+        << QDate(2031, 12, 25) << QStringLiteral("off") << QString() << 0;
+    QTest::newRow("gan: a dated working day")
+        << "c.gan" << gan("<default-week sun=\"1\" mon=\"0\" tue=\"0\" wed=\"0\" thu=\"0\" fri=\"0\" sat=\"1\"/>",
+                          "<date year=\"2024\" month=\"6\" date=\"1\" type=\"WORKING_DAY\"/>")
+        << FiveDays << QDate(2024, 6, 1) << QStringLiteral("8:00-12:00,13:00-17:00") << QString() << 0;
+    QTest::newRow("gan: a day type that does not exist")
+        << "c.gan" << gan("<default-week sun=\"7\"/>", "") << QString() << QDate() << QString()
+        << QStringLiteral("sun") << 4;
+    QTest::newRow("gan: a date that does not exist")
+        << "c.gan" << gan("", "<date year=\"2023\" month=\"2\" date=\"30\" type=\"HOLIDAY\"/>") << QString() << QDate()
+        << QString() << QStringLiteral("a date that does not exist") << 6;
 }
 
-void TestOtherCalendars::xerCalendarData()
+void TestOtherCalendars::calendarData()
 {
-    QFETCH(QByteArray, data);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
     QFETCH(QString, week);
+    QFETCH(QDate, date);
+    QFETCH(QString, onDate);
     QFETCH(QString, problem);
-    QFETCH(QString, exception);
+    QFETCH(int, line);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString path = temporary.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
     try {
-        const Project project = XerReader::read(xer(data), QStringLiteral("calendar.xer"));
+        const Project project = PlanFileReader::read(path);
         QVERIFY2(!week.isEmpty(), "bad calendar data was read");
-        QCOMPARE(weekText(project.projectCalendar().days), week);
-        QCOMPARE(project.task(0).calendarUid, -1); // the project's own
-        const CalendarException *found = exceptionOn(project.projectCalendar(), QDate(2023, 3, 15));
-        QCOMPARE(found ? periodsText(found->periods) : QString(), exception);
+        const Calendar calendar = project.projectCalendar();
+        QCOMPARE(weekText(calendar.days), week);
+        const CalendarException *found = exceptionOn(calendar, date);
+        QCOMPARE(!found ? QString() : found->working ? periodsText(found->periods) : QStringLiteral("off"), onDate);
+        // The project's calendar is every task's.
+        for (const Task &task : project.tasks())
+            QCOMPARE(task.calendarUid, -1);
     } catch (const PlanFileError &error) {
         QVERIFY2(week.isEmpty(), qPrintable(error.description()));
-        QCOMPARE(error.fileName(), QStringLiteral("calendar.xer"));
-        QCOMPARE(error.place(), QStringLiteral("line 7"));
-        QVERIFY2(error.reason().contains(problem), qPrintable(error.reason()));
+        QCOMPARE(error.fileName(), path);
+        QVERIFY2(error.place().startsWith(QStringLiteral("line %1").arg(line)), qPrintable(error.description()));
+        QVERIFY2(error.reason().contains(problem), qPrintable(error.description()));
     }
 }
 
