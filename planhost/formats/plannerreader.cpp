@@ -43,6 +43,7 @@ double minutesIn(const Intervals &intervals, double from = 0, double to = 24 * 6
 // One <calendar> of the file; a calendar inside another derives from it.
 struct FileCalendar
 {
+    QString name;
     int parent = -1;
     int week[8] = {-1, -1, -1, -1, -1, -1, -1, -1}; // day type by Qt's day of week, -1 unset
     QHash<int, Intervals> intervalsOfDayType;
@@ -157,6 +158,9 @@ private:
     int dayType(const pugi::xml_node &node, const char *name) const;
     void readCalendars(const pugi::xml_node &root);
     void readCalendar(const pugi::xml_node &node, int parent);
+    void checkDayType(const pugi::xml_node &node, const char *name, int type) const;
+    void setModelCalendars(int projectCalendar);
+    Calendar modelCalendar(int index) const;
     void readTasks(const pugi::xml_node &tasks);
     void readTask(const pugi::xml_node &node, int level);
     void readConstraint(const pugi::xml_node &node, Task &task) const;
@@ -168,6 +172,7 @@ private:
     PlanBuilder m_builder{{PlanBuilder::DuplicateUids::Refuse, PlanBuilder::SelfLinks::Keep}};
     QList<FileCalendar> m_calendars;
     QHash<int, int> m_calendarOfId;
+    QHash<int, QString> m_dayTypeNames; // the file's <day-type>s
     WorkingTime m_workingTime;
     QHash<int, int> m_resourceUidOfId;
     QHash<int, pugi::xml_node> m_taskNodeOfUid;
@@ -223,9 +228,12 @@ void Reading::readCalendar(const pugi::xml_node &node, int parent)
         m_xml.damaged(node, QStringLiteral("two calendars have id %1").arg(id));
     FileCalendar calendar;
     calendar.parent = parent;
+    calendar.name = m_xml.attribute(node, "name");
     if (const pugi::xml_node week = node.child("default-week")) {
-        for (int day = 1; day <= 7; ++day)
+        for (int day = 1; day <= 7; ++day) {
             calendar.week[day] = dayType(week, weekdays[day - 1]);
+            checkDayType(week, weekdays[day - 1], calendar.week[day]);
+        }
     }
     for (const pugi::xml_node &type : node.child("overridden-day-types").children("overridden-day-type")) {
         Intervals intervals;
@@ -243,7 +251,9 @@ void Reading::readCalendar(const pugi::xml_node &node, int parent)
         const QDate date = QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyyMMdd"));
         if (!date.isValid())
             m_xml.badValue(day, "date", "a date such as 20040701");
-        calendar.dayTypeOfDate.insert(date, dayType(day, "id"));
+        const int type = dayType(day, "id");
+        checkDayType(day, "id", type);
+        calendar.dayTypeOfDate.insert(date, type);
     }
     m_calendarOfId.insert(id, int(m_calendars.size()));
     m_calendars.append(calendar);
@@ -251,6 +261,8 @@ void Reading::readCalendar(const pugi::xml_node &node, int parent)
 
 void Reading::readCalendars(const pugi::xml_node &root)
 {
+    for (const pugi::xml_node &type : root.child("calendars").child("day-types").children("day-type"))
+        m_dayTypeNames.insert(dayType(type, "id"), m_xml.attribute(type, "name"));
     // Derived calendars sit inside their base; walked without recursion.
     QList<std::pair<pugi::xml_node, int>> pending;
     for (const pugi::xml_node &node : root.child("calendars").children("calendar"))
@@ -266,6 +278,84 @@ void Reading::readCalendars(const pugi::xml_node &root)
         return;
     const int projectCalendar = m_calendarOfId.value(m_xml.integer(root, "calendar", -1), 0);
     m_workingTime.build(m_calendars, projectCalendar);
+    setModelCalendars(projectCalendar);
+}
+
+void Reading::checkDayType(const pugi::xml_node &node, const char *name, int type) const
+{
+    // Unset, or one of Planner's own, or one the file declares.
+    if (type < 0 || type == WorkingDayType || type == NonWorkingDayType || type == UseBaseDayType
+        || m_dayTypeNames.contains(type))
+        return;
+    m_xml.damaged(node, QStringLiteral("%1 names day type %2, which the file does not declare")
+                            .arg(QString::fromLatin1(name))
+                            .arg(type));
+}
+
+Calendar Reading::modelCalendar(int index) const
+{
+    // The calendars are numbered from 1 in file order; a derived calendar
+    // inherits the days it leaves to its base.
+    const FileCalendar &file = m_calendars[index];
+    Calendar calendar;
+    calendar.uid = index + 1;
+    calendar.name = file.name;
+    calendar.baseUid = file.parent < 0 ? -1 : file.parent + 1;
+    // Planner's day type 0 works from 8:00 to 17:00 with an hour's break
+    // unless a calendar of the chain gives it other intervals.
+    const auto intervalsOf = [&](int type) -> Intervals {
+        for (int at = index; at >= 0; at = m_calendars[at].parent) {
+            const auto own = m_calendars[at].intervalsOfDayType.constFind(type);
+            if (own != m_calendars[at].intervalsOfDayType.constEnd())
+                return *own;
+        }
+        return type == WorkingDayType ? DefaultWorkingDay : Intervals();
+    };
+    const auto periodsOf = [&](int type) {
+        QList<WorkingPeriod> periods;
+        for (const auto &[start, end] : intervalsOf(type)) {
+            if (end > start)
+                periods << WorkingPeriod{int(start), int(end)};
+        }
+        return periods;
+    };
+    for (int day = 1; day <= 7; ++day) {
+        int type = file.week[day];
+        if (type < 0 || type == UseBaseDayType) {
+            if (!calendar.isBase())
+                continue; // inherited
+            // A base calendar without a type for the day: Monday to Friday work.
+            type = day <= 5 ? WorkingDayType : NonWorkingDayType;
+        }
+        const QList<WorkingPeriod> periods = periodsOf(type);
+        calendar.days[day % 7] = periods.isEmpty() ? CalendarDay::nonWorking() : CalendarDay::working(periods);
+    }
+    QList<QDate> dates = file.dayTypeOfDate.keys();
+    std::sort(dates.begin(), dates.end());
+    for (const QDate &date : std::as_const(dates)) {
+        const int type = file.dayTypeOfDate.value(date);
+        if (type == UseBaseDayType)
+            continue;
+        CalendarException exception;
+        exception.name = m_dayTypeNames.value(type);
+        exception.from = date;
+        exception.to = date;
+        exception.periods = periodsOf(type);
+        exception.working = !exception.periods.isEmpty();
+        calendar.exceptions << exception;
+    }
+    return calendar;
+}
+
+void Reading::setModelCalendars(int projectCalendar)
+{
+    QList<Calendar> calendars;
+    calendars.reserve(m_calendars.size());
+    for (int index = 0; index < m_calendars.size(); ++index)
+        calendars << modelCalendar(index);
+    Project &project = m_builder.project();
+    project.setCalendars(calendars);
+    project.setCalendarUid(projectCalendar + 1);
 }
 
 void Reading::readConstraint(const pugi::xml_node &node, Task &task) const
@@ -382,6 +472,10 @@ void Reading::readResources(const pugi::xml_node &resources)
         resource.uid = int(m_resourceUidOfId.size()) + 1;
         resource.id = resource.uid;
         resource.name = m_xml.attribute(node, "name");
+        // A calendar the file does not hold leaves the resource on the project's.
+        const auto calendar = m_calendarOfId.constFind(m_xml.integer(node, "calendar", -1));
+        if (calendar != m_calendarOfId.constEnd())
+            resource.calendarUid = *calendar + 1;
         m_resourceUidOfId.insert(fileId, resource.uid);
         m_builder.project().appendResource(resource);
     }

@@ -85,6 +85,22 @@ QByteArray gan(const QByteArray &week, const QByteArray &dates)
            + "\n</calendars>\n<tasks><task id=\"1\" name=\"A\" start=\"2024-05-27\" duration=\"2\"/></tasks>\n</project>\n";
 }
 
+// A Planner file with the given calendars; the project's is calendar 1, the
+// resource's calendar 2.
+QByteArray planner(const QByteArray &calendars)
+{
+    return "<?xml version=\"1.0\"?>\n"
+           "<project name=\"P\" project-start=\"20240527T000000Z\" mrproject-version=\"2\" calendar=\"1\">\n"
+           "<calendars><day-types><day-type id=\"0\" name=\"Working\"/><day-type id=\"1\" name=\"Nonworking\"/>"
+           "<day-type id=\"2\" name=\"Use base\"/><day-type id=\"3\" name=\"Short day\"/></day-types>\n"
+           + calendars
+           + "\n</calendars>\n<tasks><task id=\"1\" name=\"A\" start=\"20240527T080000Z\" end=\"20240528T170000Z\" "
+             "work=\"57600\" type=\"normal\" scheduling=\"fixed-work\"/></tasks>\n"
+             "<resources><resource id=\"1\" name=\"R\" type=\"1\" units=\"0\" calendar=\"2\"/></resources>\n</project>\n";
+}
+
+const QByteArray PlannerWeek = "<default-week mon=\"0\" tue=\"0\" wed=\"0\" thu=\"0\" fri=\"0\" sat=\"1\" sun=\"1\"/>";
+
 } // namespace
 
 class TestOtherCalendars : public QObject
@@ -122,6 +138,9 @@ void TestOtherCalendars::projectCalendarAsTheFileStatesIt_data()
     // No PROJECT clndr_id: the calendar P6 marks as default.
     QTest::newRow("resource-rates-test.xer")
         << "resource-rates-test.xer" << "Standard 5 Day Workweek" << FiveDays << QDate() << QDate(2000, 4, 26);
+    // Planner: Saturday and Sunday off, 8:00-12:00 and 13:00-17:00 on day type 0.
+    QTest::newRow("kitchen.planner") << "kitchen.planner" << "Default" << FiveDays << QDate() << QDate(2004, 1, 6);
+    QTest::newRow("sample-1.planner") << "sample-1.planner" << "Default" << FiveDays << QDate() << QDate(2004, 7, 1);
     // GanttProject: Saturday and Sunday are weekends, 2006-02-14 a holiday.
     QTest::newRow("HouseBuildingSample.gan")
         << "HouseBuildingSample.gan" << "default" << FiveDays << QDate(2006, 2, 14) << QDate(2006, 2, 13);
@@ -219,6 +238,32 @@ void TestOtherCalendars::calendarData_data()
         << QStringLiteral("expected") << 7;
     QTest::newRow("xer: nested without end")
         << "c.xer" << xer(QByteArray(100000, '(')) << QString() << QDate() << QString() << QStringLiteral("cannot be read") << 7;
+
+    QTest::newRow("planner: own hours, a short day and a day off")
+        << "c.planner"
+        << planner("<calendar id=\"1\" name=\"Office\">" + PlannerWeek
+                   + "<overridden-day-types><overridden-day-type id=\"0\"><interval start=\"0700\" end=\"1500\"/>"
+                     "</overridden-day-type><overridden-day-type id=\"3\"><interval start=\"0900\" end=\"1200\"/>"
+                     "</overridden-day-type></overridden-day-types>"
+                     "<days><day date=\"20240529\" type=\"day-type\" id=\"3\"/><day date=\"20240530\" type=\"day-type\" id=\"1\"/></days>"
+                     "<calendar id=\"2\" name=\"Part time\"><default-week mon=\"2\" tue=\"2\" wed=\"1\" thu=\"2\" fri=\"2\" sat=\"2\" sun=\"2\"/>"
+                     "</calendar></calendar>")
+        << QStringLiteral("Su off, Mo 7:00-15:00, Tu 7:00-15:00, We 7:00-15:00, Th 7:00-15:00, Fr 7:00-15:00, Sa off")
+        << QDate(2024, 5, 29) << QStringLiteral("9:00-12:00") << QString() << 0;
+    QTest::newRow("planner: a day off")
+        << "c.planner" << planner("<calendar id=\"1\" name=\"Office\">" + PlannerWeek + "<days><day date=\"20240530\" type=\"day-type\" id=\"1\"/></days></calendar>")
+        << FiveDays << QDate(2024, 5, 30) << QStringLiteral("off") << QString() << 0;
+    QTest::newRow("planner: a day type that does not exist")
+        << "c.planner" << planner("<calendar id=\"1\" name=\"Office\"><default-week mon=\"7\"/></calendar>") << QString()
+        << QDate() << QString() << QStringLiteral("mon names day type 7") << 4;
+    QTest::newRow("planner: ends before it starts")
+        << "c.planner"
+        << planner("<calendar id=\"1\" name=\"Office\"><overridden-day-types><overridden-day-type id=\"0\">"
+                   "<interval start=\"1700\" end=\"0800\"/></overridden-day-type></overridden-day-types></calendar>")
+        << QString() << QDate() << QString() << QStringLiteral("ends before it starts") << 4;
+    QTest::newRow("planner: a date that does not exist")
+        << "c.planner" << planner("<calendar id=\"1\" name=\"Office\"><days><day date=\"20230230\" type=\"day-type\" id=\"1\"/></days></calendar>")
+        << QString() << QDate() << QString() << QStringLiteral("date") << 4;
 
     QTest::newRow("gan: weekends and a yearly holiday")
         << "c.gan" << gan("<default-week sun=\"0\" mon=\"0\" tue=\"0\" wed=\"0\" thu=\"0\" fri=\"1\" sat=\"1\"/>",
