@@ -133,6 +133,9 @@ private:
     [[noreturn]] void badValue(const pugi::xml_node &node, const char *name, const char *expected) const;
 
     void readSettings(const pugi::xml_node &project);
+    void readCalendars(const pugi::xml_node &project);
+    Calendar readCalendar(const pugi::xml_node &element) const;
+    QList<WorkingPeriod> readIntervals(const pugi::xml_node &owner) const;
     void readResources(const pugi::xml_node &project);
     void readTasks(const pugi::xml_node &project);
     Task taskFromElement(const pugi::xml_node &element);
@@ -151,6 +154,7 @@ private:
     QHash<QString, int> m_uidOfTask;
     QHash<int, QString> m_nameOfUid;
     QHash<QString, int> m_resourceUid;
+    QHash<QString, int> m_calendarUid; // calendar id to UID
     // Requests inside 0.6 tasks, by task UID: resource id and units.
     QList<std::tuple<int, QString, double>> m_taskRequests;
 };
@@ -354,14 +358,146 @@ void Reading::readSettings(const pugi::xml_node &project)
     model.setWorkTime(workTime);
 }
 
+QList<WorkingPeriod> Reading::readIntervals(const pugi::xml_node &owner) const
+{
+    // 0.6 writes <interval>, 0.7 <time-interval>: a start of the clock and
+    // a length in milliseconds.
+    QList<WorkingPeriod> periods;
+    for (const pugi::xml_node &interval : owner.children()) {
+        if (!is(interval, "interval") && !is(interval, "time-interval"))
+            continue;
+        const QTime start = QTime::fromString(QString::fromLatin1(interval.attribute("start").value()).trimmed(), Qt::ISODate);
+        if (!start.isValid())
+            badValue(interval, "start", "a time such as 08:00:00");
+        const double length = number(interval, "length").value_or(0);
+        const double from = start.msecsSinceStartOfDay() / 60000.0;
+        const double to = from + length / 60000;
+        if (length <= 0)
+            damaged(interval, QStringLiteral("a working interval that ends before it starts (length %1 ms)").arg(length));
+        if (to > 24 * 60)
+            damaged(interval, QStringLiteral("a working interval that runs past the end of its day"));
+        periods << WorkingPeriod{int(std::lround(from)), int(std::lround(to))};
+    }
+    return periods;
+}
+
+Calendar Reading::readCalendar(const pugi::xml_node &element) const
+{
+    // Weekday states: 0 from the parent, 1 not working, 2 working during
+    // the intervals. Days count from Monday (0).
+    enum State { Undefined = 0, NonWorking = 1, Working = 2 };
+    Calendar calendar;
+    calendar.name = attribute(element, "name");
+    const auto dayOf = [&](const pugi::xml_node &node) {
+        const int state = int(number(node, "state").value_or(Undefined));
+        if (state < Undefined || state > Working)
+            badValue(node, "state", "a day state from 0 to 2");
+        CalendarDay day;
+        if (state == NonWorking) {
+            day = CalendarDay::nonWorking();
+        } else if (state == Working) {
+            const QList<WorkingPeriod> periods = readIntervals(node);
+            day = periods.isEmpty() ? CalendarDay::nonWorking() : CalendarDay::working(periods);
+        }
+        return day;
+    };
+    for (const pugi::xml_node &weekday : element.children("weekday")) {
+        const char *name = weekday.attribute("day-number") ? "day-number" : "day";
+        const std::optional<double> number = this->number(weekday, name);
+        if (!number || *number < 0 || *number > 6 || *number != std::floor(*number))
+            badValue(weekday, name, "a week day from 0 (Monday) to 6 (Sunday)");
+        calendar.days[(int(*number) + 1) % 7] = dayOf(weekday);
+    }
+    for (const pugi::xml_node &day : element.children("day")) {
+        const QString text = attribute(day, "date").trimmed();
+        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+        if (!date.isValid())
+            badValue(day, "date", "a date such as 2022-05-17");
+        const CalendarDay kind = dayOf(day);
+        if (kind.kind == CalendarDay::Kind::Inherited)
+            continue;
+        CalendarException exception;
+        exception.from = date;
+        exception.to = date;
+        exception.working = kind.kind == CalendarDay::Kind::Working;
+        exception.periods = kind.periods;
+        calendar.exceptions << exception;
+    }
+    return calendar;
+}
+
+void Reading::readCalendars(const pugi::xml_node &project)
+{
+    // 0.6 keeps calendars in the project, 0.7 in <calendars>; a derived
+    // calendar names its parent, or sits inside it. Walked without recursion.
+    QList<std::pair<pugi::xml_node, QString>> pending; // element and its enclosing calendar's id
+    for (const pugi::xml_node &element : project.children("calendar"))
+        pending.append({element, QString()});
+    for (const pugi::xml_node &element : project.child("calendars").children("calendar"))
+        pending.append({element, QString()});
+    QList<Calendar> calendars;
+    QList<QString> parentIds;
+    int defaultUid = -1;
+    for (qsizetype next = 0; next < pending.size(); ++next) {
+        const auto [element, enclosing] = pending[next];
+        const QString id = attribute(element, "id");
+        if (m_calendarUid.contains(id))
+            damaged(element, QStringLiteral("two calendars have the id \"%1\"").arg(id.left(40)));
+        Calendar calendar = readCalendar(element);
+        calendar.uid = int(calendars.size()) + 1;
+        m_calendarUid.insert(id, calendar.uid);
+        const QString parent = attribute(element, "parent");
+        parentIds << (parent.isEmpty() ? enclosing : parent);
+        if (defaultUid < 0 && attribute(element, "default") == QLatin1String("1"))
+            defaultUid = calendar.uid;
+        calendars << calendar;
+        for (const pugi::xml_node &child : element.children("calendar"))
+            pending.append({child, id});
+    }
+    // A parent the file does not hold, or a chain of parents that comes back
+    // round, leaves the calendar on its own.
+    for (Calendar &calendar : calendars) {
+        const int base = m_calendarUid.value(parentIds[calendar.uid - 1], -1);
+        calendar.baseUid = base == calendar.uid ? -1 : base;
+    }
+    for (Calendar &calendar : calendars) {
+        QSet<int> chain{calendar.uid};
+        for (int at = calendar.baseUid; at != -1; at = calendars[at - 1].baseUid) {
+            if (chain.contains(at)) {
+                calendar.baseUid = -1;
+                break;
+            }
+            chain.insert(at);
+        }
+    }
+    // A base calendar's days that the file leaves open are not working.
+    for (Calendar &calendar : calendars) {
+        for (CalendarDay &day : calendar.days) {
+            if (calendar.isBase() && day.kind == CalendarDay::Kind::Inherited)
+                day = CalendarDay::nonWorking();
+        }
+    }
+    if (calendars.isEmpty())
+        return;
+    Project &model = m_builder.project();
+    model.setCalendars(calendars);
+    model.setCalendarUid(defaultUid);
+}
+
 void Reading::readResources(const pugi::xml_node &project)
 {
     // 0.6 keeps resources in their groups, 0.7 in one list.
     Project &model = m_builder.project();
     const auto add = [&](const pugi::xml_node &resource) {
         const QString name = attribute(resource, "name").trimmed();
-        if (!name.isEmpty())
-            m_resourceUid.insert(attribute(resource, "id"), model.resourceUidForName(name));
+        if (name.isEmpty())
+            return;
+        const int uid = model.resourceUidForName(name);
+        m_resourceUid.insert(attribute(resource, "id"), uid);
+        // A calendar the file does not hold leaves the resource on the project's.
+        const auto calendar = m_calendarUid.constFind(attribute(resource, "calendar-id"));
+        if (calendar != m_calendarUid.constEnd())
+            model.setResourceCalendarUid(uid, *calendar);
     };
     for (const pugi::xml_node &group : project.children("resource-group")) {
         for (const pugi::xml_node &resource : group.children("resource"))
@@ -561,6 +697,7 @@ Project Reading::run()
     if (!project)
         fail(Kind::Damaged, offsetOf(m_document.document_element()), QStringLiteral("the document holds no <project>"));
     readSettings(project);
+    readCalendars(project);
     readResources(project);
     readTasks(project);
     readRequests(project);

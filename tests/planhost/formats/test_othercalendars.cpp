@@ -101,6 +101,26 @@ QByteArray planner(const QByteArray &calendars)
 
 const QByteArray PlannerWeek = "<default-week mon=\"0\" tue=\"0\" wed=\"0\" thu=\"0\" fri=\"0\" sat=\"1\" sun=\"1\"/>";
 
+// A plain Calligra Plan document with the given calendars; its resource
+// works on the calendar with id "part".
+QByteArray calligraPlan(const QByteArray &calendars)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plan>\n"
+           "<plan version=\"0.7.0\" mime=\"application/x-vnd.kde.plan\">\n <project name=\"P\" id=\"p\">\n<calendars>\n"
+           + calendars
+           + "\n</calendars>\n<resources><resource id=\"r\" name=\"R\" calendar-id=\"part\"/></resources>\n"
+             "<tasks><task id=\"a\" name=\"A\"/></tasks>\n </project>\n</plan>\n";
+}
+
+QByteArray calligraWeek(const QByteArray &start, const QByteArray &length)
+{
+    QByteArray week;
+    for (int day = 0; day < 5; ++day)
+        week += "<weekday day-number=\"" + QByteArray::number(day) + "\" state=\"2\"><time-interval start=\"" + start
+                + "\" length=\"" + length + "\"/></weekday>";
+    return week + "<weekday day-number=\"5\" state=\"1\"/><weekday day-number=\"6\" state=\"1\"/>";
+}
+
 } // namespace
 
 class TestOtherCalendars : public QObject
@@ -115,6 +135,8 @@ private slots:
     void saveAsKeepsTheCalendars();
     void calendarData_data();
     void calendarData();
+    void derivedCalendars_data();
+    void derivedCalendars();
 };
 
 void TestOtherCalendars::initTestCase()
@@ -141,6 +163,15 @@ void TestOtherCalendars::projectCalendarAsTheFileStatesIt_data()
     // Planner: Saturday and Sunday off, 8:00-12:00 and 13:00-17:00 on day type 0.
     QTest::newRow("kitchen.planner") << "kitchen.planner" << "Default" << FiveDays << QDate() << QDate(2004, 1, 6);
     QTest::newRow("sample-1.planner") << "sample-1.planner" << "Default" << FiveDays << QDate() << QDate(2004, 7, 1);
+    // Calligra Plan: Saturday and Sunday off, one interval of 8 hours on the other days.
+    const QString eightToFour = QStringLiteral("Su off, Mo 8:00-16:00, Tu 8:00-16:00, We 8:00-16:00, Th 8:00-16:00, Fr 8:00-16:00, Sa off");
+    QTest::newRow("test1.plan") << "test1.plan" << "Base" << eightToFour << QDate() << QDate(2011, 9, 16);
+    QTest::newRow("startnotearlier.plan")
+        << "startnotearlier.plan" << "Base"
+        << QStringLiteral("Su off, Mo 4:00-12:00, Tu 4:00-12:00, We 4:00-12:00, Th 4:00-12:00, Fr 4:00-12:00, Sa off") << QDate()
+        << QDate(2011, 9, 19);
+    QTest::newRow("Project 1.plan") << "Project 1.plan" << "Base" << eightToFour << QDate() << QDate(2022, 5, 17);
+    QTest::newRow("Workpackage_v07.plan") << "Workpackage_v07.plan" << "Base" << eightToFour << QDate() << QDate(2022, 3, 24);
     // GanttProject: Saturday and Sunday are weekends, 2006-02-14 a holiday.
     QTest::newRow("HouseBuildingSample.gan")
         << "HouseBuildingSample.gan" << "default" << FiveDays << QDate(2006, 2, 14) << QDate(2006, 2, 13);
@@ -265,6 +296,29 @@ void TestOtherCalendars::calendarData_data()
         << "c.planner" << planner("<calendar id=\"1\" name=\"Office\"><days><day date=\"20230230\" type=\"day-type\" id=\"1\"/></days></calendar>")
         << QString() << QDate() << QString() << QStringLiteral("date") << 4;
 
+    QTest::newRow("plan: own hours, a day off and a derived calendar")
+        << "c.plan"
+        << calligraPlan("<calendar id=\"base\" name=\"Office\" default=\"1\">" + calligraWeek("07:30:00", "27000000")
+                        + "<day date=\"2024-05-29\" state=\"1\"/></calendar>"
+                          "<calendar id=\"part\" name=\"Part time\" parent=\"base\"><weekday day-number=\"2\" state=\"1\"/></calendar>")
+        << QStringLiteral("Su off, Mo 7:30-15:00, Tu 7:30-15:00, We 7:30-15:00, Th 7:30-15:00, Fr 7:30-15:00, Sa off")
+        << QDate(2024, 5, 29) << QStringLiteral("off") << QString() << 0;
+    QTest::newRow("plan: a worked Saturday")
+        << "c.plan"
+        << calligraPlan("<calendar id=\"base\" name=\"Office\" default=\"1\">" + calligraWeek("08:00:00", "28800000")
+                        + "<day date=\"2024-06-01\" state=\"2\"><time-interval start=\"09:00:00\" length=\"7200000\"/></day></calendar>")
+        << QStringLiteral("Su off, Mo 8:00-16:00, Tu 8:00-16:00, We 8:00-16:00, Th 8:00-16:00, Fr 8:00-16:00, Sa off")
+        << QDate(2024, 6, 1) << QStringLiteral("9:00-11:00") << QString() << 0;
+    QTest::newRow("plan: ends before it starts")
+        << "c.plan" << calligraPlan("<calendar id=\"base\" name=\"Office\">" + calligraWeek("08:00:00", "-3600000") + "</calendar>")
+        << QString() << QDate() << QString() << QStringLiteral("ends before it starts") << 6;
+    QTest::newRow("plan: a day state that does not exist")
+        << "c.plan" << calligraPlan("<calendar id=\"base\" name=\"Office\"><weekday day-number=\"0\" state=\"5\"/></calendar>")
+        << QString() << QDate() << QString() << QStringLiteral("a day state") << 6;
+    QTest::newRow("plan: a date that does not exist")
+        << "c.plan" << calligraPlan("<calendar id=\"base\" name=\"Office\"><day date=\"2023-02-30\" state=\"1\"/></calendar>")
+        << QString() << QDate() << QString() << QStringLiteral("a date such as") << 6;
+
     QTest::newRow("gan: weekends and a yearly holiday")
         << "c.gan" << gan("<default-week sun=\"0\" mon=\"0\" tue=\"0\" wed=\"0\" thu=\"0\" fri=\"1\" sat=\"1\"/>",
                           "<date year=\"\" month=\"12\" date=\"25\" type=\"HOLIDAY\"><![CDATA[Christmas]]></date>")
@@ -314,6 +368,66 @@ void TestOtherCalendars::calendarData()
         QVERIFY2(error.place().startsWith(QStringLiteral("line %1").arg(line)), qPrintable(error.description()));
         QVERIFY2(error.reason().contains(problem), qPrintable(error.description()));
     }
+}
+
+void TestOtherCalendars::derivedCalendars_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("taskCalendar"); // the first task's own calendar, if any
+    // Each file has "Part time", derived from the project's calendar with
+    // Wednesday off, and gives it to its resource R.
+    const QByteArray xerPlan = "ERMHDR\t19.12\t2024-03-01\tProject\tadmin\n"
+                               "%T\tPROJECT\n%F\tproj_id\tproj_short_name\tclndr_id\n%R\t1\tP\t7\n"
+                               "%T\tCALENDAR\n%F\tclndr_id\tdefault_flag\tclndr_name\tbase_clndr_id\tproj_id\tclndr_data\n"
+                               "%R\t7\tN\tWeek\t\t\t\n"
+                               "%R\t8\tN\tPart time\t7\t\t(0||CalendarData()((0||DaysOfWeek()((0||4()())))))\n"
+                               "%R\t9\tN\tOther project's\t\t2\t\n"
+                               "%T\tTASK\n%F\ttask_id\tproj_id\twbs_id\ttask_name\tclndr_id\n%R\t1\t1\t\tA\t8\n"
+                               "%T\tRSRC\n%F\trsrc_id\trsrc_name\tclndr_id\n%R\t1\tR\t8\n%E\n";
+    QTest::newRow("xer") << "d.xer" << xerPlan << "Part time";
+    QTest::newRow("planner")
+        << "d.planner"
+        << planner("<calendar id=\"1\" name=\"Office\">" + PlannerWeek
+                   + "<calendar id=\"2\" name=\"Part time\"><default-week mon=\"2\" tue=\"2\" wed=\"1\" thu=\"2\" fri=\"2\" sat=\"2\" sun=\"2\"/>"
+                     "</calendar></calendar>")
+        << QString();
+    QTest::newRow("plan")
+        << "d.plan"
+        << calligraPlan("<calendar id=\"base\" name=\"Office\" default=\"1\">" + calligraWeek("08:00:00", "28800000")
+                        + "</calendar><calendar id=\"part\" name=\"Part time\" parent=\"base\"><weekday day-number=\"2\" state=\"1\"/></calendar>")
+        << QString();
+}
+
+void TestOtherCalendars::derivedCalendars()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, taskCalendar);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString path = temporary.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+    const Project project = PlanFileReader::read(path);
+    QCOMPARE(project.calendars().size(), 2);
+    const Calendar &base = project.calendars()[0];
+    const Calendar &derived = project.calendars()[1];
+    QCOMPARE(project.projectCalendar().uid, base.uid);
+    QVERIFY(base.isBase());
+    QCOMPARE(derived.name, QStringLiteral("Part time"));
+    QCOMPARE(derived.baseUid, base.uid);
+    QCOMPARE(weekText(derived.days), QStringLiteral("Su base, Mo base, Tu base, We off, Th base, Fr base, Sa base"));
+    const Resource *resource = nullptr;
+    for (const Resource &each : project.resources()) {
+        if (each.name == QLatin1String("R"))
+            resource = &each;
+    }
+    QVERIFY(resource);
+    QCOMPARE(resource->calendarUid, derived.uid);
+    const Calendar *own = project.calendarByUid(project.task(0).calendarUid);
+    QCOMPARE(own ? own->name : QString(), taskCalendar);
 }
 
 QTEST_GUILESS_MAIN(TestOtherCalendars)
