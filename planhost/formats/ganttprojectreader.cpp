@@ -212,8 +212,9 @@ Calendar Reading::modelCalendar() const
                                      : CalendarDay::working(CalendarDay::standardPeriods());
     }
     calendar.exceptions = m_datedDays.values();
-    // Yearly days recur for a century from the year the plan starts.
-    const int firstYear = m_firstStart.isValid() ? m_firstStart.date().year() : QDate::currentDate().year();
+    // Yearly days recur for a century from the year the plan starts (a plan
+    // without dated tasks has no year of its own: 2000).
+    const int firstYear = m_firstStart.isValid() ? m_firstStart.date().year() : 2000;
     for (CalendarException exception : m_yearlyDays) {
         exception.from = QDate(firstYear, 1, 1);
         exception.to = QDate(firstYear + 99, 12, 31);
