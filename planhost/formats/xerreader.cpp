@@ -461,6 +461,7 @@ void Reading::readCalendars(QByteArrayView projectCalendarId)
     // other projects' calendars are left out. Bases are known before any
     // calendar's data is read, as a derived calendar inherits what it leaves out.
     QList<int> rows;
+    QList<int> order;       // the calendars in file order
     QHash<int, int> baseOf; // calendar to its base, -1 for none
     for (int row = 0; row < calendars->rowCount(); ++row) {
         if (!calendars->value(row, projectColumn).isEmpty() && id(*calendars, row, projectColumn, "proj_id") != m_projectId)
@@ -474,14 +475,15 @@ void Reading::readCalendars(QByteArrayView projectCalendarId)
         const qint64 base = calendars->value(row, baseColumn).isEmpty() ? -1 : id(*calendars, row, baseColumn, "base_clndr_id");
         baseOf.insert(int(calendarId), base >= 0 && base <= INT_MAX && base != calendarId ? int(base) : -1);
         rows << row;
+        order << int(calendarId);
     }
     // A base that is not in the plan, or whose chain of bases comes back
-    // round, leaves the calendar on its own.
-    for (auto entry = baseOf.begin(); entry != baseOf.end(); ++entry) {
-        QSet<int> chain{entry.key()};
-        for (int base = entry.value(); base != -1; base = baseOf.value(base, -1)) {
+    // round, leaves the calendar on its own; the first in the file breaks a circle.
+    for (const int calendarId : std::as_const(order)) {
+        QSet<int> chain{calendarId};
+        for (int base = baseOf.value(calendarId); base != -1; base = baseOf.value(base, -1)) {
             if (!baseOf.contains(base) || chain.contains(base)) {
-                entry.value() = -1;
+                baseOf[calendarId] = -1;
                 break;
             }
             chain.insert(base);
