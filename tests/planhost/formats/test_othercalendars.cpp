@@ -1,7 +1,8 @@
 // The calendars of plans from other programs: each real file's project
 // calendar has the week and the days off the file states, planhost
-// --save-as writes them to Project XML and a reading of that keeps them,
-// and bad calendar data is refused naming the file and the place.
+// --save-as writes them to Project XML and a reading of that keeps them;
+// small files of each format show derived calendars, resources' and tasks'
+// calendars, and bad calendar data refused naming the file and the place.
 #include "mspdireader.h"
 #include "planfileerror.h"
 #include "planfilereader.h"
@@ -128,7 +129,6 @@ class TestOtherCalendars : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void projectCalendarAsTheFileStatesIt_data();
     void projectCalendarAsTheFileStatesIt();
     void saveAsKeepsTheCalendars_data();
@@ -138,12 +138,6 @@ private slots:
     void derivedCalendars_data();
     void derivedCalendars();
 };
-
-void TestOtherCalendars::initTestCase()
-{
-    if (othersDir().isEmpty())
-        QSKIP("The other programs' plan files (../shared/others) are not beside the project.");
-}
 
 void TestOtherCalendars::projectCalendarAsTheFileStatesIt_data()
 {
@@ -184,6 +178,8 @@ void TestOtherCalendars::projectCalendarAsTheFileStatesIt()
     QFETCH(QString, week);
     QFETCH(QDate, dayOff);
     QFETCH(QDate, workingDay);
+    if (othersDir().isEmpty())
+        QSKIP("The other programs' plan files (../shared/others) are not beside the project.");
     const Project project = PlanFileReader::read(othersDir() + u'/' + file);
     QVERIFY2(!project.calendars().isEmpty(), qPrintable(file));
     const Calendar own = project.projectCalendar();
@@ -210,6 +206,8 @@ void TestOtherCalendars::saveAsKeepsTheCalendars_data()
 void TestOtherCalendars::saveAsKeepsTheCalendars()
 {
     QFETCH(QString, file);
+    if (othersDir().isEmpty())
+        QSKIP("The other programs' plan files (../shared/others) are not beside the project.");
     QTemporaryDir temporary;
     QVERIFY(temporary.isValid());
     const QString saved = temporary.filePath(QStringLiteral("saved.xml"));
