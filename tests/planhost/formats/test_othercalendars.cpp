@@ -3,7 +3,6 @@
 // --save-as writes them to Project XML and a reading of that keeps them;
 // small files of each format show derived calendars, resources' and tasks'
 // calendars, and bad calendar data refused naming the file and the place.
-#include "mspdireader.h"
 #include "planfileerror.h"
 #include "planfilereader.h"
 #include "testsupport.h"
