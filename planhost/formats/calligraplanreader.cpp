@@ -5,6 +5,7 @@
 #include "linkcircles.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
+#include "workingperiods.h"
 #include "xmlsource.h"
 #include "textposition.h"
 #include "utf8check.h"
@@ -376,9 +377,12 @@ QList<WorkingPeriod> Reading::readIntervals(const pugi::xml_node &owner) const
             damaged(interval, QStringLiteral("a working interval that ends before it starts (length %1 ms)").arg(length));
         if (to > 24 * 60)
             damaged(interval, QStringLiteral("a working interval that runs past the end of its day"));
-        periods << WorkingPeriod{int(std::lround(from)), int(std::lround(to))};
+        // Calendars count whole minutes: a period of less than one is none.
+        const WorkingPeriod period{int(std::lround(from)), int(std::lround(to))};
+        if (period.to > period.from)
+            periods << period;
     }
-    return periods;
+    return WorkingPeriods::merged(periods);
 }
 
 Calendar Reading::readCalendar(const pugi::xml_node &element) const

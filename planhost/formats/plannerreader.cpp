@@ -2,6 +2,7 @@
 
 #include "linkcycles.h"
 #include "planbuilder.h"
+#include "workingperiods.h"
 #include "xmlsource.h"
 
 #include <QHash>
@@ -317,7 +318,7 @@ Calendar Reading::modelCalendar(int index) const
             if (end > start)
                 periods << WorkingPeriod{int(start), int(end)};
         }
-        return periods;
+        return WorkingPeriods::merged(periods);
     };
     for (int day = 1; day <= 7; ++day) {
         int type = file.week[day];

@@ -1,5 +1,7 @@
 #include "xercalendardata.h"
 
+#include "workingperiods.h"
+
 #include <QList>
 #include <charconv>
 #include <cstring>
@@ -180,6 +182,7 @@ QString periods(const Node &owner, const QString &where, QList<WorkingPeriod> *r
                 .arg(where, QString::fromLatin1(finishText), QString::fromLatin1(startText));
         *result << WorkingPeriod{start, finish};
     }
+    *result = WorkingPeriods::merged(*result);
     return {};
 }
 

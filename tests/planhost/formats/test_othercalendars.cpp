@@ -250,6 +250,11 @@ void TestOtherCalendars::calendarData_data()
         << "c.xer" << xer("(0||CalendarData()((0||DaysOfWeek()(" + days + "))(0||Exceptions()((0||0(d|45000)((0||0(s|9:00|f|00:00)())))))))")
         << QStringLiteral("Su off, Mo 8:00-12:00, Tu off, We off, Th off, Fr off, Sa off") << QDate(2023, 3, 15)
         << QStringLiteral("9:00-24:00") << QString() << 0;
+    // Project XML keeps a day's periods in order and apart: overlapping ones join.
+    QTest::newRow("xer: periods out of order and overlapping")
+        << "c.xer" << xer("(0||CalendarData()((0||DaysOfWeek()((0||2()((0||0(s|13:00|f|17:00)())(0||1(s|08:00|f|14:00)())(0||2(s|06:00|f|07:00)())))))))")
+        << QStringLiteral("Su off, Mo 6:00-7:00,8:00-17:00, Tu off, We off, Th off, Fr off, Sa off") << QDate(2023, 3, 15)
+        << QString() << QString() << 0;
     QTest::newRow("xer: no data, the standard week")
         << "c.xer" << xer(QByteArray()) << FiveDays << QDate(2023, 3, 15) << QString() << QString() << 0;
     QTest::newRow("xer: ends before it starts")
