@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 
 namespace planhost {
@@ -217,7 +218,7 @@ Calendar Reading::modelCalendar() const
     const int firstYear = m_firstStart.isValid() ? m_firstStart.date().year() : 2000;
     for (CalendarException exception : m_yearlyDays) {
         exception.from = QDate(firstYear, 1, 1);
-        exception.to = QDate(firstYear + 99, 12, 31);
+        exception.to = QDate(std::min(firstYear + 99, 9999), 12, 31); // dates have four digits
         calendar.exceptions << exception;
     }
     return calendar;
