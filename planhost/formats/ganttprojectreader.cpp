@@ -128,7 +128,8 @@ QDate Reading::date(const pugi::xml_node &node, const char *name) const
     const QString text = m_xml.attribute(node, name).trimmed();
     if (text.isEmpty())
         return {};
-    const QDate value = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    // Four digits of year: Qt would also read a sign, which no plan date has.
+    const QDate value = text.size() == 10 && text[0].isDigit() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
     if (!value.isValid())
         m_xml.badValue(node, name, "a date such as 2024-05-27");
     return value;

@@ -149,6 +149,9 @@ void TestOtherFormats::refused_data()
                                             << QStringList{"line 5", "two tasks have id 1"};
     QTest::newRow("gan: bad start") << gan(ganTask(1, "start=\"2024-13-01\"").replace("start=\"2024-05-27\" ", ""))
                                     << Kind::Damaged << QStringList{"line 4", "start=\"2024-13-01\", not a date"};
+    // Qt would read a year below zero, which no plan file can hold.
+    QTest::newRow("gan: negative year") << gan(ganTask(1, "start=\"-2024-07-01\"").replace("start=\"2024-05-27\" ", ""))
+                                        << Kind::Damaged << QStringList{"line 4", "start", "a date such as 2024-05-27"};
     QTest::newRow("gan: bad dependency type") << gan(ganTask(1, {}, "<depend id=\"2\" type=\"9\"/>") + ganTask(2))
                                               << Kind::Damaged << QStringList{"line 4", "type=\"9\", not a dependency type"};
     QTest::newRow("gan: endless duration") << gan(ganTask(1).replace("duration=\"2\"", "duration=\"99999999\""))
