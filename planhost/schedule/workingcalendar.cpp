@@ -4,6 +4,7 @@
 #include "project.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace planhost {
 
@@ -190,6 +191,27 @@ WorkingCalendar::WorkingCalendar(const QList<Calendar> &calendars, const Calenda
             m_hasWorkingTime = m_hasWorkingTime || !periods.isEmpty();
         }
     }
+    m_exceptionDayList.assign(m_exceptionDays.keyBegin(), m_exceptionDays.keyEnd());
+    std::sort(m_exceptionDayList.begin(), m_exceptionDayList.end());
+    for (const QList<WorkingPeriod> &day : m_week) {
+        for (const WorkingPeriod &period : day)
+            m_weekWork += period.to - period.from;
+    }
+}
+
+qint64 WorkingCalendar::nextChangedDay(qint64 julianDay) const
+{
+    qint64 next = std::numeric_limits<qint64>::max();
+    const auto exception = std::lower_bound(m_exceptionDayList.cbegin(), m_exceptionDayList.cend(), julianDay);
+    if (exception != m_exceptionDayList.cend())
+        next = *exception;
+    for (const Week &week : m_workWeeks) {
+        if (julianDay >= week.from && julianDay <= week.to)
+            return julianDay;
+        if (week.from > julianDay)
+            next = std::min(next, week.from);
+    }
+    return next;
 }
 
 WorkingCalendar::Moment WorkingCalendar::moment(const QDateTime &dateTime)
@@ -380,12 +402,23 @@ qint64 WorkingCalendar::workBetween(Moment from, Moment to) const
             return last + workBefore(lastDay, int(to - lastDay * MinutesPerDay)) - first
                    - workBefore(firstDay, int(from - firstDay * MinutesPerDay));
     }
+    // Near days one by one; beyond the running sums (spans of centuries)
+    // the weeks no exception or work week changes are counted whole.
     qint64 total = 0;
-    for (qint64 day = firstDay; day <= lastDay; ++day) {
+    for (qint64 day = firstDay; day <= lastDay;) {
+        if (day > firstDay) {
+            const qint64 weeks = (std::min(lastDay, nextChangedDay(day)) - day) / 7;
+            if (weeks > 0) {
+                total += weeks * m_weekWork;
+                day += weeks * 7;
+                continue;
+            }
+        }
         const int begin = day == firstDay ? int(from - day * MinutesPerDay) : 0;
         const int end = day == lastDay ? int(to - day * MinutesPerDay) : int(MinutesPerDay);
         for (const WorkingPeriod &period : periods(day))
             total += std::max(0, std::min(end, period.to) - std::max(begin, period.from));
+        ++day;
     }
     return total;
 }

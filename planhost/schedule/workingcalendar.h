@@ -51,6 +51,9 @@ public:
 
 private:
     void failNoWork(Moment near) const;
+    // The first day at or after this one that an exception or a work week
+    // changes (this day itself when it is such a day).
+    qint64 nextChangedDay(qint64 julianDay) const;
     // Working minutes of a day before a minute of it.
     qint64 workBefore(qint64 julianDay, int minute) const;
     // Working minutes from the first day of the running sums to the start
@@ -66,6 +69,10 @@ private:
     };
     QList<Week> m_workWeeks;
     QHash<qint64, QList<WorkingPeriod>> m_exceptionDays;
+    // The exception days in order and a plain week's work, for counting
+    // whole weeks beyond the running sums.
+    std::vector<qint64> m_exceptionDayList;
+    qint64 m_weekWork = 0;
     bool m_hasWorkingTime = false;
     // Running sums of working minutes per day, grown as days are asked for,
     // so that the work between two moments costs no walk over the days.

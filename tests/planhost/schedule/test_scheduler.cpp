@@ -93,6 +93,24 @@ void TestScheduler::calendarArithmetic()
     QCOMPARE(M::dateTime(standard.addWork(M::moment(at(11, 17)), -960)), at(8, 8));
     QCOMPARE(standard.workBetween(M::moment(at(8, 12)), M::moment(at(11, 10))), 240 + 120);
     QCOMPARE(standard.workBetween(M::moment(at(11, 10)), M::moment(at(8, 12))), -360);
+
+    // Beyond the centuries the running sums cover, whole weeks are counted
+    // at once: 52,000 weeks less a holiday in the 26th century, a work week
+    // of Fridays off in the 29th, and back.
+    Calendar far = Calendar::standard();
+    CalendarException holiday;
+    holiday.from = holiday.to = QDate(2500, 6, 2); // a Wednesday
+    far.exceptions << holiday;
+    CalendarWorkWeek fridaysOff;
+    fridaysOff.from = QDate(2800, 1, 1);
+    fridaysOff.to = fridaysOff.from.addDays(69); // ten of each week day
+    fridaysOff.days[5].kind = CalendarDay::Kind::NonWorking;
+    far.workWeeks << fridaysOff;
+    const WorkingCalendar centuries({}, far);
+    const M::Moment monday = M::moment(at(4, 0));
+    const M::Moment later = monday + 52000LL * 7 * 24 * 60;
+    QCOMPARE(centuries.workBetween(monday, later), 52000LL * 2400 - 480 - 10 * 480);
+    QCOMPARE(centuries.workBetween(later, monday), -(52000LL * 2400 - 480 - 10 * 480));
 }
 
 void TestScheduler::links_data()
