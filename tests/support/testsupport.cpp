@@ -13,6 +13,13 @@ QString sharedDir()
     return QFileInfo(dir).isDir() ? dir : QString();
 }
 
+QString othersDir()
+{
+    const QString shared = sharedDir();
+    return shared.isEmpty() || !QFileInfo(shared + QStringLiteral("/others")).isDir() ? QString()
+                                                                                       : shared + QStringLiteral("/others");
+}
+
 QString testDataDir()
 {
     return QStringLiteral(VANTOR_TEST_DATA_DIR);

@@ -11,6 +11,8 @@ namespace vantor::test {
 
 // The folder of real plan files beside the project, or "" when it is absent.
 QString sharedDir();
+// The other programs' plan files there, or "" when they are absent.
+QString othersDir();
 // Our own small fixtures under tests/data.
 QString testDataDir();
 // The program folder of this build (vantor, planhost and resources).

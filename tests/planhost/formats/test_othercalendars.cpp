@@ -14,15 +14,9 @@
 #include <QTest>
 
 using namespace planhost;
+using vantor::test::othersDir;
 
 namespace {
-
-QString othersDir()
-{
-    const QString shared = vantor::test::sharedDir();
-    return shared.isEmpty() || !QFileInfo(shared + QStringLiteral("/others")).isDir() ? QString()
-                                                                                       : shared + QStringLiteral("/others");
-}
 
 QString clock(int minutes)
 {
@@ -348,12 +342,9 @@ void TestOtherCalendars::calendarData()
     QFETCH(QString, onDate);
     QFETCH(QString, problem);
     QFETCH(int, line);
-    QTemporaryDir temporary;
-    QVERIFY(temporary.isValid());
-    const QString path = temporary.filePath(name);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-    file.close();
+    vantor::test::TempTree tree;
+    QVERIFY(tree.isValid());
+    const QString path = tree.file(name, content);
     try {
         const Project project = PlanFileReader::read(path);
         QVERIFY2(!week.isEmpty(), "bad calendar data was read");
@@ -406,12 +397,9 @@ void TestOtherCalendars::derivedCalendars()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, taskCalendar);
-    QTemporaryDir temporary;
-    QVERIFY(temporary.isValid());
-    const QString path = temporary.filePath(name);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-    file.close();
+    vantor::test::TempTree tree;
+    QVERIFY(tree.isValid());
+    const QString path = tree.file(name, content);
     const Project project = PlanFileReader::read(path);
     QCOMPARE(project.calendars().size(), 2);
     const Calendar &base = project.calendars()[0];

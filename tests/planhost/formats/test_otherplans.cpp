@@ -24,15 +24,9 @@
 #include <QXmlStreamReader>
 
 using namespace planhost;
+using vantor::test::othersDir;
 
 namespace {
-
-QString othersDir()
-{
-    const QString shared = vantor::test::sharedDir();
-    return shared.isEmpty() || !QFileInfo(shared + QStringLiteral("/others")).isDir() ? QString()
-                                                                                       : shared + QStringLiteral("/others");
-}
 
 // What a plan holds that the join carries, in a form two readings of one
 // plan share: tasks (level, name, milestone, completion) in row order, links
