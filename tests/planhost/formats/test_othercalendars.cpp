@@ -7,7 +7,6 @@
 #include "planfilereader.h"
 #include "testsupport.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
