@@ -21,6 +21,12 @@ bool MspdiFormat::isEstimatedCode(int code)
     return (code >= 35 && code <= 44) || code == 51 || code == 52 || code == 53;
 }
 
+int MspdiFormat::codeKeeping(int fileCode, DurationUnit unit, bool estimated, DurationUnit projectUnit)
+{
+    const bool projectsOwn = fileCode == (estimated ? 53 : 21) && unit == projectUnit;
+    return projectsOwn ? fileCode : codeOf(unit, estimated);
+}
+
 int MspdiFormat::codeOf(DurationUnit unit, bool estimated)
 {
     const int code = int(unit);

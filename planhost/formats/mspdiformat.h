@@ -20,6 +20,10 @@ public:
     static bool isEstimatedCode(int code);
     // The code of a unit, its estimated variant when estimated.
     static int codeOf(DurationUnit unit, bool estimated);
+    // The code of a duration shown in the project's own unit that its file
+    // gave as "no unit of its own" (21, or 53 when estimated): that code
+    // again while the duration still is so; otherwise codeOf().
+    static int codeKeeping(int fileCode, DurationUnit unit, bool estimated, DurationUnit projectUnit);
 
     // Parses "PT8H0M0S", "PT7H30M0S", "P2DT4H", "PT0H0M30.5S", with an
     // optional leading "-"; days count 24 hours. Returns minutes.

@@ -1,6 +1,7 @@
 #include "mspdireader.h"
 
 #include "mspdiformat.h"
+#include "mspdischema.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
 #include "xmlsource.h"
@@ -75,6 +76,8 @@ private:
     double duration(const pugi::xml_node &node, const QString &owner) const;
     QDateTime dateTime(const pugi::xml_node &node, const QString &owner) const;
     [[noreturn]] void badValue(const pugi::xml_node &node, const QString &owner, const char *expected) const;
+    void keep(FieldValues &into, const pugi::xml_node &node, int depth = 0) const;
+    void keepUnwritten(FieldValues &into, MspdiSchema::Part part, const pugi::xml_node &node) const;
 
     void readHeader(const pugi::xml_node &root);
     bool topLevelAtZero(const pugi::xml_node &tasks) const;
@@ -162,6 +165,45 @@ void Reading::badValue(const pugi::xml_node &node, const QString &owner, const c
     damaged(node, QStringLiteral("<%1> of %2 is \"%3\", not %4")
                       .arg(QString::fromUtf8(node.name()), owner,
                            QString::fromUtf8(node.child_value()).left(40), QString::fromLatin1(expected)));
+}
+
+// Keeps an element planhost has no member for, as it came: its text, or
+// the elements inside it.
+void Reading::keep(FieldValues &into, const pugi::xml_node &node, int depth) const
+{
+    // Project XML nests a few levels deep; a file nesting far deeper is no plan.
+    constexpr int MaxDepth = 32;
+    if (depth > MaxDepth)
+        damaged(node, QStringLiteral("<%1> is nested more deeply than any plan's elements").arg(QString::fromUtf8(node.name())));
+    const std::string_view name(node.name());
+    bool group = false;
+    for (const pugi::xml_node &child : node.children()) {
+        if (child.type() == pugi::node_element) {
+            group = true;
+            break;
+        }
+    }
+    if (!group) {
+        into.append(name, text(node));
+        return;
+    }
+    FieldValues children;
+    for (const pugi::xml_node &child : node.children()) {
+        if (child.type() == pugi::node_element)
+            keep(children, child, depth + 1);
+    }
+    into.appendGroup(name, children);
+}
+
+// Keeps each child element of a part that the writer does not make from
+// the model.
+void Reading::keepUnwritten(FieldValues &into, MspdiSchema::Part part, const pugi::xml_node &node) const
+{
+    for (const pugi::xml_node &child : node.children()) {
+        if (child.type() == pugi::node_element && !MspdiSchema::isWritten(part, child.name())
+            && !MspdiSchema::isDefault(part, child.name(), trimmed(child.child_value())))
+            keep(into, child);
+    }
 }
 
 int Reading::integer(const pugi::xml_node &node, const QString &owner) const
@@ -258,15 +300,15 @@ void Reading::readHeader(const pugi::xml_node &root)
         } else if (is(child, "ScheduleFromStart")) {
             m_builder.project().setScheduleFromStart(boolean(child, owner));
         } else if (is(child, "FinishDate")) {
-            // The finish is the plan's own only when it is scheduled from it;
-            // otherwise it follows from the tasks.
-            if (!m_builder.project().scheduleFromStart())
-                m_builder.project().setFinish(dateTime(child, owner));
+            // The plan's own finish when it is scheduled from it; otherwise
+            // the finish its last calculation found, kept until the next.
+            m_builder.project().setFinish(dateTime(child, owner));
         } else if (is(child, "CalendarUID")) {
             m_builder.project().setCalendarUid(integer(child, owner));
         }
     }
     m_builder.project().setWorkTime(workTime);
+    keepUnwritten(m_builder.project().fields(), MspdiSchema::Part::Project, root);
 }
 
 TaskLink Reading::readLink(const pugi::xml_node &node, const QString &owner) const
@@ -427,7 +469,19 @@ void Reading::readTask(const pugi::xml_node &node)
 
     if (task.uid == PlanBuilder::ProjectSummaryUid) {
         m_builder.addProjectSummary(task);
+        keepUnwritten(task.fields, MspdiSchema::Part::SummaryTask, node);
+        m_builder.project().setSummaryTaskFields(task.fields);
         return;
+    }
+    if (task.blank) {
+        // A blank row's placeholder values mean nothing, but are its file's:
+        // kept whole, to be written back as they came.
+        for (const pugi::xml_node &child : node.children()) {
+            if (child.type() == pugi::node_element && !is(child, "UID") && !is(child, "ID") && !is(child, "IsNull"))
+                keep(task.fields, child);
+        }
+    } else {
+        keepUnwritten(task.fields, MspdiSchema::Part::Task, node);
     }
     // Some writers give every task a constraint date, 1970-01-01 where the
     // constraint needs none; it means nothing there.
@@ -442,12 +496,16 @@ void Reading::readTask(const pugi::xml_node &node)
         task.id = m_builder.rowCount() + 1;
     PlanBuilder::Outcome outcome = PlanBuilder::Outcome::Added;
     if (task.blank) {
-        outcome = m_builder.addBlankSlot(task.uid, task.id);
+        outcome = m_builder.addBlankSlot(task.uid, task.id, task.fields);
     } else {
         const std::optional<DurationUnit> unit = MspdiFormat::unitOfCode(durationCode);
         task.duration.unit = unit ? *unit : m_builder.project().defaultDurationUnit();
         if (!haveEstimated)
             task.duration.estimated = MspdiFormat::isEstimatedCode(durationCode);
+        // "No unit of its own" is kept to be written again while it holds.
+        if (!unit && MspdiFormat::codeKeeping(durationCode, task.duration.unit, task.duration.estimated,
+                                              task.duration.unit) == durationCode)
+            task.fields.append("DurationFormat", QString::number(durationCode));
         outcome = m_builder.addTask(task);
     }
     switch (outcome) {
@@ -488,9 +546,23 @@ void Reading::readResource(const pugi::xml_node &node)
         damaged(node, QStringLiteral("two resources have UID %1").arg(resource.uid));
     m_resourceByUid.insert(resource.uid, int(m_builder.project().resources().size()));
     // The built-in resource (UID 0, which some writers name "Unassigned" in
-    // their language) and blank resource rows name nobody.
-    if (blank || resource.name.isEmpty() || resource.uid == 0)
+    // their language) and blank resource rows name nobody: they are kept
+    // whole, to be saved as they came.
+    if (blank || resource.name.isEmpty() || resource.uid == 0) {
+        FieldValues whole;
+        for (const pugi::xml_node &child : node.children()) {
+            if (child.type() == pugi::node_element)
+                keep(whole, child);
+        }
+        // The writer gives a plan the plain built-in resource anyway.
+        if (whole != MspdiSchema::builtInResource()) {
+            QList<FieldValues> unnamed = m_builder.project().unnamedResources();
+            unnamed << whole;
+            m_builder.project().setUnnamedResources(unnamed);
+        }
         return;
+    }
+    keepUnwritten(resource.fields, MspdiSchema::Part::Resource, node);
     m_builder.project().appendResource(resource);
 }
 
@@ -498,6 +570,7 @@ void Reading::readAssignment(const pugi::xml_node &node)
 {
     const QString owner = QStringLiteral("an assignment");
     int taskUid = -1;
+    int uid = -1;
     int resourceUid = -65535;
     double units = 1.0;
     double work = -1;
@@ -506,6 +579,8 @@ void Reading::readAssignment(const pugi::xml_node &node)
             continue;
         if (is(child, "TaskUID"))
             taskUid = integer(child, owner);
+        else if (is(child, "UID"))
+            uid = integer(child, owner);
         else if (is(child, "ResourceUID"))
             resourceUid = integer(child, owner);
         else if (is(child, "Units"))
@@ -514,8 +589,20 @@ void Reading::readAssignment(const pugi::xml_node &node)
             work = duration(child, owner);
     }
     // Unassigned tasks carry an assignment to resource -65535, which the
-    // project does not have.
-    m_builder.addAssignment(taskUid, Assignment{resourceUid, units, work});
+    // project does not have: the task keeps it whole (but for the task's
+    // UID, which may change), to be saved as it came.
+    if (!m_builder.project().resourceByUid(resourceUid)) {
+        FieldValues whole;
+        for (const pugi::xml_node &child : node.children()) {
+            if (child.type() == pugi::node_element && std::strcmp(child.name(), "TaskUID") != 0)
+                keep(whole, child);
+        }
+        m_builder.addUnusedAssignment(taskUid, whole);
+        return;
+    }
+    Assignment assignment{resourceUid, units, work, uid, {}};
+    keepUnwritten(assignment.fields, MspdiSchema::Part::Assignment, node);
+    m_builder.addAssignment(taskUid, assignment);
 }
 
 bool Reading::topLevelAtZero(const pugi::xml_node &tasks) const
@@ -596,8 +683,14 @@ Calendar Reading::readCalendar(const pugi::xml_node &node) const
         calendar.name = text(name);
     if (const pugi::xml_node base = node.child("BaseCalendarUID"))
         calendar.baseUid = integer(base, owner);
-    if (isBase || calendar.baseUid == calendar.uid)
+    if (isBase || calendar.baseUid == calendar.uid) {
+        // -1 is what the writer gives a base calendar; another number (some
+        // versions write 0) is kept.
+        if (const pugi::xml_node base = node.child("BaseCalendarUID"); base && trimmed(base.child_value()) != "-1")
+            calendar.fields.append("BaseCalendarUID", text(base));
         calendar.baseUid = -1;
+    }
+    keepUnwritten(calendar.fields, MspdiSchema::Part::Calendar, node);
 
     auto readDay = [&](const pugi::xml_node &day) {
         CalendarDay result;
@@ -634,6 +727,11 @@ Calendar Reading::readCalendar(const pugi::xml_node &node) const
         }
     }
     if (const pugi::xml_node exceptions = node.child("Exceptions")) {
+        // The week-day form of the exceptions is kept as the file gave it.
+        for (const pugi::xml_node &day : node.child("WeekDays").children("WeekDay")) {
+            if (trimmed(day.child("DayType").child_value()) == "0")
+                keep(calendar.fields, day);
+        }
         for (const pugi::xml_node &entry : exceptions.children("Exception")) {
             CalendarException exception;
             for (const pugi::xml_node &child : entry.children()) {
@@ -748,7 +846,11 @@ Project Reading::run()
         for (const pugi::xml_node &node : assignments.children("Assignment"))
             readAssignment(node);
     }
-    return m_builder.finish();
+    Project project = m_builder.finish();
+    // A finish that is the tasks' own is no finish of the plan's.
+    if (project.scheduleFromStart() && project.finish() == project.tasksFinish())
+        project.setFinish(QDateTime());
+    return project;
 }
 
 } // namespace

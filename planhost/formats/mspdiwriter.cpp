@@ -2,8 +2,10 @@
 
 #include "failure.h"
 #include "mspdiformat.h"
+#include "mspdischema.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QTime>
 #include <QSaveFile>
 #include <pugixml.hpp>
@@ -44,6 +46,80 @@ QByteArray xmlText(const QString &text)
     }
     return clean.toUtf8();
 }
+
+// Puts a kept value, or a group of them, into an element made for it.
+void putKept(pugi::xml_node node, const FieldValues::Entry &entry)
+{
+    if (!entry.group) {
+        node.text().set(xmlText(entry.text()).constData());
+        return;
+    }
+    for (const FieldValues::Entry &child : entry.children().entries())
+        putKept(node.append_child(child.name.constData()), child);
+}
+
+// Puts the values a part of the plan kept from its file among the elements
+// written from the model, each where the schema places it: a kept element
+// goes before the first written one that belongs after it, and kept
+// elements keep their order (one the schema does not know stays after the
+// one it followed). Elements the writer makes itself are not written twice,
+// unless the part was kept whole.
+enum class Kept { Unwritten, Whole };
+
+void addKept(pugi::xml_node node, MspdiSchema::Part part, const FieldValues &fields, Kept kept = Kept::Unwritten)
+{
+    if (fields.isEmpty())
+        return;
+    pugi::xml_node last;
+    int rankSoFar = -1;
+    for (const FieldValues::Entry &entry : fields.entries()) {
+        const std::string_view name(entry.name.constData(), size_t(entry.name.size()));
+        if (kept == Kept::Unwritten && MspdiSchema::isWritten(part, name))
+            continue;
+        rankSoFar = std::max(rankSoFar, MspdiSchema::rank(part, name));
+        pugi::xml_node before = last ? last.next_sibling() : node.first_child();
+        while (before && MspdiSchema::rank(part, before.name()) <= rankSoFar)
+            before = before.next_sibling();
+        last = before ? node.insert_child_before(entry.name.constData(), before) : node.append_child(entry.name.constData());
+        putKept(last, entry);
+    }
+}
+
+// Gives a part the values it needs and holds none of, each in its place.
+void addDefaults(pugi::xml_node node, MspdiSchema::Part part, const FieldValues &fields)
+{
+    for (const MspdiSchema::Default &entry : MspdiSchema::defaults(part)) {
+        if (fields.contains(entry.name))
+            continue;
+        const QByteArray name(entry.name.data(), qsizetype(entry.name.size()));
+        const int rank = MspdiSchema::rank(part, entry.name);
+        pugi::xml_node before = node.first_child();
+        while (before && MspdiSchema::rank(part, before.name()) <= rank)
+            before = before.next_sibling();
+        pugi::xml_node added = before ? node.insert_child_before(name.constData(), before) : node.append_child(name.constData());
+        added.text().set(QByteArray(entry.value.data(), qsizetype(entry.value.size())).constData());
+    }
+}
+
+// Unique IDs of the assignments: each keeps its own, and one that shares
+// it with one written before (a task copied with its assignments) gets the
+// next free one.
+class AssignmentUids
+{
+public:
+    explicit AssignmentUids(const Project &project) : m_next(project.nextAssignmentUid()) {}
+    int unique(int uid)
+    {
+        if (uid < 0 || m_used.contains(uid))
+            uid = m_next++;
+        m_used.insert(uid);
+        return uid;
+    }
+
+private:
+    int m_next;
+    QSet<int> m_used;
+};
 
 // Writes the document section by section: the header and the calendar are
 // built whole, the tasks, resources and assignments a batch of elements at a
@@ -87,6 +163,9 @@ private:
     const QByteArray m_prolog;
     QDateTime m_start;
     QDateTime m_finish;
+    // The span of the tasks: the project summary row's dates.
+    QDateTime m_tasksStart;
+    QDateTime m_tasksFinish;
 };
 
 void DocumentBuilder::header(pugi::xml_node root)
@@ -94,17 +173,13 @@ void DocumentBuilder::header(pugi::xml_node root)
     for (const Task &task : m_project.tasks()) {
         if (task.blank)
             continue;
-        if (task.start.isValid() && (!m_start.isValid() || task.start < m_start))
-            m_start = task.start;
-        if (task.finish.isValid() && (!m_finish.isValid() || task.finish > m_finish))
-            m_finish = task.finish;
+        if (task.start.isValid() && (!m_tasksStart.isValid() || task.start < m_tasksStart))
+            m_tasksStart = task.start;
+        if (task.finish.isValid() && (!m_tasksFinish.isValid() || task.finish > m_tasksFinish))
+            m_tasksFinish = task.finish;
     }
-    if (m_project.start().isValid())
-        m_start = m_project.start();
-    if (!m_project.scheduleFromStart() && m_project.finish().isValid())
-        m_finish = m_project.finish();
-    if (m_finish.isValid() && m_start.isValid() && m_finish < m_start)
-        m_finish = m_start;
+    m_start = m_project.start().isValid() ? m_project.start() : m_tasksStart;
+    m_finish = m_project.finish().isValid() ? m_project.finish() : m_project.tasksFinish();
 
     add(root, "SaveVersion", 14);
     add(root, "Name", xmlText(m_project.name()));
@@ -113,15 +188,14 @@ void DocumentBuilder::header(pugi::xml_node root)
     add(root, "ScheduleFromStart", m_project.scheduleFromStart() ? 1 : 0);
     addDate(root, "StartDate", m_start);
     addDate(root, "FinishDate", m_finish);
-    add(root, "CurrencyCode", QByteArrayLiteral("USD"));
     add(root, "CalendarUID", m_project.calendars().isEmpty() ? 1 : m_project.projectCalendar().uid);
-    add(root, "DefaultStartTime", QByteArrayLiteral("08:00:00"));
-    add(root, "DefaultFinishTime", QByteArrayLiteral("17:00:00"));
     add(root, "MinutesPerDay", m_project.workTime().minutesPerDay);
     add(root, "MinutesPerWeek", m_project.workTime().minutesPerWeek);
     add(root, "DaysPerMonth", m_project.workTime().daysPerMonth);
     add(root, "DurationFormat", int(m_project.defaultDurationUnit()));
     add(root, "NewTasksEstimated", m_project.newTasksEstimated() ? 1 : 0);
+    addDefaults(root, MspdiSchema::Part::Project, m_project.fields());
+    addKept(root, MspdiSchema::Part::Project, m_project.fields());
 }
 
 QByteArray timeText(int minutes)
@@ -175,9 +249,17 @@ void DocumentBuilder::calendar(pugi::xml_node root)
         add(calendar, "UID", entry.uid);
         add(calendar, "Name", xmlText(entry.name));
         add(calendar, "IsBaseCalendar", entry.isBase() ? 1 : 0);
-        add(calendar, "BaseCalendarUID", entry.baseUid);
+        // A base calendar names no base: -1, or 0 as some versions write it.
+        const QString keptBase = entry.fields.value("BaseCalendarUID");
+        if (entry.isBase() && !keptBase.isNull())
+            add(calendar, "BaseCalendarUID", xmlText(keptBase));
+        else
+            add(calendar, "BaseCalendarUID", entry.baseUid);
         pugi::xml_node weekDays = calendar.append_child("WeekDays");
         addWeek(weekDays, entry.days);
+        // The exceptions' days in the older form, as the file gave them.
+        for (const FieldValues &day : entry.fields.groups("WeekDay"))
+            addKept(weekDays.append_child("WeekDay"), MspdiSchema::Part::Calendar, day, Kept::Whole);
         if (!entry.exceptions.isEmpty()) {
             pugi::xml_node exceptions = calendar.append_child("Exceptions");
             for (const CalendarException &exception : entry.exceptions) {
@@ -211,6 +293,7 @@ void DocumentBuilder::calendar(pugi::xml_node root)
                 addWeek(node.append_child("WeekDays"), week.days);
             }
         }
+        addKept(calendar, MspdiSchema::Part::Calendar, entry.fields);
     }
 }
 
@@ -222,6 +305,7 @@ void DocumentBuilder::task(pugi::xml_node parent, const Task &task, int row, con
     add(node, "ID", row + 1);
     if (task.blank) {
         add(node, "IsNull", 1);
+        addKept(node, MspdiSchema::Part::Task, task.fields, Kept::Whole);
         return;
     }
     add(node, "Name", xmlText(task.name));
@@ -232,7 +316,9 @@ void DocumentBuilder::task(pugi::xml_node parent, const Task &task, int row, con
     addDate(node, "Start", task.start);
     addDate(node, "Finish", task.finish);
     add(node, "Duration", MspdiFormat::formatDuration(task.duration.minutes));
-    add(node, "DurationFormat", MspdiFormat::codeOf(task.duration.unit, task.duration.estimated));
+    add(node, "DurationFormat",
+        MspdiFormat::codeKeeping(task.fields.value("DurationFormat").toInt(), task.duration.unit, task.duration.estimated,
+                                 m_project.defaultDurationUnit()));
     add(node, "Estimated", task.duration.estimated ? 1 : 0);
     add(node, "Milestone", task.milestone ? 1 : 0);
     add(node, "Summary", task.summary ? 1 : 0);
@@ -258,6 +344,7 @@ void DocumentBuilder::task(pugi::xml_node parent, const Task &task, int row, con
         add(linkNode, "LinkLag", std::llround(link.lag * 10));
         add(linkNode, "LagFormat", int(link.lagUnit));
     }
+    addKept(node, MspdiSchema::Part::Task, task.fields);
 }
 
 void DocumentBuilder::taskSummary(pugi::xml_node tasks)
@@ -271,18 +358,19 @@ void DocumentBuilder::taskSummary(pugi::xml_node tasks)
     add(summary, "IsNull", 0);
     add(summary, "OutlineNumber", QByteArrayLiteral("0"));
     add(summary, "OutlineLevel", 0);
-    addDate(summary, "Start", m_start);
-    addDate(summary, "Finish", m_finish);
+    addDate(summary, "Start", m_tasksStart.isValid() ? m_tasksStart : m_start);
+    addDate(summary, "Finish", m_tasksFinish.isValid() ? m_tasksFinish : m_finish);
     add(summary, "Summary", 1);
+    addKept(summary, MspdiSchema::Part::SummaryTask, m_project.summaryTaskFields());
 }
 
 void DocumentBuilder::unnamedResource(pugi::xml_node resources)
 {
-    pugi::xml_node unnamed = resources.append_child("Resource");
-    add(unnamed, "UID", 0);
-    add(unnamed, "ID", 0);
-    add(unnamed, "Type", 1);
-    add(unnamed, "IsNull", 0);
+    // The rows the plan file had, or the built-in one the application expects.
+    const QList<FieldValues> rows = m_project.unnamedResources().isEmpty() ? QList<FieldValues>{MspdiSchema::builtInResource()}
+                                                                           : m_project.unnamedResources();
+    for (const FieldValues &row : rows)
+        addKept(resources.append_child("Resource"), MspdiSchema::Part::Resource, row, Kept::Whole);
 }
 
 void DocumentBuilder::resource(pugi::xml_node parent, const Resource &resource)
@@ -291,10 +379,11 @@ void DocumentBuilder::resource(pugi::xml_node parent, const Resource &resource)
     add(node, "UID", resource.uid);
     add(node, "ID", resource.id);
     add(node, "Name", xmlText(resource.name));
-    add(node, "Type", 1);
     add(node, "IsNull", 0);
     if (resource.calendarUid != -1)
         add(node, "CalendarUID", resource.calendarUid);
+    addDefaults(node, MspdiSchema::Part::Resource, resource.fields);
+    addKept(node, MspdiSchema::Part::Resource, resource.fields);
 }
 
 void DocumentBuilder::section(pugi::xml_writer &out, const char *name,
@@ -369,7 +458,7 @@ void DocumentBuilder::write(pugi::xml_writer &out)
     });
 
     int taskRow = -1;
-    int assignmentUid = 0;
+    AssignmentUids uids(m_project);
     section(out, "Assignments", [&](pugi::xml_node assignments) {
         for (int printed = 0; ++taskRow < m_project.taskCount();) {
             const Task &task = m_project.task(taskRow);
@@ -377,12 +466,24 @@ void DocumentBuilder::write(pugi::xml_writer &out)
                 continue;
             for (const Assignment &assignment : task.assignments) {
                 pugi::xml_node node = assignments.append_child("Assignment");
-                add(node, "UID", ++assignmentUid);
+                add(node, "UID", uids.unique(assignment.uid));
                 add(node, "TaskUID", task.uid);
                 add(node, "ResourceUID", assignment.resourceUid);
                 node.append_child("Units").text().set(assignment.units);
                 if (assignment.work >= 0)
                     add(node, "Work", MspdiFormat::formatDuration(assignment.work));
+                addKept(node, MspdiSchema::Part::Assignment, assignment.fields);
+                ++printed;
+            }
+            // Work of the task that no resource of the project does.
+            for (FieldValues kept : task.fields.groups("Assignment")) {
+                pugi::xml_node node = assignments.append_child("Assignment");
+                bool valid = false;
+                const int uid = kept.value("UID").toInt(&valid);
+                add(node, "UID", uids.unique(valid ? uid : -1));
+                add(node, "TaskUID", task.uid);
+                kept.remove("UID");
+                addKept(node, MspdiSchema::Part::Assignment, kept, Kept::Whole);
                 ++printed;
             }
             if (printed >= BatchSize)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fieldvalues.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -90,6 +92,8 @@ struct Calendar
     CalendarWeek days;
     QList<CalendarException> exceptions;
     QList<CalendarWorkWeek> workWeeks;
+    // Everything else the plan file gave the calendar, as it came.
+    FieldValues fields;
 
     bool isBase() const { return baseUid < 0; }
     // "Standard": Monday to Friday, 8:00-12:00 and 13:00-17:00.

@@ -55,9 +55,10 @@ PlanBuilder::Outcome PlanBuilder::addTask(const Task &task)
     return add(std::move(row));
 }
 
-PlanBuilder::Outcome PlanBuilder::addBlankSlot(int uid, int id)
+PlanBuilder::Outcome PlanBuilder::addBlankSlot(int uid, int id, const FieldValues &fields)
 {
     Task slot;
+    slot.fields = fields;
     slot.uid = uid;
     slot.id = id;
     slot.blank = true;
@@ -70,6 +71,12 @@ void PlanBuilder::addAssignment(int taskUid, const Assignment &assignment)
     Task *task = taskRow(taskUid);
     if (task && m_project.resourceByUid(assignment.resourceUid))
         task->assignments << assignment;
+}
+
+void PlanBuilder::addUnusedAssignment(int taskUid, const FieldValues &assignment)
+{
+    if (Task *task = taskRow(taskUid))
+        task->fields.appendGroup("Assignment", assignment);
 }
 
 void PlanBuilder::addLink(int successorUid, const TaskLink &link)
@@ -137,6 +144,32 @@ Project PlanBuilder::finish()
             successor->predecessors << link;
     }
     moveRowOffSummaryUid();
+
+    // Assignments the file gave no unique ID get the next free ones, after
+    // every ID the file gave.
+    int nextAssignmentUid = 1;
+    for (const std::optional<Task> &row : std::as_const(m_rows)) {
+        if (!row)
+            continue;
+        for (const Assignment &assignment : row->assignments)
+            nextAssignmentUid = std::max(nextAssignmentUid, assignment.uid + 1);
+        if (!row->fields.isEmpty()) {
+            for (const FieldValues &kept : row->fields.groups("Assignment")) {
+                bool valid = false;
+                const int uid = kept.value("UID").toInt(&valid);
+                if (valid)
+                    nextAssignmentUid = std::max(nextAssignmentUid, uid + 1);
+            }
+        }
+    }
+    for (std::optional<Task> &row : m_rows) {
+        if (!row)
+            continue;
+        for (Assignment &assignment : row->assignments) {
+            if (assignment.uid < 0)
+                assignment.uid = nextAssignmentUid++;
+        }
+    }
 
     for (std::optional<Task> &row : m_rows) {
         if (row)

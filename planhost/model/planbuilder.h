@@ -59,6 +59,10 @@ public:
     int rowCount() const { return int(m_rowByUid.size()); }
     // True when a task row (not a blank slot) has this UID.
     bool holdsTask(int uid) const { return taskRow(uid) != nullptr; }
+    // Keeps an assignment of a task to no resource of the project (the
+    // task's work without a resource) with the task, whole, as a group
+    // "Assignment" of its values; nothing when there is no such task.
+    void addUnusedAssignment(int taskUid, const FieldValues &assignment);
 
     // The project summary row: its name becomes the project's title when the
     // project has none yet.
@@ -66,7 +70,7 @@ public:
     // A task row as the file gives it, its predecessors named by UID.
     [[nodiscard]] Outcome addTask(const Task &task);
     // A blank slot: it keeps its UID and ID, nothing else.
-    [[nodiscard]] Outcome addBlankSlot(int uid, int id);
+    [[nodiscard]] Outcome addBlankSlot(int uid, int id, const FieldValues &fields = {});
     // Assigns a resource of the project to a task row; dropped when the row
     // is a blank slot or missing, or the resource unknown.
     void addAssignment(int taskUid, const Assignment &assignment);

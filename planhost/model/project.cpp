@@ -115,6 +115,7 @@ Project Project::valueCopy() const
     copy.m_index = Indexes{};
     copy.m_index.highestUidValid = false;
     copy.m_index.successorsValid = false;
+    copy.m_index.highestAssignmentUidValid = false;
     // Resources are few: their index is built at once.
     for (qsizetype at = 0; at < m_resources.size(); ++at) {
         const Resource &resource = m_resources[at];
@@ -149,6 +150,7 @@ void Project::unindexLinks(int successorUid, const QList<TaskLink> &links)
 
 void Project::appendTask(Task task)
 {
+    numberAssignments(task);
     const int row = taskCount();
     if (m_index.validRows == row) {
         m_index.rowByUid.insert(task.uid, {row, int(m_index.shifts.size())});
@@ -213,6 +215,7 @@ void Project::insertTask(int row, Task task)
     if ((!m_index.highestUidValid || task.uid <= m_index.highestUid) && rowOfUid(task.uid) >= 0)
         refuse(QStringLiteral("Unique ID %1 is taken.").arg(task.uid));
     m_index.highestUid = std::max(m_index.highestUid, task.uid);
+    numberAssignments(task);
     indexLinks(task.uid, task.predecessors);
     m_tasks.insert(row, std::move(task));
     // The rows below move down one: a shift, not an entry each.
@@ -313,6 +316,68 @@ void Project::replaceTask(int row, Task task)
     indexLinks(task.uid, task.predecessors);
     task.id = held.id;
     held = std::move(task);
+    if (m_index.highestAssignmentUidValid) {
+        for (const Assignment &assignment : held.assignments)
+            m_index.highestAssignmentUid = std::max(m_index.highestAssignmentUid, assignment.uid);
+    }
+}
+
+namespace {
+
+// The unique IDs a task's assignments hold, the kept work without a
+// resource included.
+template<typename Take> void eachAssignmentUid(const Task &task, Take take)
+{
+    for (const Assignment &assignment : task.assignments)
+        take(assignment.uid);
+    if (!task.fields.isEmpty()) {
+        for (const FieldValues &kept : task.fields.groups("Assignment")) {
+            bool valid = false;
+            const int uid = kept.value("UID").toInt(&valid);
+            if (valid)
+                take(uid);
+        }
+    }
+}
+
+} // namespace
+
+QDateTime Project::tasksFinish() const
+{
+    QDateTime latest;
+    for (const Task &task : m_tasks) {
+        if (!task.blank && task.finish.isValid() && (!latest.isValid() || task.finish > latest))
+            latest = task.finish;
+    }
+    if (latest.isValid() && m_start.isValid() && latest < m_start)
+        latest = m_start;
+    return latest;
+}
+
+int Project::nextAssignmentUid() const
+{
+    if (!m_index.highestAssignmentUidValid) {
+        int highest = 0;
+        for (const Task &task : m_tasks)
+            eachAssignmentUid(task, [&](int uid) { highest = std::max(highest, uid); });
+        m_index.highestAssignmentUid = highest;
+        m_index.highestAssignmentUidValid = true;
+    }
+    return m_index.highestAssignmentUid + 1;
+}
+
+// Gives the task's assignments that have none a unique ID, and notes the
+// ones it has, so that the next are new.
+void Project::numberAssignments(Task &task) const
+{
+    int next = nextAssignmentUid();
+    // An ID of -1 is none: the next takes its place.
+    eachAssignmentUid(task, [&](int uid) { next = std::max(next, uid + 1); });
+    for (Assignment &assignment : task.assignments) {
+        if (assignment.uid < 0)
+            assignment.uid = next++;
+    }
+    m_index.highestAssignmentUid = next - 1;
 }
 
 QList<int> Project::successorUids(int uid) const
@@ -462,10 +527,21 @@ void Project::setResourceNamesText(int row, const QString &text)
     if (m_tasks[row].blank)
         refuse(QStringLiteral("Row %1 is blank.").arg(row + 1));
     const QList<ResourceNamesText::Entry> entries = ResourceNamesText::parse(text);
+    // A resource that stays keeps its assignment, with its work, cost and
+    // the rest; only its units follow the text.
+    const QList<Assignment> before = m_tasks[row].assignments;
     QList<Assignment> assignments;
-    for (const ResourceNamesText::Entry &entry : entries)
-        assignments << Assignment{resourceUidForName(entry.name), entry.units};
+    for (const ResourceNamesText::Entry &entry : entries) {
+        const int resourceUid = resourceUidForName(entry.name);
+        const auto kept = std::find_if(before.cbegin(), before.cend(), [&](const Assignment &assignment) {
+            return assignment.resourceUid == resourceUid;
+        });
+        Assignment assignment = kept != before.cend() ? *kept : Assignment{resourceUid, entry.units};
+        assignment.units = entry.units;
+        assignments << assignment;
+    }
     m_tasks[row].assignments = assignments;
+    numberAssignments(m_tasks[row]);
 }
 
 QString Project::durationText(int row, DurationText::Style style) const

@@ -45,11 +45,31 @@ public:
     // Scheduling: from the start date forward, or from the finish date back.
     bool scheduleFromStart() const { return m_scheduleFromStart; }
     void setScheduleFromStart(bool fromStart) { m_scheduleFromStart = fromStart; }
+    // The finish date: the plan's own when it is scheduled from it; for a
+    // plan scheduled from its start, the one its file gave until the next
+    // calculation (invalid: the tasks' finish).
     QDateTime finish() const { return m_finish; }
     void setFinish(const QDateTime &finish) { m_finish = finish; }
+    // The latest finish of the tasks, not before the start: the finish of a
+    // plan scheduled from its start that has none of its own.
+    QDateTime tasksFinish() const;
     // Keep the schedule calculated after every change.
     bool calculatesAutomatically() const { return m_calculatesAutomatically; }
     void setCalculatesAutomatically(bool on) { m_calculatesAutomatically = on; }
+
+    // Everything else the plan file gave the project: its properties
+    // (author, company, currency...), custom field definitions, outline
+    // codes, views and the rest, as they came.
+    const FieldValues &fields() const { return m_fields; }
+    FieldValues &fields() { return m_fields; }
+    // What the plan file gave its project summary row beyond its name and
+    // dates (the project's totals, baselines...).
+    const FieldValues &summaryTaskFields() const { return m_summaryTaskFields; }
+    void setSummaryTaskFields(const FieldValues &fields) { m_summaryTaskFields = fields; }
+    // Resource rows that name nobody (the built-in unassigned resource,
+    // blank rows), each whole as the file had it, so that saving keeps them.
+    const QList<FieldValues> &unnamedResources() const { return m_unnamedResources; }
+    void setUnnamedResources(const QList<FieldValues> &resources) { m_unnamedResources = resources; }
 
     // Calendars: none means the standard calendar. The project's calendar is
     // named by UID (-1: the first base calendar).
@@ -142,6 +162,9 @@ public:
     void setResourceCalendarUid(int resourceUid, int calendarUid);
     // The UID of the resource with this name, adding one when there is none.
     int resourceUidForName(const QString &name);
+    // A unique ID no assignment of the project has yet (nor the kept work of
+    // a task without a resource): one above the highest.
+    int nextAssignmentUid() const;
 
     bool operator==(const Project &) const = default;
 
@@ -190,6 +213,9 @@ private:
         QHash<int, int> resourceByUid;
         QHash<QString, int> resourceUidByName;
         int highestResourceUid = 0;
+        // The highest unique ID of any assignment, unless not yet looked for.
+        int highestAssignmentUid = 0;
+        bool highestAssignmentUidValid = true;
 
         bool operator==(const Indexes &) const { return true; }
     };
@@ -204,6 +230,7 @@ private:
     void indexLinks(int successorUid, const QList<TaskLink> &links);
     void unindexLinks(int successorUid, const QList<TaskLink> &links);
     void setPredecessors(int row, const QList<TaskLink> &links);
+    void numberAssignments(Task &task) const;
 
     QString m_name;
     QString m_title;
@@ -218,6 +245,9 @@ private:
     int m_calendarUid = -1;
     QList<Task> m_tasks;
     QList<Resource> m_resources;
+    FieldValues m_fields;
+    FieldValues m_summaryTaskFields;
+    QList<FieldValues> m_unnamedResources;
 
     // Lookups repair what moved, so they may change the indexes.
     mutable Indexes m_index;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fieldvalues.h"
+
 #include <QString>
 
 namespace planhost {
@@ -11,6 +13,9 @@ struct Resource
     int id = 0;
     QString name;
     int calendarUid = -1; // the resource's calendar, -1 for none
+    // Everything else the plan file gave the resource: type, rates, costs,
+    // custom fields, notes and the rest, as they came.
+    FieldValues fields;
 
     bool operator==(const Resource &) const = default;
 };

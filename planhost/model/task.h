@@ -3,6 +3,7 @@
 #include "assignment.h"
 #include "constrainttype.h"
 #include "durationvalue.h"
+#include "fieldvalues.h"
 #include "tasklink.h"
 
 #include <QDateTime>
@@ -46,6 +47,12 @@ struct Task
     QDateTime lateFinish;
     double totalSlack = 0;
     double freeSlack = 0;
+    // Everything else the plan file gave the task, kept as it came: notes,
+    // work, costs, baselines, custom fields and the rest. A group named
+    // "Assignment" is work of the task that no resource of the project does
+    // (the desktop plan application's resource -65535, or a resource row
+    // that names nobody), written back among the assignments.
+    FieldValues fields;
 
     bool estimated() const { return duration.estimated; }
 

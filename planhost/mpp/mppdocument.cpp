@@ -377,7 +377,10 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.uid = int(uid);
         resource.id = nextId++;
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
-        project.appendResource(resource);
+        // The built-in resource and rows without a name name nobody, as in
+        // the plan's other formats.
+        if (!resource.name.isEmpty())
+            project.appendResource(resource);
     }
 }
 

@@ -715,6 +715,10 @@ void Calculation::run()
 void Calculation::store(Project &project) const
 {
     const bool fromFinish = !m_project.scheduleFromStart() && m_project.finish().isValid();
+    // A plan scheduled from its start finishes with its tasks: a finish kept
+    // from its file gives way to the calculated one.
+    if (m_project.scheduleFromStart())
+        project.setFinish(QDateTime());
     // Making a local date-time asks the system about its time zone: tasks
     // share most of their moments, so each is made once.
     QHash<Moment, QDateTime> made;

@@ -88,8 +88,12 @@ private slots:
         QFETCH(MppSample, sample);
         const Project read = mpp::readMppFile(sample.mppPath);
         const Project twin = readTwin(sample.twinPath);
+        // The working time, by UID; what else the calendars keep from their
+        // file (a GUID, the exceptions' older form) is the round trip's to check.
         auto byUid = [](QList<Calendar> calendars) {
             std::sort(calendars.begin(), calendars.end(), [](const Calendar &a, const Calendar &b) { return a.uid < b.uid; });
+            for (Calendar &calendar : calendars)
+                calendar.fields = {};
             return calendars;
         };
         const QList<Calendar> got = byUid(read.calendars());
@@ -114,9 +118,15 @@ private slots:
         QFETCH(MppSample, sample);
         const Project read = mpp::readMppFile(sample.mppPath);
         const Project twin = readTwin(sample.twinPath);
+        // Resource, units and work; the assignments' own IDs and other
+        // values are the round trip's to check.
         auto byResource = [](QList<Assignment> assignments) {
             std::sort(assignments.begin(), assignments.end(),
                       [](const Assignment &a, const Assignment &b) { return a.resourceUid < b.resourceUid; });
+            for (Assignment &assignment : assignments) {
+                assignment.uid = -1;
+                assignment.fields = {};
+            }
             return assignments;
         };
         for (const Task &want : twin.tasks()) {

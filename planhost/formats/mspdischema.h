@@ -1,0 +1,45 @@
+#pragma once
+
+#include "fieldvalues.h"
+
+#include <span>
+#include <string_view>
+
+namespace planhost {
+
+// The order Project XML gives the elements of each part of a plan, as the
+// desktop plan application writes them, and which of them the writer makes
+// from the model's own members. The readers keep every other element as it
+// came (FieldValues), and the writer puts those back in their places.
+class MspdiSchema
+{
+public:
+    // SummaryTask: the project summary row, a task of which the writer makes
+    // only the name, dates and outline.
+    enum class Part { Project, Task, Resource, Assignment, Calendar, SummaryTask };
+
+    // The place of an element among its part's children; -1 for a name the
+    // schema does not give that part.
+    static int rank(Part part, std::string_view name);
+
+    // True for the elements the writer makes from the model's members (or
+    // works out, as the outline number): a reader keeps no copy of them.
+    static bool isWritten(Part part, std::string_view name);
+
+    // Values the schema needs, or the application reads, that the writer
+    // gives a part when it holds none of its own; a reader keeps no copy of
+    // a value equal to its default, since the writer gives it anyway.
+    struct Default
+    {
+        std::string_view name;
+        std::string_view value;
+    };
+    static std::span<const Default> defaults(Part part);
+    static bool isDefault(Part part, std::string_view name, std::string_view value);
+
+    // The built-in resource (UID 0) that the writer gives a plan without
+    // one, element by element: a reader keeps no copy of it.
+    static FieldValues builtInResource();
+};
+
+} // namespace planhost
