@@ -99,8 +99,7 @@ Project everyFeature()
     milestone.duration = {0, DurationUnit::Days, false};
     milestone.start = milestone.finish = QDateTime(QDate(2024, 3, 18), QTime(8, 0));
     milestone.predecessors = {{3, LinkType::FinishToStart, -450, DurationUnit::Days},
-                              {7, LinkType::StartToFinish, 0, DurationUnit::Days},
-                              {3, LinkType::StartToStart, 25, DurationUnit::Percent}};
+                              {7, LinkType::StartToFinish, 0, DurationUnit::Days}};
     project.appendTask(milestone);
 
     Task top;
@@ -109,7 +108,9 @@ Project everyFeature()
     top.name = QStringLiteral("After");
     top.duration = {90, DurationUnit::Minutes, false};
     top.manual = true;
-    top.predecessors = {{12, LinkType::FinishToFinish, 6000, DurationUnit::ElapsedHours}};
+    // One link per pair of tasks, as the readers keep them.
+    top.predecessors = {{12, LinkType::FinishToFinish, 6000, DurationUnit::ElapsedHours},
+                        {3, LinkType::StartToStart, 25, DurationUnit::Percent}};
     project.appendTask(top);
 
     project.appendResource({1, 1, QStringLiteral("Ann")});
