@@ -146,6 +146,9 @@ void TestOtherFormats::refused_data()
         << gan(ganTask(1, {}, "<depend id=\"2\" type=\"2\"/>") + ganTask(2, {}, "<depend id=\"3\" type=\"2\"/>")
                + ganTask(3, {}, "<depend id=\"1\" type=\"2\"/>"))
         << Kind::Damaged << QStringList{"line 4", "the dependencies of task \"T1\" lead back to itself (in a GanttProject 3.3 file)"};
+    QTest::newRow("gan: a task ending after the last day a plan may hold")
+        << gan("<task id=\"1\" name=\"Late\" start=\"9999-12-20\" duration=\"30\" complete=\"0\"/>\n") << Kind::Damaged
+        << QStringList{"line 4", "task 1 would end after 9999-12-31, the last day a plan may hold"};
     QTest::newRow("gan: task depends on itself") << gan(ganTask(1) + ganTask(2, {}, "<depend id=\"2\"/>")) << Kind::Damaged
                                                  << QStringList{"line 5", "task \"T2\" lead back to itself"};
     QTest::newRow("gan: two tasks, one id") << gan(ganTask(1) + ganTask(1)) << Kind::Damaged
