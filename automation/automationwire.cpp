@@ -3,6 +3,7 @@
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -258,7 +259,12 @@ Message decode(QByteArrayView body, const HandleToObject &toObject)
 void FrameBuffer::compact()
 {
     if (m_offset == m_bytes.size()) {
-        m_bytes.resize(0); // keeps the capacity for the next message
+        // Small messages keep the room for the next; the room a large one
+        // took is given back.
+        if (m_bytes.capacity() > KeptCapacity)
+            m_bytes.clear();
+        else
+            m_bytes.resize(0);
         m_offset = 0;
     } else if (m_offset > 65536) {
         m_bytes.remove(0, m_offset);
@@ -277,6 +283,10 @@ qsizetype FrameBuffer::receiveFrom(int fd, int flags)
     compact();
     constexpr qsizetype chunk = 65536;
     const qsizetype used = m_bytes.size();
+    // Room grows with what has arrived, by a quarter at a time, never to
+    // the size a frame announces before its bytes are there.
+    if (used + chunk > m_bytes.capacity())
+        m_bytes.reserve(used + std::max(chunk, used / 4));
     m_bytes.resize(used + chunk);
     const ssize_t received = ::recv(fd, m_bytes.data() + used, size_t(chunk), flags);
     const int error = errno;

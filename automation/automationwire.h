@@ -68,8 +68,19 @@ public:
     // when the length prefix is out of range.
     bool takeBody(QByteArrayView &body);
     bool isEmpty() const { return m_offset == m_bytes.size(); }
+    // Drops the bodies taken so far (their views go), giving back the room
+    // of a large message once nothing is left.
+    void dropTaken() { compact(); }
+    // Bytes received and not yet taken.
+    qsizetype pendingSize() const { return m_bytes.size() - m_offset; }
+    // The memory the buffer holds: what has arrived, and room for a little
+    // more; never the size a frame only announces.
+    qsizetype heldSize() const { return m_bytes.capacity(); }
 
 private:
+    // Room kept for the next message once a buffer is empty.
+    static constexpr qsizetype KeptCapacity = 1024 * 1024;
+
     void compact();
 
     QByteArray m_bytes;

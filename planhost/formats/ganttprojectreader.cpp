@@ -2,6 +2,7 @@
 
 #include "linkcycles.h"
 #include "planbuilder.h"
+#include "plandates.h"
 #include "xmlsource.h"
 
 #include <QHash>
@@ -219,7 +220,7 @@ Calendar Reading::modelCalendar() const
     const int firstYear = m_firstStart.isValid() ? m_firstStart.date().year() : 2000;
     for (CalendarException exception : m_yearlyDays) {
         exception.from = QDate(firstYear, 1, 1);
-        exception.to = QDate(std::min(firstYear + 99, 9999), 12, 31); // dates have four digits
+        exception.to = QDate(std::min(firstYear + 99, PlanDates::LastYear), 12, 31);
         calendar.exceptions << exception;
     }
     return calendar;
@@ -272,6 +273,10 @@ void Reading::readTask(const pugi::xml_node &node, int level)
             const std::optional<QDate> last = m_calendar.lastDay(start, length);
             if (!last)
                 m_xml.damaged(node, QStringLiteral("the calendar leaves too few working days for task %1").arg(task.uid));
+            if (!PlanDates::holds(*last))
+                m_xml.damaged(node, QStringLiteral("task %1 would end after %2, the last day a plan may hold")
+                                        .arg(task.uid)
+                                        .arg(PlanDates::lastDay().toString(Qt::ISODate)));
             task.finish = QDateTime(*last, DayFinish);
         }
         if (!m_firstStart.isValid() || task.start < m_firstStart)

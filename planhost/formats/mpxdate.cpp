@@ -1,5 +1,7 @@
 #include "mpxdate.h"
 
+#include "plandates.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -134,8 +136,7 @@ std::optional<QDateTime> MpxDate::parse(const QString &text, const Form &form, Q
         ok = false;
     }
     const QDate date(year, month, day);
-    // Plan files, Project XML included, write years with four digits.
-    if (!ok || !date.isValid() || year < 1 || year > 9999)
+    if (!ok || !PlanDates::holds(date))
         return std::nullopt;
     return QDateTime(date, time);
 }

@@ -29,7 +29,8 @@ public:
     };
 
     // A date with an optional time, defaultTime when it has none; nullopt
-    // when the text is no date of this form or its year is not 1 to 9999.
+    // when the text is no date of this form or one no plan may hold
+    // (see PlanDates).
     // "NA" is no date to it: the reader decides what an empty field means.
     static std::optional<QDateTime> parse(const QString &text, const Form &form, QTime defaultTime);
 };

@@ -157,6 +157,10 @@ private:
 
     void readSignature(const QByteArray &firstLine);
     QStringList splitFields(const QString &line) const;
+    // Refuses the fields of a last line without a line end that cannot be a
+    // whole record: a record number alone, or a task or resource with fewer
+    // fields than its field numbers (record 61 or 41) name.
+    void refuseCutRecord(const QStringList &fields) const;
     void readRecord(const QStringList &fields);
 
     std::optional<double> number(QString text) const;
@@ -182,6 +186,7 @@ private:
     const QByteArray &m_content;
     QString m_fileName;
     int m_lineNumber = 0;
+    bool m_atCut = false; // reading a last line without a line end
 
     QChar m_separator = u',';
     QChar m_decimal = u'.';
@@ -247,7 +252,8 @@ QStringList Reading::splitFields(const QString &line) const
                 field += line[at++];
             }
             if (!closed)
-                damaged(QStringLiteral("a quoted field is not closed"));
+                damaged(m_atCut ? QStringLiteral("the file ends inside a quoted field: it was cut short")
+                                : QStringLiteral("a quoted field is not closed"));
             // Text after the closing quote up to the separator belongs to it.
             while (at < size && line[at] != m_separator)
                 field += line[at++];
@@ -734,6 +740,23 @@ void Reading::readAssignment(const QStringList &fields)
     m_builder.addAssignment(*m_lastRowUid, Assignment{resourceUid, units, work});
 }
 
+void Reading::refuseCutRecord(const QStringList &fields) const
+{
+    if (fields.size() == 1)
+        damaged(QStringLiteral("the file ends after the record number \"%1\": it was cut short").arg(fields.front().left(20)));
+    const QString record = fields.front().trimmed();
+    const bool task = record == QLatin1String("70") && m_haveTaskColumns;
+    const bool resource = record == QLatin1String("50") && m_haveResourceColumns;
+    const qsizetype named = task ? m_taskColumns.size() : resource ? m_resourceColumns.size() : 0;
+    if (fields.size() - 1 < named)
+        damaged(QStringLiteral("the file ends in the middle of a %1 record, after %2 of the %3 fields record %4 names: "
+                               "it was cut short")
+                    .arg(task ? QStringLiteral("task") : QStringLiteral("resource"))
+                    .arg(fields.size() - 1)
+                    .arg(named)
+                    .arg(task ? 61 : 41));
+}
+
 void Reading::readRecord(const QStringList &fields)
 {
     bool ok = false;
@@ -864,8 +887,15 @@ Project Reading::run()
             line.chop(1);
         if (line.contains(QChar(0)))
             damaged(QStringLiteral("the line holds NUL bytes, which MPX text never has"));
-        if (!line.trimmed().isEmpty())
-            readRecord(splitFields(line));
+        // Exporters end every record with a line end: a last line without
+        // one may be a record cut off.
+        m_atCut = lineEnd == text.size();
+        if (!line.trimmed().isEmpty()) {
+            const QStringList fields = splitFields(line);
+            if (m_atCut)
+                refuseCutRecord(fields);
+            readRecord(fields);
+        }
         lineStart = lineEnd;
     }
     m_lineNumber = 0;

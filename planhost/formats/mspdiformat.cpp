@@ -1,5 +1,7 @@
 #include "mspdiformat.h"
 
+#include "plandates.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -158,7 +160,7 @@ std::optional<QDateTime> MspdiFormat::parseDateTime(std::string_view text)
     }
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
+    if (!PlanDates::holds(date) || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time);
 }

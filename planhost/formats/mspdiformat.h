@@ -32,7 +32,8 @@ public:
     static QByteArray formatDuration(double minutes);
 
     // Parses "YYYY-MM-DDTHH:MM:SS" (seconds and a trailing fraction optional)
-    // as a local date-time; nullopt when malformed.
+    // as a local date-time; nullopt when malformed or no date a plan may
+    // hold (see PlanDates).
     static std::optional<QDateTime> parseDateTime(std::string_view text);
     static QByteArray formatDateTime(const QDateTime &dateTime);
 };

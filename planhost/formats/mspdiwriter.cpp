@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "mspdiformat.h"
 #include "mspdischema.h"
+#include "plandates.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -141,10 +142,24 @@ private:
     {
         parent.append_child(name).text().set(value);
     }
-    static void addDate(pugi::xml_node parent, const char *name, const QDateTime &value)
+    // A date no reader would take back stops the write (see PlanDates).
+    void requireHeld(const char *name, const QDateTime &value) const
     {
+        if (value.isValid() && !PlanDates::holds(value))
+            throw vantor::Failure(vantor::errors::MethodFailed,
+                                  QStringLiteral("the %1 of %2, %3, lies outside the dates a plan may hold (%4)")
+                                      .arg(QString::fromLatin1(name), m_place,
+                                           value.toString(QStringLiteral("yyyy-MM-dd hh:mm")), PlanDates::rangeText()));
+    }
+    void addDate(pugi::xml_node parent, const char *name, const QDateTime &value) const
+    {
+        requireHeld(name, value);
         if (value.isValid())
             add(parent, name, MspdiFormat::formatDateTime(value));
+    }
+    static QString placeOf(const Task &task, int row)
+    {
+        return QStringLiteral("task %1 (UID %2) \"%3\"").arg(row + 1).arg(task.uid).arg(task.name);
     }
 
     // Prints a section of the root element: opened, filled by fill(batch)
@@ -166,13 +181,21 @@ private:
     // The span of the tasks: the project summary row's dates.
     QDateTime m_tasksStart;
     QDateTime m_tasksFinish;
+    // What the dates being written belong to, for messages.
+    QString m_place = QStringLiteral("the project");
 };
 
 void DocumentBuilder::header(pugi::xml_node root)
 {
-    for (const Task &task : m_project.tasks()) {
+    for (int row = 0; row < m_project.taskCount(); ++row) {
+        const Task &task = m_project.task(row);
         if (task.blank)
             continue;
+        // The project's dates come from its tasks: a date no plan may hold
+        // is named as the task's.
+        m_place = placeOf(task, row);
+        requireHeld("Start", task.start);
+        requireHeld("Finish", task.finish);
         if (task.start.isValid() && (!m_tasksStart.isValid() || task.start < m_tasksStart))
             m_tasksStart = task.start;
         if (task.finish.isValid() && (!m_tasksFinish.isValid() || task.finish > m_tasksFinish))
@@ -180,6 +203,7 @@ void DocumentBuilder::header(pugi::xml_node root)
     }
     m_start = m_project.start().isValid() ? m_project.start() : m_tasksStart;
     m_finish = m_project.finish().isValid() ? m_project.finish() : m_project.tasksFinish();
+    m_place = QStringLiteral("the project");
 
     add(root, "SaveVersion", 14);
     add(root, "Name", xmlText(m_project.name()));
@@ -299,6 +323,7 @@ void DocumentBuilder::calendar(pugi::xml_node root)
 
 void DocumentBuilder::task(pugi::xml_node parent, const Task &task, int row, const QByteArray &outlineNumber)
 {
+    m_place = placeOf(task, row);
     pugi::xml_node node = parent.append_child("Task");
     add(node, "UID", task.uid);
     // The ID is the row number, whatever the model's numbering.
@@ -350,6 +375,7 @@ void DocumentBuilder::task(pugi::xml_node parent, const Task &task, int row, con
 void DocumentBuilder::taskSummary(pugi::xml_node tasks)
 {
     // The project summary row: the project itself as row 0.
+    m_place = QStringLiteral("the project");
     pugi::xml_node summary = tasks.append_child("Task");
     add(summary, "UID", 0);
     add(summary, "ID", 0);
@@ -511,13 +537,20 @@ private:
 // size (the printer hands over each element on its own). A write that stops
 // short is tried again, so that the one that fails outright gives the reason
 // (a full disk, the file-size limit); left to the commit, the reason would be
-// lost. After a failure the rest is dropped.
+// lost. After a failure the rest is dropped. A document that grows past the
+// largest file the readers take stops the write at once.
 class FileWriter : public pugi::xml_writer
 {
 public:
-    explicit FileWriter(QIODevice &file) : m_file(file) { m_pending.reserve(PieceSize); }
+    FileWriter(QIODevice &file, qint64 maxSize) : m_file(file), m_maxSize(maxSize) { m_pending.reserve(PieceSize); }
     void write(const void *data, size_t size) override
     {
+        m_size += qint64(size);
+        if (m_size > m_maxSize)
+            throw vantor::Failure(vantor::errors::MethodFailed,
+                                  QStringLiteral("as Project XML the plan would be larger than %1, the most a plan file "
+                                                 "may hold, so it could not be opened again; nothing was written")
+                                      .arg(sizeText(m_maxSize)));
         m_pending.append(static_cast<const char *>(data), qsizetype(size));
         if (m_pending.size() >= PieceSize)
             writePending();
@@ -532,6 +565,12 @@ public:
 private:
     static constexpr qsizetype PieceSize = 256 * 1024;
 
+    static QString sizeText(qint64 bytes)
+    {
+        constexpr qint64 mebibyte = 1024 * 1024;
+        return bytes % mebibyte == 0 ? QStringLiteral("%1 MB").arg(bytes / mebibyte) : QStringLiteral("%1 bytes").arg(bytes);
+    }
+
     void writePending()
     {
         for (qint64 written = 0; !m_failed && written < m_pending.size();) {
@@ -544,6 +583,8 @@ private:
     }
 
     QIODevice &m_file;
+    const qint64 m_maxSize;
+    qint64 m_size = 0;
     QByteArray m_pending;
     bool m_failed = false;
 };
@@ -558,14 +599,14 @@ QByteArray MspdiWriter::toXml(const Project &project)
     return xml;
 }
 
-bool MspdiWriter::write(const Project &project, QIODevice &device, const QByteArray &prolog)
+bool MspdiWriter::write(const Project &project, QIODevice &device, const QByteArray &prolog, qint64 maxSize)
 {
-    FileWriter writer(device);
+    FileWriter writer(device, maxSize);
     DocumentBuilder(project, prolog).write(writer);
     return writer.finish();
 }
 
-void MspdiWriter::save(const Project &project, const QString &path)
+void MspdiWriter::save(const Project &project, const QString &path, qint64 maxSize)
 {
     // The project's name is the file name it is saved under.
     Project named = project;
@@ -576,9 +617,15 @@ void MspdiWriter::save(const Project &project, const QString &path)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw vantor::Failure(vantor::errors::PathFileAccessError,
                               QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
-    FileWriter writer(file);
-    DocumentBuilder(named).write(writer);
-    if (!writer.finish() || !file.commit())
+    bool written = false;
+    try {
+        written = write(named, file, {}, maxSize);
+    } catch (const vantor::Failure &failure) {
+        // Not committed, the new file goes and the target stays as it was.
+        throw vantor::Failure(failure.number(),
+                              QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, failure.description()));
+    }
+    if (!written || !file.commit())
         throw vantor::Failure(vantor::errors::PathFileAccessError,
                               QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "planfilereader.h"
 #include "project.h"
 
 #include <QByteArray>
@@ -21,14 +22,20 @@ public:
 
     // Saves atomically: a new file is written beside the target and renamed
     // over it only when complete, so a failed save leaves the target as it
-    // was. Throws vantor::Failure naming the file when it cannot be saved.
-    static void save(const Project &project, const QString &path);
+    // was. Throws vantor::Failure naming the file when it cannot be saved,
+    // when the document would be larger than maxSize (by default the largest
+    // file the readers open), or when a date lies outside what a plan may
+    // hold: what is saved always opens again.
+    static void save(const Project &project, const QString &path, qint64 maxSize = PlanFileReader::MaxFileSize);
 
     // Writes the document to an open device as it is printed, the project's
     // name as it is. The prolog (processing instructions or comments, which
     // readers of the document pass over) follows the XML declaration. False
-    // when a write failed; the device says why.
-    static bool write(const Project &project, QIODevice &device, const QByteArray &prolog = {});
+    // when a write failed; the device says why. Throws vantor::Failure, part
+    // of the document written, for a document larger than maxSize or a date
+    // outside what a plan may hold.
+    static bool write(const Project &project, QIODevice &device, const QByteArray &prolog = {},
+                      qint64 maxSize = PlanFileReader::MaxFileSize);
 };
 
 } // namespace planhost

@@ -26,7 +26,12 @@ public:
         CalligraPlan,
     };
 
-    // Files larger than this are refused before anything is read into memory.
+    // Files larger than this are refused before anything is read into memory,
+    // and planhost never writes a larger one (see MspdiWriter::save), so all
+    // it saves opens again. Opening Project XML this large takes about seven
+    // times its size in memory (252 MB: 1.8 GB at the peak); Project XML of a
+    // plan runs from a quarter of the desktop application's file to 25 times
+    // an MPX file, so no larger limit would cover all that can be saved.
     static constexpr qint64 MaxFileSize = 256 * 1024 * 1024;
 
     // How many first bytes detect() is given: enough for a root element

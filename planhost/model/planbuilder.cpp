@@ -1,5 +1,7 @@
 #include "planbuilder.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace planhost {
@@ -96,6 +98,41 @@ bool PlanBuilder::keepsLink(int successorUid, int predecessorUid) const
     return m_options.selfLinks == SelfLinks::Keep || predecessorUid != successorUid;
 }
 
+namespace {
+
+// One link per pair of tasks, as the desktop plan application allows: of
+// the links a file gives from one predecessor, the first stands.
+void keepFirstLinkPerPredecessor(QList<TaskLink> &links)
+{
+    if (links.size() < 2)
+        return;
+    // A short list is searched; a long one (a file may repeat a link a
+    // million times) is kept in step with a set.
+    constexpr qsizetype ShortList = 32;
+    QSet<int> seen;
+    qsizetype kept = 0;
+    for (qsizetype at = 0; at < links.size(); ++at) {
+        const int uid = links.at(at).predecessorUid;
+        bool repeated = false;
+        if (links.size() <= ShortList) {
+            repeated = std::any_of(links.cbegin(), links.cbegin() + kept,
+                                   [uid](const TaskLink &link) { return link.predecessorUid == uid; });
+        } else {
+            const qsizetype before = seen.size();
+            seen.insert(uid);
+            repeated = seen.size() == before;
+        }
+        if (!repeated)
+            links[kept++] = links.at(at);
+    }
+    if (kept < links.size()) {
+        links.resize(kept);
+        links.squeeze();
+    }
+}
+
+} // namespace
+
 void PlanBuilder::moveRowOffSummaryUid()
 {
     // Saved again, a task with UID 0 would read as the project summary.
@@ -142,6 +179,10 @@ Project PlanBuilder::finish()
         Task *successor = taskRow(pending.successorUid);
         if (successor && keepsLink(successor->uid, link.predecessorUid))
             successor->predecessors << link;
+    }
+    for (std::optional<Task> &row : m_rows) {
+        if (row)
+            keepFirstLinkPerPredecessor(row->predecessors);
     }
     moveRowOffSummaryUid();
 

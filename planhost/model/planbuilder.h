@@ -12,9 +12,9 @@ namespace planhost {
 // file order, then links and assignments as it meets them; the builder keeps
 // the rules every format shares: blank slots, unique IDs (UID 0 is the
 // project summary's), outline levels, assignments by task UID and links
-// resolved once every row is known. Where formats differ, the reader picks
-// the rule through Options. A refused row is reported, not thrown: the reader
-// throws, naming its own place in the file.
+// resolved once every row is known, one per pair of tasks. Where formats
+// differ, the reader picks the rule through Options. A refused row is
+// reported, not thrown: the reader throws, naming its own place in the file.
 class PlanBuilder
 {
 public:
@@ -82,7 +82,8 @@ public:
 
     // Resolves the links and hands over the project; call it once, last.
     // Links from or to what is no task row (a blank slot, the project summary,
-    // a UID or ID no row has) are dropped. A row that carries UID 0 takes the
+    // a UID or ID no row has) are dropped, and of the links between one pair
+    // of tasks only the first the file gives is kept. A row that carries UID 0 takes the
     // next free UID, and the links to it follow.
     Project finish();
 

@@ -48,7 +48,7 @@ QHash<QString, QString> pairsOf(const QString &text)
 
 } // namespace
 
-void RecoveryCopy::write(const Project &project, const RecoveryCopyInfo &info, const QString &path)
+void RecoveryCopy::write(const Project &project, const RecoveryCopyInfo &info, const QString &path, qint64 maxSize)
 {
     const QByteArray prolog = "<?" + InstructionTarget.toLatin1() + " original=\"" + encoded(info.originalPath) + "\" name=\""
                               + encoded(info.projectName) + "\" saved=\""
@@ -63,7 +63,15 @@ void RecoveryCopy::write(const Project &project, const RecoveryCopyInfo &info, c
     // Owner only from the start: the new file is renamed over the old one.
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         fail();
-    if (!MspdiWriter::write(project, file, prolog) || !file.commit())
+    bool written = false;
+    try {
+        written = MspdiWriter::write(project, file, prolog, maxSize);
+    } catch (const vantor::Failure &failure) {
+        // Not committed: the copy written before stays as it was.
+        throw vantor::Failure(failure.number(),
+                              QStringLiteral("Cannot write the recovery copy \"%1\": %2.").arg(path, failure.description()));
+    }
+    if (!written || !file.commit())
         fail();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "planfilereader.h"
 #include "project.h"
 
 #include <QDateTime>
@@ -27,8 +28,11 @@ class RecoveryCopy
 public:
     // Writes the copy atomically (a new file renamed over the old one only
     // when complete), readable and writable by its owner only. Throws
-    // vantor::Failure naming the file when it cannot be written.
-    static void write(const Project &project, const RecoveryCopyInfo &info, const QString &path);
+    // vantor::Failure naming the file when it cannot be written, and when it
+    // would be more than the readers open (maxSize, see MspdiWriter::save):
+    // the copy on disk is then still the last one that can be restored.
+    static void write(const Project &project, const RecoveryCopyInfo &info, const QString &path,
+                      qint64 maxSize = PlanFileReader::MaxFileSize);
     // Reads what the copy was copied from (only the start of the file).
     // Throws vantor::Failure naming the file and the reason when it is not a
     // readable recovery copy.

@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,11 +24,6 @@ bool refuse(QString *problem, const QString &text)
     if (problem)
         *problem = text;
     return false;
-}
-
-bool makeFolder(const QByteArray &path)
-{
-    return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
 }
 
 } // namespace
@@ -49,22 +46,50 @@ uid_t RecoveryFolder::currentUser()
 
 bool RecoveryFolder::prepare(QString *problem) const
 {
-    const QByteArray folder = QFile::encodeName(m_path);
-    const QByteArray parent = QFile::encodeName(QDir::cleanPath(m_path + QStringLiteral("/..")));
-    // The state folder's own parents are the user's to have; the ones made
-    // here are private.
-    QDir().mkpath(QDir::cleanPath(m_path + QStringLiteral("/../..")));
-    if (!makeFolder(parent) || !makeFolder(folder))
+    // The state folder and those above it are the user's to arrange (a link
+    // among them is theirs). The two folders below it are planhost's: each
+    // is made or opened relative to the one above without following a link,
+    // must belong to this user, and the last is made owner-only.
+    const QString top = QDir::cleanPath(m_path + QStringLiteral("/../.."));
+    QDir().mkpath(top);
+    const auto cannotMake = [&](int error) {
         return refuse(problem, QStringLiteral("The folder for recovery copies \"%1\" cannot be made: %2.")
-                                   .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+                                   .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
+    };
+    const auto notTheUsers = [&](const QString &part) {
+        return refuse(problem, QStringLiteral("The folder for recovery copies \"%1\" is not a folder of this user "
+                                              "(\"%2\" is a link, or not a folder of this user): no recovery copies "
+                                              "are kept or offered while it is there.")
+                                   .arg(m_path, part));
+    };
+    int folder = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return cannotMake(errno);
+    const QString parent = QDir::cleanPath(m_path + QStringLiteral("/.."));
+    for (const QString &part : {parent, m_path}) {
+        const QByteArray name = QFile::encodeName(QFileInfo(part).fileName());
+        if (::mkdirat(folder, name.constData(), 0700) != 0 && errno != EEXIST) {
+            const int error = errno;
+            ::close(folder);
+            return cannotMake(error);
+        }
+        const int inner = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = inner;
+        struct stat info {};
+        if (folder < 0 || ::fstat(folder, &info) != 0 || info.st_uid != m_ownerUid) {
+            if (folder >= 0)
+                ::close(folder);
+            return notTheUsers(part);
+        }
+    }
     struct stat info {};
-    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != m_ownerUid)
-        return refuse(problem, QStringLiteral("The folder for recovery copies \"%1\" is not a folder of this user: "
-                                              "no recovery copies are kept or offered while it is there.")
-                                   .arg(m_path));
-    if ((info.st_mode & 077) != 0 && ::chmod(folder.constData(), 0700) != 0)
+    const bool isPrivate = ::fstat(folder, &info) == 0 && ((info.st_mode & 077) == 0 || ::fchmod(folder, 0700) == 0);
+    const int error = errno;
+    ::close(folder);
+    if (!isPrivate)
         return refuse(problem, QStringLiteral("The folder for recovery copies \"%1\" cannot be made private: %2.")
-                                   .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+                                   .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
     return true;
 }
 

@@ -8,8 +8,9 @@
 namespace planhost {
 
 // The per-user folder of recovery copies, $XDG_STATE_HOME/planhost/recovery
-// (XDG_STATE_HOME defaults to ~/.local/state). It is made owner-only; one
-// that is not a folder of this user (another owner, a link) is never used.
+// (XDG_STATE_HOME defaults to ~/.local/state). It is made owner-only; when
+// it or the planhost folder above it is not a folder of this user (another
+// owner, a link), it is never used.
 class RecoveryFolder
 {
 public:

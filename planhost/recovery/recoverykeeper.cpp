@@ -1,6 +1,7 @@
 #include "recoverykeeper.h"
 
 #include "failure.h"
+#include "planfileerror.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -28,6 +29,14 @@ std::unique_ptr<QLockFile> lockOf(const QString &copy)
 QString keptAsideText(const QString &failure, const QString &aside)
 {
     return aside.isEmpty() ? failure : failure + QStringLiteral(" It was kept aside as \"%1\".").arg(aside);
+}
+
+// A copy this planhost cannot take now but that is not damaged (too large,
+// an error of the disk) holds work a later start may bring back.
+bool isDamaged(const vantor::Failure &failure)
+{
+    const auto *readError = dynamic_cast<const PlanFileError *>(&failure);
+    return !readError || readError->kind() == PlanFileError::Kind::Damaged;
 }
 
 } // namespace
@@ -229,29 +238,26 @@ QList<LeftCopy> RecoveryKeeper::takeLeftCopies(QStringList *problems)
         if (!lock)
             continue; // a running instance holds it
         try {
-            left.append({copy, RecoveryCopy::readInfo(copy)});
+            const RecoveryCopyInfo info = RecoveryCopy::readInfo(copy);
+            left.append({copy, info, std::make_shared<const Project>(RecoveryCopy::readProject(copy))});
             m_heldLeft[copy] = std::move(lock);
         } catch (const vantor::Failure &failure) {
-            problems->append(keptAsideText(failure.description(), RecoveryFolder::setAside(copy)));
+            if (isDamaged(failure))
+                problems->append(keptAsideText(failure.description(), RecoveryFolder::setAside(copy)));
+            else
+                problems->append(failure.description() + QStringLiteral(" It stays where it is."));
         }
     }
     return left;
 }
 
-void RecoveryKeeper::restore(const QList<LeftCopy> &copies, QStringList *problems)
+void RecoveryKeeper::restore(const QList<LeftCopy> &copies)
 {
     for (const LeftCopy &left : copies) {
         auto held = m_heldLeft.extract(left.path);
-        if (held.empty())
+        if (held.empty() || !left.project)
             continue;
-        Project project;
-        try {
-            project = RecoveryCopy::readProject(left.path);
-        } catch (const vantor::Failure &failure) {
-            problems->append(keptAsideText(failure.description(), RecoveryFolder::setAside(left.path)));
-            continue;
-        }
-        const int id = m_session.addRestored(std::move(project), left.info.projectName).id;
+        const int id = m_session.addRestored(*left.project, left.info.projectName).id;
         Kept &restored = kept(id);
         restored.copy = left.path;
         restored.lock = std::move(held.mapped());

@@ -16,11 +16,13 @@ class QTimer;
 
 namespace planhost {
 
-// A copy left behind by an instance that ended without removing it.
+// A copy left behind by an instance that ended without removing it, and
+// the project read from it.
 struct LeftCopy
 {
     QString path;
     RecoveryCopyInfo info;
+    std::shared_ptr<const Project> project;
 };
 
 // Keeps a recovery copy of every project of a visible instance that has
@@ -56,13 +58,15 @@ public:
     // The copy of an open project, "" while none has been written.
     QString copyOf(int projectId) const;
 
-    // The copies earlier instances left that no running instance holds, now
-    // held by this one until restored, kept for later or discarded. A copy
-    // that cannot be read is set aside and reported in problems.
+    // The copies earlier instances left that no running instance holds, each
+    // read whole, so that only what can be restored is offered; now held by
+    // this one until restored, kept for later or discarded. A damaged copy is
+    // set aside; one that cannot be read for another reason (too large, an
+    // error of the disk) stays where it is for a later start. Either is
+    // reported in problems.
     QList<LeftCopy> takeLeftCopies(QStringList *problems);
     // Opens each copy as an unsaved project, which keeps the copy as its own.
-    // A copy that cannot be read is set aside and reported in problems.
-    void restore(const QList<LeftCopy> &copies, QStringList *problems);
+    void restore(const QList<LeftCopy> &copies);
     // Lets go of the copies, for the next start to offer again.
     void keepForLater(const QList<LeftCopy> &copies);
     // Removes the copies.

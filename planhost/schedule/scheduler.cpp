@@ -1,11 +1,13 @@
 #include "scheduler.h"
 
 #include "failure.h"
+#include "plandates.h"
 #include "project.h"
 #include "workingcalendar.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -53,6 +55,8 @@ public:
     QString loopMessage() const;
 
     void run();
+    // Writes the dates into the project's tasks; throws, changing nothing,
+    // when a date lies outside what a plan may hold.
     void store(Project &project) const;
     const QList<ScheduleConflict> &conflicts() const { return m_conflicts; }
     // Why the present dates of each task disagree with what drives it.
@@ -94,6 +98,7 @@ private:
     void backwardTask(int i);
     void slack(int i);
     void conflict(int i, const QString &reason);
+    void checkRange(int i, std::initializer_list<Moment> moments) const;
 
     const Project &m_project;
     QList<const Task *> m_tasks;
@@ -712,6 +717,26 @@ void Calculation::run()
         slack(i);
 }
 
+void Calculation::checkRange(int i, std::initializer_list<Moment> moments) const
+{
+    static const Moment first = WorkingCalendar::moment(QDateTime(PlanDates::firstDay(), QTime(0, 0)));
+    static const Moment last = WorkingCalendar::moment(QDateTime(PlanDates::lastDay(), QTime(23, 59)));
+    for (const Moment moment : moments) {
+        if (moment >= first && moment <= last)
+            continue;
+        const bool late = moment > last;
+        throw vantor::Failure(
+            vantor::errors::MethodFailed,
+            QStringLiteral("The schedule cannot be calculated: the dates of task %1 (UID %2) \"%3\" would reach %4, %5 %6, the %7 day "
+                           "a plan may hold (%8). The plan is left as it was.")
+                .arg(task(i).id)
+                .arg(task(i).uid)
+                .arg(task(i).name, dateText(moment), late ? QStringLiteral("after") : QStringLiteral("before"),
+                     (late ? PlanDates::lastDay() : PlanDates::firstDay()).toString(Qt::ISODate),
+                     late ? QStringLiteral("last") : QStringLiteral("first"), PlanDates::rangeText()));
+    }
+}
+
 void Calculation::store(Project &project) const
 {
     const bool fromFinish = !m_project.scheduleFromStart() && m_project.finish().isValid();
@@ -728,8 +753,10 @@ void Calculation::store(Project &project) const
             found = made.insert(moment, WorkingCalendar::dateTime(moment));
         return *found;
     };
-    for (int i = 0; i < int(m_tasks.size()); ++i) {
-        Task &entry = project.taskAt(m_rowOf[i]);
+    const int n = int(m_tasks.size());
+    std::vector<Moment> shownStart(n), shownFinish(n);
+    for (int i = 0; i < n; ++i) {
+        const Task &entry = task(i);
         Moment start = m_start[i], finish = m_finish[i];
         if (fromFinish && (!m_fixed[i] || m_summary[i])) {
             start = m_lateStart[i];
@@ -740,9 +767,18 @@ void Calculation::store(Project &project) const
             finish = m_elapsed[i] ? finish + free : calendar(i).addWork(finish, free);
             start = startFor(i, finish);
         }
+        shownStart[i] = start;
+        shownFinish[i] = finish;
+    }
+    // All or nothing: a date no plan may hold stops the calculation before
+    // any task changes.
+    for (int i = 0; i < n; ++i)
+        checkRange(i, {shownStart[i], shownFinish[i], m_start[i], m_finish[i], m_lateStart[i], m_lateFinish[i]});
+    for (int i = 0; i < n; ++i) {
+        Task &entry = project.taskAt(m_rowOf[i]);
         if (!entry.manual || m_summary[i]) {
-            entry.start = dateTime(start);
-            entry.finish = dateTime(finish);
+            entry.start = dateTime(shownStart[i]);
+            entry.finish = dateTime(shownFinish[i]);
         }
         entry.earlyStart = dateTime(m_start[i]);
         entry.earlyFinish = dateTime(m_finish[i]);

@@ -32,7 +32,8 @@ public:
     // manual tasks keep theirs and still drive their successors; summaries
     // span their children. Returns the constraints that links could not
     // meet. Throws vantor::Failure, leaving the project unchanged, for a loop
-    // of links or a calendar without working time.
+    // of links, a calendar without working time, or dates beyond what a plan
+    // may hold (see PlanDates; the message names the first task to leave it).
     static QList<ScheduleConflict> calculate(Project &project);
 
     // Per task UID, why the task's present dates contradict its links or

@@ -54,6 +54,7 @@ void AutomationConnection::suspend()
     m_suspended = true;
     delete m_notifier;
     m_notifier = nullptr;
+    watchIdle(false);
 }
 
 void AutomationConnection::resume()
@@ -74,7 +75,54 @@ void AutomationConnection::resume()
     }
     // Requests that arrived while answers were held back.
     if (!m_incoming.isEmpty())
-        QTimer::singleShot(0, this, &AutomationConnection::handleBuffered);
+        QTimer::singleShot(0, this, [this] {
+            handleBuffered();
+            settle(false);
+        });
+}
+
+void AutomationConnection::setLimits(qint64 *pending, const ClientLimits &limits)
+{
+    m_pending = pending;
+    m_maxPending = limits.maxPendingBytes;
+    if (!m_idle) {
+        m_idle = new QTimer(this);
+        m_idle->setSingleShot(true);
+        connect(m_idle, &QTimer::timeout, this, [this] { close(); });
+    }
+    m_idle->setInterval(limits.partialRequestIdleMs);
+    countPending();
+}
+
+bool AutomationConnection::countPending()
+{
+    if (!m_pending)
+        return true;
+    const qint64 held = m_fd < 0 ? 0 : m_incoming.heldSize();
+    *m_pending += held - m_counted;
+    m_counted = held;
+    return *m_pending <= m_maxPending;
+}
+
+void AutomationConnection::watchIdle(bool arrived)
+{
+    if (!m_idle)
+        return;
+    const bool partial = m_fd >= 0 && !m_suspended && m_deferredAnswer.isEmpty() && !m_incoming.isEmpty();
+    if (!partial)
+        m_idle->stop();
+    else if (arrived || !m_idle->isActive())
+        m_idle->start();
+}
+
+void AutomationConnection::settle(bool arrived)
+{
+    if (m_fd < 0)
+        return;
+    if (!m_suspended && m_deferredAnswer.isEmpty())
+        m_incoming.dropTaken();
+    countPending();
+    watchIdle(arrived);
 }
 
 void AutomationConnection::setHoldMs(int milliseconds)
@@ -97,7 +145,11 @@ AutomationConnection::Received AutomationConnection::receiveInto(int flags)
         const qsizetype received = m_incoming.receiveFrom(m_fd, flags);
         if (received > 0) {
             result = Received::Data;
-            if (received < 65536)
+            if (!countPending())
+                return Received::OverLimit;
+            // Past the largest frame a whole request waits: it is answered
+            // before more is read.
+            if (received < 65536 || m_incoming.pendingSize() > qsizetype(wire::MaxMessageSize) + 4)
                 return result;
             flags = MSG_DONTWAIT;
             continue;
@@ -118,7 +170,13 @@ void AutomationConnection::readAvailable()
     QElapsedTimer serving;
     serving.start();
     for (;;) {
+        if (received == Received::OverLimit) {
+            // The clients together would hold more than they may.
+            close();
+            return;
+        }
         handleBuffered();
+        settle(received == Received::Data);
         if (received == Received::Gone) {
             // The client has gone (or the socket failed) after what it sent.
             close();
@@ -223,6 +281,8 @@ void AutomationConnection::close()
     m_notifier = nullptr;
     ::close(m_fd);
     m_fd = -1;
+    countPending();
+    watchIdle(false);
     // The client went without letting go of these: what it was building may
     // be unfinished.
     for (const ObjectPtr &held : std::as_const(m_handles))

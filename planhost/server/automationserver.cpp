@@ -64,8 +64,13 @@ AutomationServer::~AutomationServer()
 
 void AutomationServer::addClient(int socketFd)
 {
+    if (clientCount() >= m_limits.maxClients) {
+        ::close(socketFd);
+        return;
+    }
     auto *connection = new AutomationConnection(socketFd, m_application, this);
     m_connections.append(connection);
+    connection->setLimits(&m_pendingBytes, m_limits);
     connection->setHoldMs(m_holdMs);
     connect(connection, &AutomationConnection::closed, this, [this, connection] { forget(connection); });
     connection->sendHello();
@@ -195,6 +200,14 @@ void AutomationServer::deferCurrentAnswer()
 } // namespace planhost
 
 namespace planhost {
+
+void AutomationServer::setLimits(const ClientLimits &limits)
+{
+    m_limits = limits;
+    for (const auto &connection : m_connections)
+        if (connection)
+            connection->setLimits(&m_pendingBytes, limits);
+}
 
 void AutomationServer::setHoldMs(int milliseconds)
 {

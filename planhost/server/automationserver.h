@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation.h"
+#include "automationconnection.h"
 
 #include <QList>
 #include <QObject>
@@ -9,8 +10,6 @@
 class QSocketNotifier;
 
 namespace planhost {
-
-class AutomationConnection;
 
 // Serves the application object of this instance to its clients: the one
 // that started it, over the inherited private socket, and, while the
@@ -23,8 +22,15 @@ public:
     explicit AutomationServer(vantor::automation::ObjectPtr application, QObject *parent = nullptr);
     ~AutomationServer() override;
 
-    // Serves a connected socket (the inherited end of the private pair).
+    // Serves a connected socket (the inherited end of the private pair, or
+    // one accepted on the endpoint); closes it at once when as many clients
+    // as the limits allow are served already.
     void addClient(int socketFd);
+
+    // The limits every client is held to (the defaults unless set).
+    void setLimits(const ClientLimits &limits);
+    // The memory the clients' unanswered bytes hold, all together.
+    qint64 heldBytes() const { return m_pendingBytes; }
 
     // Starts serving the running-instance endpoint. False (with the reason)
     // when another instance already serves it or the folder is not private.
@@ -59,6 +65,8 @@ private:
     QString m_listenPath;
     int m_holdMs = 0;
     quint64 m_listenInode = 0;
+    ClientLimits m_limits;
+    qint64 m_pendingBytes = 0;
 };
 
 } // namespace planhost

@@ -19,6 +19,9 @@ struct OpenProject
     // The client that was building it through automation went away without
     // letting go of it: it may be incomplete. Cleared by a save.
     bool mayBeIncomplete = false;
+    // Why the schedule could not be kept calculated after the last change
+    // (the project calculates automatically); "" when it could.
+    QString calculationProblem;
 };
 
 } // namespace planhost

@@ -127,11 +127,13 @@ void PlanSession::markModified(int id)
     if (OpenProject *project = find(id)) {
         project->modified = true;
         // Kept calculated after every change when the project asks for it; a
-        // plan that cannot be calculated keeps its dates until the user asks.
+        // plan that cannot be calculated keeps its dates, and the windows say why.
+        project->calculationProblem.clear();
         if (project->project.calculatesAutomatically()) {
             try {
                 Scheduler::calculate(project->project);
-            } catch (const vantor::Failure &) {
+            } catch (const vantor::Failure &failure) {
+                project->calculationProblem = failure.description();
             }
         }
         emit projectChanged(id);
@@ -147,6 +149,7 @@ QList<ScheduleConflict> PlanSession::calculate(int id)
 {
     OpenProject &project = require(id);
     const QList<ScheduleConflict> conflicts = Scheduler::calculate(project.project);
+    project.calculationProblem.clear();
     project.modified = true;
     emit projectChanged(id);
     return conflicts;

@@ -100,7 +100,13 @@ void PlanWindow::updateTitle()
         setWindowTitle(title);
     if (open->modified != isWindowModified())
         setWindowModified(open->modified);
-    showIncompleteNotice(open->mayBeIncomplete);
+    showNotice(m_incompleteNotice, QStringLiteral("incompleteNotice"),
+               open->mayBeIncomplete ? tr("The program that was building this project ended before it was done: "
+                                          "the project may be incomplete.")
+                                     : QString());
+    // The schedule an edit could not keep calculated: the dates shown are
+    // those from before it.
+    showNotice(m_calculationNotice, QStringLiteral("calculationNotice"), open->calculationProblem);
 }
 
 void PlanWindow::openFile()
@@ -158,21 +164,21 @@ bool PlanWindow::saveAs()
     }
 }
 
-void PlanWindow::showIncompleteNotice(bool shown)
+void PlanWindow::showNotice(QLabel *&notice, const QString &name, const QString &text)
 {
-    if (shown == (m_incompleteNotice != nullptr))
-        return;
-    if (!shown) {
-        delete m_incompleteNotice;
-        m_incompleteNotice = nullptr;
+    if (text.isEmpty()) {
+        delete notice;
+        notice = nullptr;
         return;
     }
-    m_incompleteNotice = new QLabel(tr("The program that was building this project ended before it was done: "
-                                       "the project may be incomplete."),
-                                    this);
-    m_incompleteNotice->setObjectName(QStringLiteral("incompleteNotice"));
-    statusBar()->addWidget(m_incompleteNotice, 1);
-    statusBar()->show();
+    if (!notice) {
+        notice = new QLabel(this);
+        notice->setObjectName(name);
+        statusBar()->addWidget(notice, 1);
+        statusBar()->show();
+    }
+    if (notice->text() != text)
+        notice->setText(text);
 }
 
 void PlanWindow::closeWithoutAsking()

@@ -46,7 +46,9 @@ protected:
 
 private:
     void updateTitle();
-    void showIncompleteNotice(bool shown);
+    // Shows text in the status bar in a label of this name, or takes the
+    // label away when text is empty.
+    void showNotice(QLabel *&notice, const QString &name, const QString &text);
 
     PlanSession &m_session;
     int m_projectId;
@@ -58,6 +60,7 @@ private:
     TaskTableEditing *m_editing;
     bool m_closingWithoutAsking = false;
     QLabel *m_incompleteNotice = nullptr;
+    QLabel *m_calculationNotice = nullptr;
 };
 
 } // namespace planhost

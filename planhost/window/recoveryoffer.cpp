@@ -6,12 +6,19 @@ namespace planhost {
 
 namespace {
 
+// However many copies could not be taken, the user hears of them once.
 void report(WindowDialogs &dialogs, QWidget *parent, const QStringList &problems)
 {
-    for (const QString &problem : problems) {
+    if (problems.isEmpty())
+        return;
+    for (const QString &problem : problems)
         std::fprintf(stderr, "planhost: %s\n", qPrintable(problem));
-        dialogs.showError(parent, problem);
+    if (problems.size() == 1) {
+        dialogs.showError(parent, problems.front());
+        return;
     }
+    dialogs.showError(parent, QStringLiteral("%1 recovery copies cannot be restored:\n\n").arg(problems.size())
+                                  + problems.join(QStringLiteral("\n\n")));
 }
 
 } // namespace
@@ -27,13 +34,11 @@ void offerRecoveredProjects(RecoveryKeeper &keeper, WindowDialogs &dialogs, QWid
     report(dialogs, parent, problems);
     if (copies.isEmpty())
         return;
-    problems.clear();
     switch (dialogs.askRecovery(parent, copies)) {
-    case RecoveryAnswer::Restore: keeper.restore(copies, &problems); break;
+    case RecoveryAnswer::Restore: keeper.restore(copies); break;
     case RecoveryAnswer::KeepForLater: keeper.keepForLater(copies); break;
     case RecoveryAnswer::Discard: keeper.discard(copies); break;
     }
-    report(dialogs, parent, problems);
 }
 
 } // namespace planhost

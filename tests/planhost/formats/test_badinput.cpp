@@ -192,6 +192,7 @@ void TestBadInput::cutShortAnywhere_data()
     if (!shared.isEmpty()) {
         QTest::newRow("sample.xml") << shared + QStringLiteral("/plans/sample.xml");
         QTest::newRow("sample.mpx") << shared + QStringLiteral("/plans/sample.mpx");
+        QTest::newRow("task-links-project98.mpx") << shared + QStringLiteral("/plans/task-links-project98.mpx");
     }
     QTest::newRow("german.mpx") << vantor::test::testDataDir() + QStringLiteral("/plans/german.mpx");
     QTest::newRow("shuffled.xml") << vantor::test::testDataDir() + QStringLiteral("/plans/shuffled.xml");
@@ -211,16 +212,30 @@ void TestBadInput::cutShortAnywhere()
         // A fresh file each time: rewriting one in place makes the file
         // system flush it, which is slow.
         const QString cutPath = tree.file(QStringLiteral("cut-%1").arg(length), whole.left(length));
+        // The MPX line the cut falls in, as cut and as it was.
+        const qsizetype lineStart = whole.lastIndexOf('\n', length - 1) + 1;
+        const QByteArray cutLine = whole.mid(lineStart, length - lineStart);
+        const QByteArray fullLine = whole.mid(lineStart, whole.indexOf('\n', lineStart) - lineStart);
+        const char separator = whole.size() > 3 ? whole[3] : ',';
+        const bool inTaskOrResource = !cutLine.isEmpty() && (fullLine.startsWith("70") || fullLine.startsWith("50"))
+                                      && cutLine.count(separator) < fullLine.count(separator);
         try {
             readPlanFile(cutPath);
             // An MPX file cut at a line end is a shorter plan; XML cut before
-            // its root's end tag never is.
+            // its root's end tag never is, nor MPX cut before a task's or a
+            // resource's last field.
             QVERIFY2(!xml || length > rootEnd, qPrintable(QStringLiteral("%1 cut at %2 was read").arg(path).arg(length)));
+            QVERIFY2(xml || !inTaskOrResource, qPrintable(QStringLiteral("%1 cut at %2 was read").arg(path).arg(length)));
         } catch (const PlanFileError &error) {
             QVERIFY2(error.description().contains(cutPath), qPrintable(error.description()));
             // Cut before the root element starts, it cannot be told from other XML.
             if (xml && length > rootStart + 8)
                 QVERIFY2(error.kind() == Kind::Damaged, qPrintable(error.description()));
+            QVERIFY2(xml || !cutLine.isEmpty(), qPrintable(error.description()));
+            if (!xml && inTaskOrResource)
+                QVERIFY2(error.kind() == Kind::Damaged && error.place() == QStringLiteral("line %1").arg(whole.left(length).count('\n') + 1)
+                             && error.reason().contains(QLatin1String("cut short")),
+                         qPrintable(error.description()));
         }
     }
 }

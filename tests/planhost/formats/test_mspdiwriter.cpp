@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace planhost;
@@ -98,8 +99,7 @@ Project everyFeature()
     milestone.duration = {0, DurationUnit::Days, false};
     milestone.start = milestone.finish = QDateTime(QDate(2024, 3, 18), QTime(8, 0));
     milestone.predecessors = {{3, LinkType::FinishToStart, -450, DurationUnit::Days},
-                              {7, LinkType::StartToFinish, 0, DurationUnit::Days},
-                              {3, LinkType::StartToStart, 25, DurationUnit::Percent}};
+                              {7, LinkType::StartToFinish, 0, DurationUnit::Days}};
     project.appendTask(milestone);
 
     Task top;
@@ -108,7 +108,9 @@ Project everyFeature()
     top.name = QStringLiteral("After");
     top.duration = {90, DurationUnit::Minutes, false};
     top.manual = true;
-    top.predecessors = {{12, LinkType::FinishToFinish, 6000, DurationUnit::ElapsedHours}};
+    // One link per pair of tasks, as the readers keep them.
+    top.predecessors = {{12, LinkType::FinishToFinish, 6000, DurationUnit::ElapsedHours},
+                        {3, LinkType::StartToStart, 25, DurationUnit::Percent}};
     project.appendTask(top);
 
     project.appendResource({1, 1, QStringLiteral("Ann")});
@@ -130,6 +132,8 @@ private slots:
     void saveReplacesAtomically();
     void saveFailures_data();
     void saveFailures();
+    void whatCannotBeReadBackIsNotWritten_data();
+    void whatCannotBeReadBackIsNotWritten();
 };
 
 void TestMspdiWriter::roundTrip()
@@ -229,6 +233,57 @@ void TestMspdiWriter::saveFailures()
     // Nothing was written anywhere.
     QCOMPARE(QDir(tree.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"folder"});
     QCOMPARE(QDir(tree.path(QStringLiteral("folder"))).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
+}
+
+void TestMspdiWriter::whatCannotBeReadBackIsNotWritten_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("exactly as large as the readers take") << "size at limit" << QString();
+    QTest::newRow("a byte larger than the readers take") << "size over limit"
+                                                         << "would be larger than %1 bytes, the most a plan file may hold";
+    QTest::newRow("a finish past the last year") << "late finish"
+                                                 << "the Finish of task 3 (UID 3) \"Build\", 10000-01-03 17:00, lies outside";
+    QTest::newRow("a constraint before the first year")
+        << "early constraint" << "the ConstraintDate of task 3 (UID 3) \"Build\", -0001-01-03 08:00, lies outside";
+}
+
+// A save the readers would refuse to open again fails and leaves the file
+// there as it was; at the readers' limit it is written whole.
+void TestMspdiWriter::whatCannotBeReadBackIsNotWritten()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    vantor::test::TempTree tree;
+    const QString target = tree.path(QStringLiteral("plan.xml"));
+    MspdiWriter::save(everyFeature(), target);
+    const QByteArray before = vantor::test::fileHash(target);
+
+    Project project = everyFeature();
+    project.setName(QStringLiteral("plan.xml"));
+    Task &build = project.taskAt(project.rowOfUid(3));
+    if (fault == QLatin1String("late finish"))
+        build.finish = QDateTime(QDate(10000, 1, 3), QTime(17, 0));
+    if (fault == QLatin1String("early constraint"))
+        build.constraintDate = QDateTime(QDate(-1, 1, 3), QTime(8, 0));
+    build.name = QStringLiteral("Build");
+    const bool sized = fault.startsWith(QLatin1String("size"));
+    const qint64 size = sized ? MspdiWriter::toXml(project).size() : 0;
+    const qint64 limit = fault == QLatin1String("size over limit") ? size - 1 : sized ? size : PlanFileReader::MaxFileSize;
+    try {
+        MspdiWriter::save(project, target, limit);
+        QVERIFY2(message.isEmpty(), "the save succeeded");
+        QCOMPARE(QFileInfo(target).size(), size);
+        QCOMPARE(MspdiReader::read(MspdiWriter::toXml(project), target).task(2).name, QStringLiteral("Build"));
+        return;
+    } catch (const vantor::Failure &failure) {
+        QVERIFY2(!message.isEmpty(), qPrintable(failure.description()));
+        QVERIFY2(failure.description().startsWith(QStringLiteral("Cannot save the file \"%1\"").arg(target))
+                     && failure.description().contains(sized ? message.arg(limit) : message),
+                 qPrintable(failure.description()));
+    }
+    QCOMPARE(vantor::test::fileHash(target), before);
+    QCOMPARE(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"plan.xml"});
 }
 
 QTEST_GUILESS_MAIN(TestMspdiWriter)

@@ -3,7 +3,8 @@
 // naming the file, the place and what is wrong, and the program that wrote
 // it; nothing is expanded, fetched or half-built, a file cut short anywhere
 // fails cleanly, and circular links and deep nesting neither hang nor crash.
-// Project XML from other writers is read where its meaning is clear.
+// Project XML from other writers is read where its meaning is clear, and a
+// link a file repeats is read once.
 #include "ganttprojectreader.h"
 #include "planbuilder.h"
 #include "planfilereader.h"
@@ -99,6 +100,8 @@ private slots:
     void detection();
     void ganttProjectWorkingDays_data();
     void ganttProjectWorkingDays();
+    void aLinkRepeatedIsReadOnce_data();
+    void aLinkRepeatedIsReadOnce();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -143,6 +146,9 @@ void TestOtherFormats::refused_data()
         << gan(ganTask(1, {}, "<depend id=\"2\" type=\"2\"/>") + ganTask(2, {}, "<depend id=\"3\" type=\"2\"/>")
                + ganTask(3, {}, "<depend id=\"1\" type=\"2\"/>"))
         << Kind::Damaged << QStringList{"line 4", "the dependencies of task \"T1\" lead back to itself (in a GanttProject 3.3 file)"};
+    QTest::newRow("gan: a task ending after the last day a plan may hold")
+        << gan("<task id=\"1\" name=\"Late\" start=\"9999-12-20\" duration=\"30\" complete=\"0\"/>\n") << Kind::Damaged
+        << QStringList{"line 4", "task 1 would end after 9999-12-31, the last day a plan may hold"};
     QTest::newRow("gan: task depends on itself") << gan(ganTask(1) + ganTask(2, {}, "<depend id=\"2\"/>")) << Kind::Damaged
                                                  << QStringList{"line 5", "task \"T2\" lead back to itself"};
     QTest::newRow("gan: two tasks, one id") << gan(ganTask(1) + ganTask(1)) << Kind::Damaged
@@ -385,6 +391,46 @@ void TestOtherFormats::ganttProjectWorkingDays()
                                                      QStringLiteral("days.gan"));
     QCOMPARE(project.task(0).finish, QDateTime(lastDay, QTime(17, 0)));
     QCOMPARE(project.task(0).duration.minutes, days * 480.0);
+}
+
+// However a format names a task's predecessor again (another link type, the
+// same link repeated), the task keeps one link to it: the first.
+void TestOtherFormats::aLinkRepeatedIsReadOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+
+    const QByteArray ss = "<PredecessorLink><PredecessorUID>1</PredecessorUID><Type>3</Type></PredecessorLink>";
+    const QByteArray fs = "<PredecessorLink><PredecessorUID>1</PredecessorUID><Type>1</Type></PredecessorLink>";
+    QTest::newRow("Project XML") << "repeated.xml" << mspdi({}, mspdiTask(1, 1) + mspdiTask(2, 1, ss + fs + ss));
+    QTest::newRow("MPX") << "repeated.mpx"
+                         << QByteArray("MPX,Microsoft Project for Windows,4.0,ANSI\n61,90,98,1,70\n70,1,1,T1,\n"
+                                       "70,2,2,T2,\"1SS,1,1FF\"\n");
+    QTest::newRow("GanttProject") << "repeated.gan"
+                                  << gan(ganTask(1, {}, "<depend id=\"2\" type=\"1\"/><depend id=\"2\" type=\"2\"/>"
+                                                        "<depend id=\"2\" type=\"1\"/>")
+                                         + ganTask(2));
+    QTest::newRow("Planner") << "repeated.planner"
+                             << planner(plannerTask(1)
+                                        + plannerTask(2, {},
+                                                      "<predecessors><predecessor id=\"1\" predecessor-id=\"1\" type=\"SS\"/>"
+                                                      "<predecessor id=\"2\" predecessor-id=\"1\" type=\"FS\"/></predecessors>"));
+}
+
+void TestOtherFormats::aLinkRepeatedIsReadOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    Project project;
+    try {
+        project = readPlanFile(write(name, content));
+    } catch (const PlanFileError &error) {
+        QFAIL(qPrintable(error.description()));
+    }
+    QCOMPARE(project.taskCount(), 2);
+    QCOMPARE(project.task(1).predecessors.size(), 1);
+    QCOMPARE(project.task(1).predecessors.front().predecessorUid, project.task(0).uid);
+    QCOMPARE(project.task(1).predecessors.front().type, LinkType::StartToStart);
 }
 
 QTEST_GUILESS_MAIN(TestOtherFormats)

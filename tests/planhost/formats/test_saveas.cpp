@@ -162,6 +162,25 @@ void TestSaveAs::calculateBeforeSaving()
     QCOMPARE(loopRun.exitCode, 1);
     QVERIFY2(loopRun.errors.contains(QLatin1String("the links of tasks 2 (Egg), 1 (Hen) form a loop")), qPrintable(loopRun.errors));
     QVERIFY(!QFile::exists(refused));
+
+    // Six linked tasks of the longest duration would end past 9999: refused,
+    // naming the first task to leave the range, the target as it was.
+    QByteArray chain = "<Project xmlns=\"http://schemas.microsoft.com/project\"><StartDate>2024-03-04T08:00:00</StartDate><Tasks>";
+    for (int uid = 1; uid <= 6; ++uid) {
+        chain += "<Task><UID>" + QByteArray::number(uid) + "</UID><ID>" + QByteArray::number(uid) + "</ID><Name>Long "
+                 + QByteArray::number(uid) + "</Name><Duration>PT3579139H24M0S</Duration>";
+        if (uid > 1)
+            chain += "<PredecessorLink><PredecessorUID>" + QByteArray::number(uid - 1) + "</PredecessorUID></PredecessorLink>";
+        chain += "</Task>";
+    }
+    const QString far = tree.file(QStringLiteral("far.xml"), chain + "</Tasks></Project>");
+    const QString kept = vantor::test::writePlan(tree.path(QStringLiteral("kept.xml")), {{QStringLiteral("Kept")}});
+    const QByteArray earlier = vantor::test::fileHash(kept);
+    const Run farRun = runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), kept, far});
+    QCOMPARE(farRun.exitCode, 1);
+    QVERIFY2(farRun.errors.contains(QLatin1String("task 5 (UID 5) \"Long 5\"")) && farRun.errors.contains(QLatin1String("9999-12-31")),
+             qPrintable(farRun.errors));
+    QCOMPARE(vantor::test::fileHash(kept), earlier);
 }
 
 void TestSaveAs::neverWritesOverAnotherFormat_data()

@@ -20,7 +20,8 @@ namespace {
 constexpr int ResourceUid = 5;
 
 // "uid/id", then " blank", " L<level>" when not 1, " <" and the predecessor
-// UIDs, " @" and the assigned resource UIDs; rows apart by "; ".
+// UIDs (each with its link type when not FS), " @" and the assigned resource
+// UIDs; rows apart by "; ".
 QString describe(const Project &project)
 {
     QStringList rows;
@@ -32,7 +33,8 @@ QString describe(const Project &project)
             row += QStringLiteral(" L%1").arg(task.outlineLevel);
         QStringList uids;
         for (const TaskLink &link : task.predecessors)
-            uids << QString::number(link.predecessorUid);
+            uids << QString::number(link.predecessorUid)
+                        + (link.type == LinkType::FinishToStart ? QString() : linkTypeText(link.type));
         if (!uids.isEmpty())
             row += QStringLiteral(" <") + uids.join(u',');
         uids.clear();
@@ -43,6 +45,20 @@ QString describe(const Project &project)
         rows << row;
     }
     return rows.join(QStringLiteral("; "));
+}
+
+// A link as a step gives it: the predecessor's UID (or ID), with its link
+// type after it when not FS ("3", "3SS").
+TaskLink linkOf(const QString &text)
+{
+    TaskLink link;
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits].isDigit())
+        ++digits;
+    link.predecessorUid = text.left(digits).toInt();
+    if (digits < text.size())
+        linkTypeFromText(text.mid(digits), &link.type);
+    return link;
 }
 
 } // namespace
@@ -97,11 +113,22 @@ void TestPlanBuilder::build_data()
                                                     << Outcome::Added << "1/1; 2/2 blank L0";
     QTest::newRow("link to a later row resolved at the end")
         << refuse << keep << QStringList{"task 1 1 <2", "link 2 1", "task 2 2"} << Outcome::Added << "1/1 <2; 2/2 <1";
-    QTest::newRow("self link kept") << refuse << keep << QStringList{"task 1 1 <1", "link 1 1"} << Outcome::Added
-                                    << "1/1 <1,1";
+    QTest::newRow("self link kept") << refuse << keep << QStringList{"task 1 1 <1", "task 2 2", "link 2 2"}
+                                    << Outcome::Added << "1/1 <1; 2/2 <2";
     QTest::newRow("self link dropped") << refuse << SelfLinks::Drop << QStringList{"task 1 1 <1", "link 1 1", "task 2 2 <1"}
                                        << Outcome::Added << "1/1; 2/2 <1";
 
+    QTest::newRow("a predecessor named twice in the row: the first link stands")
+        << refuse << keep << QStringList{"task 1 1", "task 2 2 <1SS,1,1FF"} << Outcome::Added << "1/1; 2/2 <1SS";
+    QTest::newRow("a predecessor in the row and again apart: the row's link stands")
+        << refuse << keep << QStringList{"task 1 1", "task 2 2 <1", "link 2 1SS", "link 2 1"} << Outcome::Added
+        << "1/1; 2/2 <1";
+    QTest::newRow("a predecessor by ID and by UID: the first link stands")
+        << refuse << keep << QStringList{"task 10 1", "task 20 2 <30", "link 20 #1SF", "link 20 10", "task 30 3"}
+        << Outcome::Added << "10/1; 20/2 <30,10SF; 30/3";
+    QTest::newRow("the same link a hundred times kept once")
+        << refuse << keep << (QStringList{"task 1 1", "task 2 2"} << QStringList(100, QStringLiteral("link 2 1FF")))
+        << Outcome::Added << "1/1; 2/2 <1FF";
     QTest::newRow("link by ID goes to the task row's UID")
         << refuse << keep << QStringList{"task 10 1", "task 20 2", "link 20 #1"} << Outcome::Added << "10/1; 20/2 <10";
     QTest::newRow("link by ID to a later row") << refuse << keep << QStringList{"task 10 1", "link 10 #2", "task 20 2"}
@@ -152,7 +179,7 @@ void TestPlanBuilder::build()
                     task.outlineLevel = word.mid(1).toInt();
                 } else {
                     for (const QString &uid : word.mid(1).split(u','))
-                        task.predecessors << TaskLink{uid.toInt()};
+                        task.predecessors << linkOf(uid);
                 }
             }
             outcome = builder.addTask(task);
@@ -171,10 +198,12 @@ void TestPlanBuilder::build()
         } else if (verb == QLatin1String("link")) {
             const int successor = words.value(1).toInt();
             const QString predecessor = words.value(2);
-            if (predecessor.startsWith(u'#'))
-                builder.addLinkById(successor, predecessor.mid(1).toInt(), TaskLink{});
-            else
-                builder.addLink(successor, TaskLink{predecessor.toInt()});
+            if (predecessor.startsWith(u'#')) {
+                const TaskLink link = linkOf(predecessor.mid(1));
+                builder.addLinkById(successor, link.predecessorUid, link);
+            } else {
+                builder.addLink(successor, linkOf(predecessor));
+            }
         } else if (verb == QLatin1String("assign")) {
             builder.addAssignment(words.value(1).toInt(), Assignment{words.value(2).toInt(), 1.0});
         } else {

@@ -1,9 +1,13 @@
 // Recovery copies in one process: a copy appears after changes and reads back
 // to the same project, owner-only; saving, discarding and quitting remove it;
 // copies an earlier run left are offered and restored, kept or discarded;
-// two instances never share a copy; a damaged copy and a folder that is not
-// the user's are reported, not used.
+// two instances never share a copy; only copies that read whole are offered,
+// the others reported in one message, the damaged ones set aside and the
+// rest left where they are; a copy never outgrows what the readers open; a
+// folder that is not the user's (or under a link) is reported, not used.
+#include "failure.h"
 #include "formatsfileaccess.h"
+#include "planfilereader.h"
 #include "planwindow.h"
 #include "planwindows.h"
 #include "recoverycopy.h"
@@ -12,6 +16,7 @@
 #include "scriptedwindowdialogs.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSignalSpy>
@@ -70,6 +75,8 @@ private slots:
     void twoInstancesNeverShareACopy();
     void damagedCopyIsSetAsideAndReported_data();
     void damagedCopyIsSetAsideAndReported();
+    void copiesThatCannotBeRestoredAreReportedOnce();
+    void aCopyNeverOutgrowsTheReaders();
     void folderNotTheUsersIsReportedNotUsed_data();
     void folderNotTheUsersIsReportedNotUsed();
 
@@ -331,24 +338,35 @@ void TestRecovery::damagedCopyIsSetAsideAndReported_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("setAside");
 
-    QTest::newRow("empty") << QByteArray() << "it is empty";
-    QTest::newRow("not ours") << QByteArray("<?xml version=\"1.0\"?>\n<Project/>\n") << "not a recovery copy";
-    QTest::newRow("garbage") << QByteArray("\x01\x02 not xml at all") << "not a recovery copy";
-    QTest::newRow("cut short after the header")
-        << QByteArray("<?xml version=\"1.0\"?>\n<?planhost-recovery original=\"\" name=\"Cut\" saved=\"2025-01-01T10:00:00.000Z\"?>\n"
-                      "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks><Task><UID>1")
-        << "ends in the middle of the document";
+    const QByteArray header = "<?xml version=\"1.0\"?>\n<?planhost-recovery original=\"\" name=\"Cut\" "
+                              "saved=\"2025-01-01T10:00:00.000Z\"?>\n<Project xmlns=\"http://schemas.microsoft.com/project\">";
+    QTest::newRow("empty") << QByteArray() << "it is empty" << true;
+    QTest::newRow("not ours") << QByteArray("<?xml version=\"1.0\"?>\n<Project/>\n") << "not a recovery copy" << true;
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not xml at all") << "not a recovery copy" << true;
+    QTest::newRow("cut short after the header") << header + "<Tasks><Task><UID>1" << "ends in the middle of the document" << true;
+    // As an earlier planhost could write it: whole, but not readable again.
+    QTest::newRow("a date no plan may hold")
+        << header + "<Tasks><Task><UID>1</UID><ID>1</ID><Name>Far</Name><Finish>12309-03-04T17:00:00</Finish></Task></Tasks></Project>"
+        << "not a date" << true;
+    // Grown past the readers' limit (made sparse below): the work in it is
+    // whole, so it stays for a planhost that can take it.
+    QTest::newRow("larger than the readers take") << header << "more than any plan file" << false;
 }
 
 void TestRecovery::damagedCopyIsSetAsideAndReported()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
+    QFETCH(bool, setAside);
     Project good;
     fill(good, 2);
-    leaveCopy(good, {QString(), QStringLiteral("Good"), QDateTime::currentDateTimeUtc()});
+    const QString goodCopy = leaveCopy(good, {QString(), QStringLiteral("Good"), QDateTime::currentDateTimeUtc()});
     const QString damaged = m_tree->file(QStringLiteral("state/planhost/recovery/copy-0-damaged.xml"), content);
+    if (!setAside)
+        QVERIFY(QFile::resize(damaged, PlanFileReader::MaxFileSize + 1));
+    const QByteArray before = vantor::test::fileHash(damaged);
 
     PlanSession session(m_files);
     ScriptedWindowDialogs dialogs;
@@ -358,31 +376,88 @@ void TestRecovery::damagedCopyIsSetAsideAndReported()
 
     QCOMPARE(dialogs.errors.size(), 1);
     QVERIFY2(dialogs.errors.first().contains(damaged) && dialogs.errors.first().contains(reason), qPrintable(dialogs.errors.first()));
-    QVERIFY2(dialogs.errors.first().contains(QStringLiteral("kept aside")), qPrintable(dialogs.errors.first()));
-    QVERIFY(!QFile::exists(damaged));
-    QFile aside(damaged + QStringLiteral(".damaged"));
-    QVERIFY(aside.open(QIODevice::ReadOnly));
-    QCOMPARE(aside.readAll(), content);
+    // Only what can be restored is offered.
+    QCOMPARE(dialogs.recoveryOffers.size(), 1);
+    QCOMPARE(dialogs.recoveryOffers.first().size(), 1);
+    QCOMPARE(dialogs.recoveryOffers.first().first().path, goodCopy);
+    const QString kept = setAside ? damaged + QStringLiteral(".damaged") : damaged;
+    QVERIFY2(dialogs.errors.first().contains(setAside ? QStringLiteral("kept aside as \"%1\"").arg(kept)
+                                                       : QStringLiteral("stays where it is")),
+             qPrintable(dialogs.errors.first()));
+    QCOMPARE(QFile::exists(damaged), !setAside);
+    QCOMPARE(vantor::test::fileHash(kept), before);
     // The readable copy is restored all the same.
     QCOMPARE(session.projects().size(), size_t(1));
     QCOMPARE(session.projects().front()->project.tasks(), good.tasks());
 }
 
+// However many copies cannot be restored, one message names them all.
+void TestRecovery::copiesThatCannotBeRestoredAreReportedOnce()
+{
+    QStringList damaged;
+    for (int i = 0; i < 30; ++i)
+        damaged << m_tree->file(QStringLiteral("state/planhost/recovery/copy-%1.xml").arg(i, 2, 10, QLatin1Char('0')), "garbage");
+    PlanSession session(m_files);
+    ScriptedWindowDialogs dialogs;
+    RecoveryKeeper keeper(session, RecoveryFolder(m_folder));
+    offerRecoveredProjects(keeper, dialogs);
+    QCOMPARE(dialogs.errors.size(), 1);
+    QVERIFY2(dialogs.errors.first().startsWith(QStringLiteral("30 recovery copies cannot be restored")),
+             qPrintable(dialogs.errors.first()));
+    for (const QString &copy : std::as_const(damaged))
+        QVERIFY2(dialogs.errors.first().contains(copy), qPrintable(copy));
+    QVERIFY(dialogs.recoveryOffers.isEmpty());
+}
+
+// A copy that would grow past what the readers open is not written: the
+// last copy stays as it was and is restored whole.
+void TestRecovery::aCopyNeverOutgrowsTheReaders()
+{
+    Project small;
+    fill(small, 3);
+    const RecoveryCopyInfo info{QString(), QStringLiteral("Project1"), QDateTime::currentDateTimeUtc()};
+    const QString copy = leaveCopy(small, info);
+    const QByteArray before = vantor::test::fileHash(copy);
+    Project grown = small;
+    fill(grown, 10, QStringLiteral("More"));
+    try {
+        RecoveryCopy::write(grown, info, copy, QFileInfo(copy).size() + 100);
+        QFAIL("a copy larger than the limit was written");
+    } catch (const vantor::Failure &failure) {
+        QVERIFY2(failure.description().contains(copy) && failure.description().contains(QLatin1String("the most a plan file may hold")),
+                 qPrintable(failure.description()));
+    }
+    QCOMPARE(vantor::test::fileHash(copy), before);
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(copy).fileName()});
+
+    PlanSession session(m_files);
+    ScriptedWindowDialogs dialogs;
+    dialogs.recoveryAnswers.enqueue(RecoveryAnswer::Restore);
+    RecoveryKeeper keeper(session, RecoveryFolder(m_folder));
+    offerRecoveredProjects(keeper, dialogs);
+    QCOMPARE(dialogs.errors, QStringList());
+    QCOMPARE(session.projects().size(), size_t(1));
+    QCOMPARE(session.projects().front()->project.tasks(), small.tasks());
+}
+
 void TestRecovery::folderNotTheUsersIsReportedNotUsed_data()
 {
-    QTest::addColumn<bool>("link");
-    QTest::newRow("another user's folder") << false;
-    QTest::newRow("a link to a folder") << true;
+    QTest::addColumn<QString>("link");
+    QTest::newRow("another user's folder") << QString();
+    QTest::newRow("a link to a folder") << "state/planhost/recovery";
+    QTest::newRow("a link above it") << "state/planhost";
 }
 
 void TestRecovery::folderNotTheUsersIsReportedNotUsed()
 {
-    QFETCH(bool, link);
+    QFETCH(QString, link);
     uid_t owner = RecoveryFolder::currentUser();
-    if (link) {
-        m_tree->dir(QStringLiteral("elsewhere"));
-        m_tree->dir(QStringLiteral("state/planhost"));
-        m_tree->link(QStringLiteral("state/planhost/recovery"), m_tree->path(QStringLiteral("elsewhere")));
+    if (!link.isEmpty()) {
+        // The link leads to folders of this user all the same.
+        m_tree->dir(QStringLiteral("elsewhere/recovery"));
+        m_tree->dir(link.section(u'/', 0, -2));
+        m_tree->link(link, m_tree->path(link == QLatin1String("state/planhost") ? QStringLiteral("elsewhere")
+                                                                                : QStringLiteral("elsewhere/recovery")));
     } else {
         m_tree->dir(QStringLiteral("state/planhost/recovery"));
         // The folder there belongs to someone else as far as this instance knows.

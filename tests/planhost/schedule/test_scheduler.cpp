@@ -466,20 +466,38 @@ void TestScheduler::badInput_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
-    QTest::newRow("link loop") << "loop" << "form a loop";
-    QTest::newRow("loop through a summary") << "summary loop" << "form a loop";
-    QTest::newRow("calendar without working time") << "no work" << "has no working time at all";
-    QTest::newRow("working time only on one day") << "one day" << "no working time within 20 years";
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("link loop") << "loop" << "form a loop" << QStringList{"2 (B)", "3 (C)", "4 (D)"};
+    QTest::newRow("loop through a summary") << "summary loop" << "form a loop" << QStringList();
+    QTest::newRow("calendar without working time") << "no work" << "has no working time at all" << QStringList();
+    QTest::newRow("working time only on one day") << "one day" << "no working time within 20 years" << QStringList();
+    // Each task and the last lag as long as a plan allows: about 1,700
+    // years apiece, so D, the first to leave the range, would end near 10600.
+    QTest::newRow("past the last day") << "past" << "after 9999-12-31, the last day a plan may hold"
+                                       << QStringList{"task 4 (UID 4) \"D\""};
+    // Back from a finish in the year 3000, A (the first row of the three
+    // that leave the range) would start long before year 1.
+    QTest::newRow("before the first day") << "before" << "before 0001-01-01, the first day a plan may hold"
+                                          << QStringList{"task 1 (UID 1) \"A\""};
 }
 
 void TestScheduler::badInput()
 {
     QFETCH(QString, fault);
     QFETCH(QString, message);
+    QFETCH(QStringList, named);
     Task a = task(1, QStringLiteral("A"), 1);
     Task b = task(2, QStringLiteral("B"), 1);
     Task c = task(3, QStringLiteral("C"), 1);
     Task d = task(4, QStringLiteral("D"), 1);
+    if (fault == QLatin1String("past") || fault == QLatin1String("before")) {
+        for (Task *entry : {&a, &b, &c, &d})
+            entry->duration.minutes = DurationValue::MaxMinutes;
+        b.predecessors = {{1, LinkType::FinishToStart, 0, DurationUnit::Days}};
+        c.predecessors = {{2, LinkType::FinishToStart, 0, DurationUnit::Days}};
+        d.predecessors = {{3, LinkType::FinishToStart, fault == QLatin1String("past") ? DurationValue::MaxMinutes : 0,
+                           DurationUnit::Days}};
+    }
     if (fault == QLatin1String("loop")) {
         b.predecessors = {{4, LinkType::StartToStart, 0, DurationUnit::Days}};
         c.predecessors = {{2, LinkType::FinishToStart, 0, DurationUnit::Days}};
@@ -491,6 +509,10 @@ void TestScheduler::badInput()
         c.predecessors = {{2, LinkType::FinishToStart, 0, DurationUnit::Days}};
     }
     Project project = plan({a, b, c, d});
+    if (fault == QLatin1String("before")) {
+        project.setScheduleFromStart(false);
+        project.setFinish(QDateTime(QDate(3000, 1, 1), QTime(17, 0)));
+    }
     Calendar calendar = Calendar::standard(1);
     if (fault == QLatin1String("no work") || fault == QLatin1String("one day")) {
         for (CalendarDay &day : calendar.days)
@@ -505,12 +527,11 @@ void TestScheduler::badInput()
         QFAIL("calculated a plan that cannot be");
     } catch (const vantor::Failure &failure) {
         QVERIFY2(failure.description().contains(message), qPrintable(failure.description()));
+        for (const QString &name : std::as_const(named))
+            QVERIFY2(failure.description().contains(name), qPrintable(failure.description()));
         // The message names the tasks of the loop, and only those.
-        if (fault == QLatin1String("loop")) {
-            for (const char *name : {"2 (B)", "3 (C)", "4 (D)"})
-                QVERIFY2(failure.description().contains(QLatin1String(name)), qPrintable(failure.description()));
+        if (fault == QLatin1String("loop"))
             QVERIFY(!failure.description().contains(QLatin1String("1 (A)")));
-        }
     }
     QCOMPARE(project, before);
     // The table's conflict marks still work on such a plan.

@@ -12,6 +12,7 @@
 #include "tasktablemodel.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
@@ -39,6 +40,7 @@ private slots:
     void keyboardMovesBetweenCells();
     void editsUnderACollapsedSummary();
     void editsKeepAnAutomaticScheduleCalculated();
+    void anEditTheScheduleCannotFollowIsReported();
     void pasteIntoAnotherWindow();
     void tableIsReadOnlyWhileAutomationWrites();
     void whateverIsTypedSavesAndOpensAgain_data();
@@ -380,6 +382,45 @@ void TestPlanWindowEditing::editsKeepAnAutomaticScheduleCalculated()
     QTest::keySequence(window, QKeySequence::Undo);
     QCOMPARE(project.task(3).start, dStart);
     QCOMPARE(shown.index(3, TaskTableModel::Start).data().toString(), dStartShown);
+}
+
+// An edit after which the schedule would leave the dates a plan may hold is
+// kept, the dates stay as they were, and the window names the task; undone,
+// the schedule follows again and the notice goes.
+void TestPlanWindowEditing::anEditTheScheduleCannotFollowIsReported()
+{
+    // Six tasks of about 1,530 years each, five of them in a chain that ends
+    // in 9690; linking the sixth to the fifth would end it past 11,000.
+    Project chain;
+    chain.setStart(QDateTime(QDate(2024, 3, 4), QTime(8, 0)));
+    for (int row = 0; row < 6; ++row) {
+        chain.addTask(QStringLiteral("T%1").arg(row + 1)).duration.minutes = 400000 * 480.0;
+        if (row > 0 && row < 5)
+            chain.setPredecessorsText(row, QString::number(row));
+    }
+    PlanWindow *window = openWindow(chain);
+    m_session->calculate(window->projectId());
+    Project &project = m_session->require(window->projectId()).project;
+    project.setCalculatesAutomatically(true);
+    const Project calculated = project;
+    QVERIFY(!window->findChild<QLabel *>(QStringLiteral("calculationNotice")));
+
+    typeInto(window, 5, TaskTableModel::Predecessors, QStringLiteral("5"));
+    QTRY_COMPARE(project.predecessorsText(5), QStringLiteral("5"));
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
+    for (int row = 0; row < project.taskCount(); ++row) {
+        QCOMPARE(project.task(row).start, calculated.task(row).start);
+        QCOMPARE(project.task(row).finish, calculated.task(row).finish);
+        QCOMPARE(project.task(row).lateFinish, calculated.task(row).lateFinish);
+    }
+    const auto *notice = window->findChild<QLabel *>(QStringLiteral("calculationNotice"));
+    QVERIFY(notice);
+    QVERIFY2(notice->text().contains(QLatin1String("task 6 (UID 6) \"T6\"")), qPrintable(notice->text()));
+
+    QTest::keySequence(window, QKeySequence::Undo);
+    QCOMPARE(project.predecessorsText(5), QString());
+    QVERIFY(!window->findChild<QLabel *>(QStringLiteral("calculationNotice")));
+    QVERIFY(project == calculated);
 }
 
 void TestPlanWindowEditing::pasteIntoAnotherWindow()
