@@ -2,10 +2,10 @@
 
 #include "failure.h"
 #include "mspdiformat.h"
+#include "savetarget.h"
 
 #include <QFileInfo>
 #include <QTime>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
 #include <functional>
@@ -469,17 +469,13 @@ void MspdiWriter::save(const Project &project, const QString &path)
     // The project's name is the file name it is saved under.
     Project named = project;
     named.setName(QFileInfo(path).fileName());
-    QSaveFile file(path);
-    // Unbuffered: the writer hands over large pieces already, and a write
-    // that fails says why at once instead of in a later flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw vantor::Failure(vantor::errors::PathFileAccessError,
-                              QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
+    SaveTarget target(path);
+    QIODevice &file = target.open();
     FileWriter writer(file);
     DocumentBuilder(named).write(writer);
-    if (!writer.finish() || !file.commit())
-        throw vantor::Failure(vantor::errors::PathFileAccessError,
-                              QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
+    if (!writer.finish())
+        target.fail(file.errorString());
+    target.commit();
 }
 
 } // namespace planhost

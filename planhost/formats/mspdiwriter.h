@@ -19,9 +19,10 @@ public:
     // The whole document, UTF-8.
     static QByteArray toXml(const Project &project);
 
-    // Saves atomically: a new file is written beside the target and renamed
-    // over it only when complete, so a failed save leaves the target as it
-    // was. Throws vantor::Failure naming the file when it cannot be saved.
+    // Saves atomically through SaveTarget: a new file is written beside the
+    // target and renamed over it only when complete, so a failed save leaves
+    // the target as it was, and no plan planhost cannot write back is
+    // replaced. Throws vantor::Failure naming the file when it cannot be saved.
     static void save(const Project &project, const QString &path);
 
     // Writes the document to an open device as it is printed, the project's
