@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace vantor::test {
 
 QString sharedDir()
@@ -96,6 +98,14 @@ QString TempTree::link(const QString &relative, const QString &target)
     const QString full = path(relative);
     QDir().mkpath(QFileInfo(full).absolutePath());
     QFile::link(target, full);
+    return full;
+}
+
+QString TempTree::fifo(const QString &relative)
+{
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    ::mkfifo(QFile::encodeName(full).constData(), 0600);
     return full;
 }
 

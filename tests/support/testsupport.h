@@ -42,6 +42,8 @@ public:
     QString dir(const QString &relative);
     // Creates a symbolic link at relative pointing to target (stored as given).
     QString link(const QString &relative, const QString &target);
+    // Creates a named pipe (FIFO); returns its path.
+    QString fifo(const QString &relative);
 
 private:
     QTemporaryDir m_dir;

@@ -1,7 +1,10 @@
 // The real planhost executable converting plans headless: every plan saved
 // with --save-as reads back with the same tasks, levels and links, in schema
 // element order; a file that cannot be read makes it fail with the reader's
-// message and write nothing. Its command line answers --help and --version.
+// message and write nothing. Names that are not UTF-8 keep their bytes. Its
+// command line answers -h/--help and -v/--version wherever they stand, names
+// an unknown option, and refuses a window without a display.
+#include "filename.h"
 #include "mspdiorder.h"
 #include "planfilereader.h"
 #include "plancompare.h"
@@ -11,6 +14,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace planhost;
 
@@ -42,6 +47,15 @@ Run runPlanhost(const QStringList &arguments)
     return run;
 }
 
+// Bytes as printf's format gives them back: every byte octal-escaped.
+QByteArray toPrintfFormat(const QByteArray &bytes)
+{
+    QByteArray format;
+    for (const char byte : bytes)
+        format += '\\' + QByteArray::number(uchar(byte), 8);
+    return format;
+}
+
 } // namespace
 
 class TestSaveAs : public QObject
@@ -59,6 +73,10 @@ private slots:
     void usage();
     void commandLine_data();
     void commandLine();
+    void withoutDisplay_data();
+    void withoutDisplay();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
 };
 
 void TestSaveAs::roundTrip_data()
@@ -217,10 +235,23 @@ void TestSaveAs::commandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("errors");
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: planhost [FILE...]\n       planhost [--calculate] --save-as OUT IN" << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "planhost " PROJECT_VERSION_TEXT "\n" << "";
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "usage: planhost [FILE...]";
-    QTest::newRow("help with more") << QStringList{"--help", "x"} << 2 << "" << "usage: planhost [FILE...]";
+    const char *usage = "usage: planhost [FILE...]\n       planhost [--calculate] --save-as OUT IN";
+    const char *version = "planhost " PROJECT_VERSION_TEXT "\n";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << usage << "";
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << usage << "";
+    // Asked for anywhere, help and the version open no window.
+    QTest::newRow("help with more") << QStringList{"--help", "x"} << 0 << usage << "";
+    QTest::newRow("help after a file") << QStringList{"plan.xml", "-h"} << 0 << usage << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << version << "";
+    QTest::newRow("short version after a file") << QStringList{"plan.xml", "-v"} << 0 << version << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                    << "planhost: unknown option '--bogus'\nusage: planhost [FILE...]";
+    QTest::newRow("unknown option among files") << QStringList{"a.xml", "-x", "b.xml"} << 2 << ""
+                                                << "planhost: unknown option '-x'\nusage: planhost [FILE...]";
+    QTest::newRow("calculate without save-as") << QStringList{"--calculate", "a.xml"} << 2 << ""
+                                               << "planhost: usage: planhost [--calculate] --save-as OUT IN\n";
+    QTest::newRow("export and save-as at once") << QStringList{"--save-as", "a.xml", "--export", "b.png", "c.xml"} << 2 << ""
+                                                << "planhost: usage: planhost --export";
 }
 
 void TestSaveAs::commandLine()
@@ -233,6 +264,77 @@ void TestSaveAs::commandLine()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(output.isEmpty() ? run.output.isEmpty() : run.output.startsWith(output), qPrintable(run.output));
     QVERIFY2(errors.isEmpty() ? run.errors.isEmpty() : run.errors.startsWith(errors), qPrintable(run.errors));
+}
+
+void TestSaveAs::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("an empty window") << QStringList{} << 2;
+    QTest::newRow("a file in a window") << QStringList{vantor::test::testDataDir() + QStringLiteral("/plans/columns.mpx")} << 2;
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0;
+    QTest::newRow("export") << QStringList{QStringLiteral("--export"), QStringLiteral("chart.png"),
+                                           vantor::test::testDataDir() + QStringLiteral("/plans/columns.mpx")}
+                            << 0;
+}
+
+// Without a display or a Qt platform, a window is refused in one line with
+// exit status 2 (Qt would abort); what needs no window still works.
+void TestSaveAs::withoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    vantor::test::TempTree tree;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(tree.root());
+    process.start(vantor::test::planhostProgram(), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    if (exitCode == 2) {
+        QCOMPARE(errors.count(u'\n'), 1);
+        QVERIFY2(errors.startsWith(QLatin1String("planhost: there is no display")), qPrintable(errors));
+    }
+}
+
+void TestSaveAs::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("save-as") << "--save-as" << QByteArray("out\xE9.xml");
+    QTest::newRow("export") << "--export" << QByteArray("chart\xFF.svg");
+}
+
+// Names given in another encoding than UTF-8 are read and written by their
+// bytes: the plan opens, and what is written has exactly the name given.
+void TestSaveAs::namesThatAreNotUtf8()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, output);
+    vantor::test::TempTree tree;
+    const QByteArray folder = QFile::encodeName(tree.root());
+    const QByteArray input = folder + "/in\xE9.xml";
+    vantor::test::writePlan(FileName::decode(input), {{QStringLiteral("Dig")}, {QStringLiteral("Fill")}});
+    // The arguments go through the shell: Qt would pass them as UTF-8.
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\" \"$(printf \"$2\")\" \"$(printf \"$3\")\""),
+                   vantor::test::planhostProgram(), command, QString::fromLatin1(toPrintfFormat(folder + '/' + output)),
+                   QString::fromLatin1(toPrintfFormat(input))});
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    const QString written = FileName::decode(folder + '/' + output);
+    struct stat info {};
+    QCOMPARE(::stat((folder + '/' + output).constData(), &info), 0);
+    QVERIFY(info.st_size > 0);
+    QCOMPARE(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    if (command == QLatin1String("--save-as"))
+        QCOMPARE(readPlanFile(written).taskCount(), readPlanFile(FileName::decode(input)).taskCount());
 }
 
 QTEST_GUILESS_MAIN(TestSaveAs)
