@@ -177,10 +177,6 @@ bool SaveTarget::isAllowed(const QString &path, QString *reason, Content content
         const int error = errno;
         if (error == ELOOP)
             return refuse(QStringLiteral("it is a symbolic link that leads round in a loop, not a file."));
-        const QByteArray folder = folderOf(bytes);
-        struct stat folderInfo {};
-        if ((error == ENOENT || error == ENOTDIR) && (::stat(folder.constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)))
-            return refuse(QStringLiteral("there is no folder \"%1\".").arg(FileName::decode(folder)));
         // A new file; what else goes wrong the write itself says.
         return true;
     }
@@ -226,6 +222,10 @@ SaveTarget::~SaveTarget()
 QIODevice &SaveTarget::open()
 {
     check(m_path, m_content);
+    const QByteArray folder = folderOf(FileName::encode(m_path));
+    struct stat folderInfo {};
+    if (::stat(folder.constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
+        fail(QStringLiteral("there is no folder \"%1\"").arg(FileName::decode(folder)));
     QString written = m_path;
     if (!FileName::isPlain(m_path)) {
         // Qt cannot name the target: the new file is written under a plain

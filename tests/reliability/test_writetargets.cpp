@@ -93,7 +93,7 @@ void TestWriteTargets::initTestCase()
     for (int number = 1; number <= 150; ++number)
         rows.append({QStringLiteral("Task %1 of a plan with a long name").arg(number), 1,
                      number > 1 ? QString::number(number - 1) : QString()});
-    m_input = vantor::test::writePlan(m_tree.path(QStringLiteral("input/plan.xml")), rows);
+    m_input = vantor::test::writePlan(m_tree.dir(QStringLiteral("input")) + QStringLiteral("/plan.xml"), rows);
 }
 
 void TestWriteTargets::cleanup()
@@ -145,20 +145,22 @@ void TestWriteTargets::targetIsKept_data()
     QTest::newRow("save-as over a symbolic link to its input") << "--save-as" << "symbolic link" << "" << "plan.xml"
                                                                << "it is the file being read";
 
-    for (const char *command : {"--save-as", "--export"}) {
-        const QString name = QLatin1String(command) == QLatin1String("--save-as") ? QStringLiteral("target.xml")
-                                                                                  : QStringLiteral("target.pdf");
-        QTest::addRow("%s into a named pipe", command) << command << "fifo" << "" << name << "it is a named pipe (FIFO)";
-        QTest::addRow("%s into a folder", command) << command << "folder" << "" << name << "it is a folder";
-        QTest::addRow("%s into a symbolic link loop", command) << command << "loop" << "" << name << "leads round in a loop";
-        QTest::addRow("%s into a missing folder", command) << command << "missing folder" << "" << name
-                                                           << "there is no folder";
-        QTest::addRow("%s into a read-only folder", command) << command << "read-only" << "" << name << "is not writable";
+    for (const QString &command : {QStringLiteral("--save-as"), QStringLiteral("--export")}) {
+        const QString name = command == QLatin1String("--save-as") ? QStringLiteral("target.xml") : QStringLiteral("target.pdf");
+        const QByteArray row = command.toLatin1();
+        QTest::addRow("%s into a named pipe", row.constData()) << command << "fifo" << "" << name << "it is a named pipe (FIFO)";
+        QTest::addRow("%s into a folder", row.constData()) << command << "folder" << "" << name << "it is a folder";
+        QTest::addRow("%s into a symbolic link loop", row.constData()) << command << "loop" << "" << name
+                                                                       << "leads round in a loop";
+        QTest::addRow("%s into a missing folder", row.constData()) << command << "missing folder" << "" << name
+                                                                   << "there is no folder";
+        QTest::addRow("%s into a read-only folder", row.constData()) << command << "read-only" << "" << name
+                                                                     << "is not writable";
     }
-    for (const char *name : {"target.xml", "target.pdf", "target.png", "target.svg"}) {
-        const bool save = QLatin1String(name) == QLatin1String("target.xml");
-        QTest::addRow("%s on a full disk", name) << (save ? "--save-as" : "--export") << "full" << "" << name
-                                                 << "No space left on device";
+    for (const QString &name : {QStringLiteral("target.xml"), QStringLiteral("target.pdf"), QStringLiteral("target.png"),
+                                QStringLiteral("target.svg")}) {
+        const QString command = name.endsWith(QLatin1String(".xml")) ? QStringLiteral("--save-as") : QStringLiteral("--export");
+        QTest::addRow("%s on a full disk", qPrintable(name)) << command << "full" << "" << name << "No space left on device";
     }
 }
 

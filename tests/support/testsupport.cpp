@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
 
 namespace vantor::test {
@@ -64,7 +67,33 @@ QByteArray fileHash(const QString &path)
     return hash.result().toHex();
 }
 
+QList<QByteArray> entryNames(const QString &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TempTree::TempTree() = default;
+
+TempTree::~TempTree()
+{
+    // QTemporaryDir reaches names through Qt, which cannot hold those that
+    // are not UTF-8: empty the tree by bytes first.
+    if (!m_dir.isValid())
+        return;
+    ::nftw(QFile::encodeName(m_dir.path()).constData(),
+           [](const char *path, const struct stat *, int, FTW *where) { return where->level > 0 ? ::remove(path) * 0 : 0; }, 16,
+           FTW_DEPTH | FTW_PHYS);
+}
 
 QString TempTree::root() const
 {

@@ -26,11 +26,17 @@ QList<qint64> processesOf(const QString &executable);
 // A hash of a file's bytes, to show that it was left unchanged.
 QByteArray fileHash(const QString &path);
 
-// A temporary folder tree, removed when the object goes away.
+// The names in a folder as bytes, "." and ".." left out; QDir leaves out
+// names that are not UTF-8.
+QList<QByteArray> entryNames(const QString &folder);
+
+// A temporary folder tree, removed when the object goes away (names that
+// are not UTF-8 included).
 class TempTree
 {
 public:
     TempTree();
+    ~TempTree();
     bool isValid() const { return m_dir.isValid(); }
     // Absolute path of the tree's top, without a trailing "/".
     QString root() const;

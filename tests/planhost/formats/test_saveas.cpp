@@ -329,10 +329,12 @@ void TestSaveAs::namesThatAreNotUtf8()
     QVERIFY(process.waitForFinished(60000));
     QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
     const QString written = FileName::decode(folder + '/' + output);
+    QList<QByteArray> names{"in\xE9.xml", output};
+    std::sort(names.begin(), names.end());
+    QCOMPARE(vantor::test::entryNames(tree.root()), names);
     struct stat info {};
     QCOMPARE(::stat((folder + '/' + output).constData(), &info), 0);
     QVERIFY(info.st_size > 0);
-    QCOMPARE(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     if (command == QLatin1String("--save-as"))
         QCOMPARE(readPlanFile(written).taskCount(), readPlanFile(FileName::decode(input)).taskCount());
 }

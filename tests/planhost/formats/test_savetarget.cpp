@@ -3,6 +3,7 @@
 // a plan of another program, what is no file and the file being read are
 // refused with the reason. File names that are not UTF-8 keep their bytes
 // through a save and a read.
+#include "failure.h"
 #include "filename.h"
 #include "mspdiwriter.h"
 #include "planfilereader.h"
@@ -28,6 +29,8 @@ private slots:
     void decidedByContent();
     void whatIsNoFile_data();
     void whatIsNoFile();
+    void noFolder_data();
+    void noFolder();
     void theFileBeingRead_data();
     void theFileBeingRead();
     void namesKeepTheirBytes_data();
@@ -97,8 +100,6 @@ void TestSaveTarget::whatIsNoFile_data()
     QTest::newRow("named pipe") << "fifo" << "it is a named pipe (FIFO)";
     QTest::newRow("device") << "device" << "it is a device";
     QTest::newRow("symbolic link loop") << "loop" << "leads round in a loop";
-    QTest::newRow("missing folder") << "missing folder" << "there is no folder";
-    QTest::newRow("a file taken for a folder") << "under a file" << "there is no folder";
 }
 
 // Refused for every kind of content, and nothing is opened that could block.
@@ -114,17 +115,39 @@ void TestSaveTarget::whatIsNoFile()
         target = tree.fifo(QStringLiteral("target.xml"));
     else if (kind == QLatin1String("device"))
         target = QStringLiteral("/dev/null");
-    else if (kind == QLatin1String("loop"))
-        target = tree.link(QStringLiteral("target.xml"), tree.link(QStringLiteral("other.xml"), QStringLiteral("target.xml")));
-    else if (kind == QLatin1String("missing folder"))
-        target = tree.path(QStringLiteral("missing/target.xml"));
     else
-        target = tree.file(QStringLiteral("file.xml"), ProjectXml) + QStringLiteral("/target.xml");
+        target = tree.link(QStringLiteral("target.xml"), tree.link(QStringLiteral("other.xml"), QStringLiteral("target.xml")));
     for (const Content written : {Content::ProjectXml, Content::Chart}) {
         QString reason;
         QVERIFY(!SaveTarget::isAllowed(target, &reason, written));
         QVERIFY2(reason.contains(u'"' + target + u'"') && reason.contains(refusal), qPrintable(reason));
     }
+}
+
+void TestSaveTarget::noFolder_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("missing folder") << "missing/target.svg" << "missing";
+    QTest::newRow("a file taken for a folder") << "file.xml/target.svg" << "file.xml";
+}
+
+// Said in one sentence of our own, before anything is drawn.
+void TestSaveTarget::noFolder()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, folder);
+    vantor::test::TempTree tree;
+    tree.file(QStringLiteral("file.xml"), ProjectXml);
+    SaveTarget target(tree.path(relative), Content::Chart);
+    try {
+        target.open();
+        QFAIL("a file was opened where there is no folder");
+    } catch (const vantor::Failure &failure) {
+        QCOMPARE(failure.description(), QStringLiteral("Cannot export the chart to \"%1\": there is no folder \"%2\".")
+                                            .arg(tree.path(relative), tree.path(folder)));
+    }
+    QCOMPARE(vantor::test::entryNames(tree.root()), QList<QByteArray>{"file.xml"});
 }
 
 void TestSaveTarget::theFileBeingRead_data()
@@ -196,16 +219,14 @@ void TestSaveTarget::savedAndReadUnderANameThatIsNotUtf8()
     const QString path = FileName::decode(bytes);
     const Project plan = vantor::test::makePlan(QStringLiteral("plan"), {{QStringLiteral("Dig")}, {QStringLiteral("Fill")}});
     MspdiWriter::save(plan, path);
-    struct stat info {};
-    QCOMPARE(::stat(bytes.constData(), &info), 0);
-    QCOMPARE(QDir(tree.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    QCOMPARE(vantor::test::entryNames(tree.root()), QList<QByteArray>{"caf\xE9.xml"});
     QCOMPARE(PlanFileReader::read(path).taskCount(), plan.taskCount());
 
     Project changed = plan;
     changed.addTask(QStringLiteral("Seed"));
     MspdiWriter::save(changed, path);
     QCOMPARE(PlanFileReader::read(path).taskCount(), changed.taskCount());
-    QCOMPARE(QDir(tree.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    QCOMPARE(vantor::test::entryNames(tree.root()), QList<QByteArray>{"caf\xE9.xml"});
     QCOMPARE(FileName::absolute(FileName::decode("relative/caf\xE9.xml")),
              FileName::decode(QFile::encodeName(QDir::currentPath()) + "/relative/caf\xE9.xml"));
 }
