@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 #include <sys/mount.h>
@@ -17,30 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Run
-{
-    bool finished = false;
-    int exitCode = -1;
-    QString errors;
-};
-
-Run runPlanhost(const QStringList &arguments)
-{
-    QProcess planhost;
-    planhost.start(vantor::test::planhostProgram(), arguments);
-    Run run;
-    // A target that blocks (a named pipe opened for writing) never ends.
-    run.finished = planhost.waitForFinished(60000);
-    if (!run.finished) {
-        planhost.kill();
-        planhost.waitForFinished();
-        return run;
-    }
-    run.exitCode = planhost.exitStatus() == QProcess::NormalExit ? planhost.exitCode() : -1;
-    run.errors = QString::fromUtf8(planhost.readAllStandardError());
-    return run;
-}
 
 // What is at a path, down to its bytes: the kind of file, and a regular
 // file's content, a link's target or a folder's entries.
@@ -232,7 +207,7 @@ void TestWriteTargets::targetIsKept()
     const QString inputBefore = stateOf(input);
     const QString folderBefore = stateOf(folder);
 
-    const Run run = runPlanhost({command, target, input});
+    const auto run = vantor::test::runPlanhost({command, target, input});
 
     QVERIFY2(run.finished, "planhost did not finish");
     QCOMPARE(run.exitCode, 1);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <dirent.h>
@@ -38,6 +39,24 @@ QString programDir()
 QString planhostProgram()
 {
     return programDir() + QStringLiteral("/planhost");
+}
+
+PlanhostRun runPlanhost(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(planhostProgram(), arguments);
+    PlanhostRun run;
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+        run.errors = QStringLiteral("planhost did not finish");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
 }
 
 QList<qint64> processesOf(const QString &executable)

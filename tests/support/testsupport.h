@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Helpers shared by the tests: where the shared plan files and our own
@@ -19,6 +20,18 @@ QString testDataDir();
 QString programDir();
 // The planhost program of this build, in its program folder.
 QString planhostProgram();
+
+// What a run of the planhost program of this build gave.
+struct PlanhostRun
+{
+    // False when it did not end within a minute (it was then killed).
+    bool finished = false;
+    // -1 when it did not end normally.
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+PlanhostRun runPlanhost(const QStringList &arguments);
 
 // Process ids of the running processes started from this executable file.
 QList<qint64> processesOf(const QString &executable);

@@ -21,32 +21,6 @@ using namespace planhost;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-Run runPlanhost(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProgram(vantor::test::planhostProgram());
-    process.setArguments(arguments);
-    process.start();
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        run.errors = QStringLiteral("planhost did not finish");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = QString::fromUtf8(process.readAllStandardOutput());
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 // Bytes as printf's format gives them back: every byte octal-escaped.
 QByteArray toPrintfFormat(const QByteArray &bytes)
 {
@@ -101,7 +75,7 @@ void TestSaveAs::roundTrip()
     QFETCH(QString, path);
     vantor::test::TempTree tree;
     const QString saved = tree.path(QStringLiteral("saved.xml"));
-    const Run run = runPlanhost({QStringLiteral("--save-as"), saved, path});
+    const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), saved, path});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QCOMPARE(run.errors, QString());
 
@@ -140,7 +114,7 @@ void TestSaveAs::unreadableInputWritesNothing()
     const QString existing = tree.file(QStringLiteral("existing.xml"), "keep me");
     const QString fresh = tree.path(QStringLiteral("fresh.xml"));
     for (const QString &out : {existing, fresh}) {
-        const Run run = runPlanhost({QStringLiteral("--save-as"), out, in});
+        const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), out, in});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(u'"' + in + u'"') && run.errors.contains(reason), qPrintable(run.errors));
     }
@@ -150,7 +124,7 @@ void TestSaveAs::unreadableInputWritesNothing()
     QCOMPARE(kept.readAll(), QByteArray("keep me"));
     QCOMPARE(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden), QStringList({"existing.xml", "in.mpp"}));
 
-    const Run missing = runPlanhost({QStringLiteral("--save-as"), fresh, tree.path(QStringLiteral("nowhere.xml"))});
+    const auto missing = vantor::test::runPlanhost({QStringLiteral("--save-as"), fresh, tree.path(QStringLiteral("nowhere.xml"))});
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.errors.contains(QStringLiteral("there is no such file")), qPrintable(missing.errors));
 }
@@ -163,7 +137,7 @@ void TestSaveAs::calculateBeforeSaving()
     const QString plan = vantor::test::writePlan(tree.path(QStringLiteral("plan.xml")),
                                                  {{QStringLiteral("Dig")}, {QStringLiteral("Fill"), 1, QStringLiteral("1FS+1d")}});
     const QString saved = tree.path(QStringLiteral("calculated.xml"));
-    const Run run = runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), saved, plan});
+    const auto run = vantor::test::runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), saved, plan});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     const Project calculated = readPlanFile(saved);
     QCOMPARE(calculated.task(1).start, QDateTime(QDate(2026, 3, 4), QTime(8, 0)));
@@ -176,7 +150,7 @@ void TestSaveAs::calculateBeforeSaving()
         "<Task><UID>2</UID><ID>2</ID><Name>Egg</Name><PredecessorLink><PredecessorUID>1</PredecessorUID></PredecessorLink></Task>"
         "</Tasks></Project>");
     const QString refused = tree.path(QStringLiteral("refused.xml"));
-    const Run loopRun = runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), refused, loop});
+    const auto loopRun = vantor::test::runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), refused, loop});
     QCOMPARE(loopRun.exitCode, 1);
     QVERIFY2(loopRun.errors.contains(QLatin1String("the links of tasks 2 (Egg), 1 (Hen) form a loop")), qPrintable(loopRun.errors));
     QVERIFY(!QFile::exists(refused));
@@ -213,7 +187,7 @@ void TestSaveAs::neverWritesOverAnotherFormat()
     const QByteArray before = vantor::test::fileHash(source);
     const QString output = tree.path(outputName);
 
-    const Run run = runPlanhost({QStringLiteral("--save-as"), output, source});
+    const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), output, source});
 
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errors.contains(u'"' + output + u'"') && run.errors.contains(reason), qPrintable(run.errors));
@@ -224,7 +198,7 @@ void TestSaveAs::neverWritesOverAnotherFormat()
 
 void TestSaveAs::usage()
 {
-    const Run run = runPlanhost({QStringLiteral("--save-as"), QStringLiteral("only-one")});
+    const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), QStringLiteral("only-one")});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.errors.contains(QStringLiteral("usage: planhost [--calculate] --save-as OUT IN")), qPrintable(run.errors));
 }
@@ -260,7 +234,7 @@ void TestSaveAs::commandLine()
     QFETCH(int, exitCode);
     QFETCH(QString, output);
     QFETCH(QString, errors);
-    const Run run = runPlanhost(arguments);
+    const auto run = vantor::test::runPlanhost(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(output.isEmpty() ? run.output.isEmpty() : run.output.startsWith(output), qPrintable(run.output));
     QVERIFY2(errors.isEmpty() ? run.errors.isEmpty() : run.errors.startsWith(errors), qPrintable(run.errors));
