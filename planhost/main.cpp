@@ -6,6 +6,7 @@
 // project, as a menu launcher starts it), and `--automation-fd N` serves
 // automation over an inherited socket.
 #include "failure.h"
+#include "filename.h"
 #include "formatsfileaccess.h"
 #include "automationinstance.h"
 #include "mspdiwriter.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -39,31 +41,98 @@ const char Help[] = "\n"
                     "  --export OUT IN   read IN and draw its Gantt chart into OUT (PDF, PNG\n"
                     "                    or SVG, by OUT's extension), without a window\n"
                     "  --calculate       calculate the schedule before saving\n"
-                    "  --help            show this text\n"
-                    "  --version         show the version\n";
+                    "  -h, --help        show this text\n"
+                    "  -v, --version     show the version\n"
+                    "  --                take what follows as files, even when it starts with -\n";
+
+const char SaveAsUsage[] = "usage: planhost [--calculate] --save-as OUT IN";
+const char ExportUsage[] = "usage: planhost --export OUT.pdf|OUT.png|OUT.svg IN";
 
 void printError(const QString &message)
 {
     std::fprintf(stderr, "planhost: %s\n", qPrintable(message));
 }
 
+// What the arguments ask for. Options may stand anywhere before "--";
+// every path goes through FileName, so a name keeps its bytes.
+struct CommandLine
+{
+    enum class Mode { Windows, SaveAs, Export };
+    Mode mode = Mode::Windows;
+    bool calculate = false;
+    bool help = false;
+    bool version = false;
+    // The first argument that looks like an option and is none of ours.
+    QByteArray unknown;
+    // A mode given twice, or without its OUT.
+    bool misused = false;
+    QString output;
+    // IN, or the files to open.
+    QStringList paths;
+};
+
+// Options without a value, by each name they go by.
+const struct
+{
+    const char *name;
+    bool CommandLine::*flag;
+} Flags[] = {
+    {"-h", &CommandLine::help},
+    {"--help", &CommandLine::help},
+    {"-v", &CommandLine::version},
+    {"--version", &CommandLine::version},
+    {"--calculate", &CommandLine::calculate},
+};
+
+// Options that choose what planhost does, followed by OUT.
+const struct
+{
+    const char *name;
+    CommandLine::Mode mode;
+} Modes[] = {
+    {"--save-as", CommandLine::Mode::SaveAs},
+    {"--export", CommandLine::Mode::Export},
+};
+
+CommandLine parse(int argc, char **argv)
+{
+    CommandLine line;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (!options || argument[0] != '-' || argument[1] == '\0') {
+            line.paths.append(planhost::FileName::decode(argument));
+            continue;
+        }
+        if (std::strcmp(argument, "--") == 0) {
+            options = false;
+            continue;
+        }
+        const auto flag = std::find_if(std::begin(Flags), std::end(Flags),
+                                       [argument](const auto &known) { return std::strcmp(known.name, argument) == 0; });
+        const auto mode = std::find_if(std::begin(Modes), std::end(Modes),
+                                       [argument](const auto &known) { return std::strcmp(known.name, argument) == 0; });
+        if (flag != std::end(Flags)) {
+            line.*(flag->flag) = true;
+        } else if (mode != std::end(Modes)) {
+            line.misused = line.misused || line.mode != CommandLine::Mode::Windows || i + 1 >= argc;
+            line.mode = mode->mode;
+            if (i + 1 < argc)
+                line.output = planhost::FileName::decode(argv[++i]);
+        } else if (line.unknown.isEmpty()) {
+            line.unknown = argument;
+        }
+    }
+    return line;
+}
+
 // Reads IN, calculates its schedule when asked, and saves it as MSPDI under
 // OUT; nothing is written when IN cannot be read or calculated, or OUT is no
-// place for Project XML (another format's plan file or name). Returns the
-// process exit code.
-int runSaveAs(QStringList arguments)
+// place for Project XML (see SaveTarget). Returns the process exit code.
+int runSaveAs(const QString &output, const QString &input, bool calculate)
 {
-    const bool calculate = arguments.front() == QLatin1String("--calculate");
-    if (calculate)
-        arguments.removeFirst();
-    if (arguments.size() != 3 || arguments.front() != QLatin1String("--save-as")) {
-        printError(QStringLiteral("usage: planhost [--calculate] --save-as OUT IN"));
-        return 2;
-    }
-    const QString output = arguments[1];
-    const QString input = arguments[2];
     try {
-        planhost::SaveTarget::check(output);
+        planhost::SaveTarget::check(output, planhost::SaveTarget::Content::ProjectXml, input);
         QStringList notices;
         planhost::PlanFileReader::ReadOptions options;
         options.notices = &notices;
@@ -111,36 +180,50 @@ int main(int argc, char *argv[])
         planhost::FormatsFileAccess files;
         return planhost::AutomationInstance::run(argc, argv, fd, files, planhost::WindowModule::showWindows);
     }
-    // planhost FILE...: each file in a window; no FILE, an empty project.
-    if (argc == 1 || std::strncmp(argv[1], "--", 2) != 0) {
-        QStringList paths;
-        for (int i = 1; i < argc; ++i)
-            paths.append(QFile::decodeName(argv[i]));
-        planhost::FormatsFileAccess files;
-        return planhost::WindowModule::openFiles(argc, argv, paths, files);
-    }
 
-    // The chart is drawn by the window module, on no display.
-    if (std::strcmp(argv[1], "--export") == 0) {
-        QStringList arguments;
-        for (int i = 1; i < argc; ++i)
-            arguments.append(QString::fromLocal8Bit(argv[i]));
-        planhost::FormatsFileAccess files;
-        return planhost::WindowModule::exportChart(argc, argv, arguments, files);
-    }
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
-    if (arguments.front() == QLatin1String("--save-as") || arguments.front() == QLatin1String("--calculate"))
-        return runSaveAs(arguments);
-    if (arguments == QStringList{QStringLiteral("--help")}) {
+    const CommandLine line = parse(argc, argv);
+    if (line.help) {
         std::fputs(Usage, stdout);
         std::fputs(Help, stdout);
         return 0;
     }
-    if (arguments == QStringList{QStringLiteral("--version")}) {
+    if (line.version) {
         std::printf("planhost %s\n", PLANHOST_VERSION);
         return 0;
     }
-    std::fputs(Usage, stderr);
+    if (!line.unknown.isEmpty()) {
+        std::fprintf(stderr, "planhost: unknown option '%s'\n", line.unknown.constData());
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    switch (line.mode) {
+    case CommandLine::Mode::Windows: {
+        // planhost FILE...: each file in a window; no FILE, an empty project.
+        if (line.calculate) {
+            printError(QString::fromLatin1(SaveAsUsage));
+            return 2;
+        }
+        planhost::FormatsFileAccess files;
+        return planhost::WindowModule::openFiles(argc, argv, line.paths, files);
+    }
+    case CommandLine::Mode::SaveAs: {
+        if (line.misused || line.paths.size() != 1) {
+            printError(QString::fromLatin1(SaveAsUsage));
+            return 2;
+        }
+        QCoreApplication app(argc, argv);
+        return runSaveAs(line.output, line.paths.front(), line.calculate);
+    }
+    case CommandLine::Mode::Export: {
+        if (line.misused || line.calculate || line.paths.size() != 1) {
+            printError(QString::fromLatin1(ExportUsage));
+            return 2;
+        }
+        // The chart is drawn by the window module, on no display.
+        const QStringList arguments{QStringLiteral("--export"), line.output, line.paths.front()};
+        planhost::FormatsFileAccess files;
+        return planhost::WindowModule::exportChart(argc, argv, arguments, files);
+    }
+    }
     return 2;
 }

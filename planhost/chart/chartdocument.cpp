@@ -1,6 +1,7 @@
 #include "chartdocument.h"
 
 #include "failure.h"
+#include "savetarget.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -230,11 +231,21 @@ void ChartDocument::paintPicture(QPainter &painter) const
 void exportChart(const ChartDocument &document, const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    const auto cannot = [&path](const QString &reason) {
-        return vantor::Failure(75, QStringLiteral("cannot export the chart to \"%1\": %2").arg(path, reason));
-    };
+    SaveTarget target(path, SaveTarget::Content::Chart);
+    if (suffix != QLatin1String("pdf") && suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
+        target.fail(QStringLiteral("the name must end in .pdf, .png or .svg"));
+    const QSize size = document.pictureSize();
+    if (suffix == QLatin1String("png")
+        && (size.width() > MaxPictureSide || size.height() > MaxPictureSide || qint64(size.width()) * size.height() > MaxPicturePixels))
+        target.fail(QStringLiteral("the picture would be %1 x %2 pixels, more than a PNG picture can be made of; "
+                                   "export the expanded rows only, a shorter date range, or to PDF")
+                        .arg(size.width())
+                        .arg(size.height()));
+    // Drawn into the new file beside the target; a failed write anywhere
+    // shows in the commit, and the target stays as it was.
+    QIODevice &file = target.open();
     if (suffix == QLatin1String("pdf")) {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&file);
         writer.setResolution(300);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageOrientation(QPageLayout::Landscape);
@@ -244,47 +255,31 @@ void exportChart(const ChartDocument &document, const QString &path)
         try {
             document.print(writer);
         } catch (const vantor::Failure &failure) {
-            throw cannot(failure.description());
+            target.fail(failure.description());
         }
-        if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
-            throw cannot(QStringLiteral("the file could not be written"));
-        return;
-    }
-    const QSize size = document.pictureSize();
-    if (suffix == QLatin1String("png")) {
-        if (size.width() > MaxPictureSide || size.height() > MaxPictureSide ||
-            qint64(size.width()) * size.height() > MaxPicturePixels)
-            throw cannot(QStringLiteral("the picture would be %1 x %2 pixels, more than a PNG picture can be made of; "
-                                        "export the expanded rows only, a shorter date range, or to PDF")
-                             .arg(size.width()).arg(size.height()));
+    } else if (suffix == QLatin1String("png")) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
         {
             QPainter painter(&image);
             document.paintPicture(painter);
         }
-        if (!image.save(path, "PNG"))
-            throw cannot(QStringLiteral("the file could not be written"));
-        return;
-    }
-    if (suffix == QLatin1String("svg")) {
+        if (!image.save(&file, "PNG"))
+            target.fail(file.errorString());
+    } else {
         QSvgGenerator generator;
-        generator.setFileName(path);
+        generator.setOutputDevice(&file);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
         generator.setTitle(QFileInfo(path).completeBaseName());
         generator.setDescription(QStringLiteral("Gantt chart made by planhost"));
-        {
-            QPainter painter;
-            if (!painter.begin(&generator))
-                throw cannot(QStringLiteral("the file could not be written"));
-            document.paintPicture(painter);
-        }
-        if (!QFileInfo(path).isFile())
-            throw cannot(QStringLiteral("the file could not be written"));
-        return;
+        QPainter painter;
+        if (!painter.begin(&generator))
+            target.fail(QStringLiteral("the drawing could not be begun"));
+        document.paintPicture(painter);
+        painter.end();
     }
-    throw cannot(QStringLiteral("the name must end in .pdf, .png or .svg"));
+    target.commit();
 }
 
 int runExportCommand(int &argc, char **argv, const QStringList &arguments,
@@ -299,6 +294,8 @@ int runExportCommand(int &argc, char **argv, const QStringList &arguments,
     QGuiApplication application(argc, argv);
     const QString output = arguments[1], input = arguments[2];
     try {
+        // Before the plan is read: the plan itself is never drawn over.
+        SaveTarget::check(output, SaveTarget::Content::Chart, input);
         const Project project = readPlan(input);
         const ChartRows rows(&project);
         ChartDocument document(project, rows, ChartExportOptions{});

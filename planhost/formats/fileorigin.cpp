@@ -174,16 +174,31 @@ QString reason(const QString &what, const QString &version, const char *tail, co
     return QStringLiteral("it is %1%2%3; %4").arg(what, versionText, QLatin1String(tail), QString::fromUtf8(advice));
 }
 
-} // namespace
-
-QString FileOrigin::ofContent(const QByteArray &head)
+// The first signature the content matches, with the version it shows.
+std::optional<std::pair<const Signature *, QString>> matching(const QByteArray &head)
 {
     const QByteArray tag = XmlSource::rootTag(head.left(64 * 1024));
     for (const Signature &signature : Signatures) {
         if (const std::optional<QString> version = signature.match(head, tag))
-            return reason(QString::fromUtf8(signature.what), *version, signature.tail, signature.advice);
+            return std::make_pair(&signature, *version);
     }
-    return {};
+    return std::nullopt;
+}
+
+} // namespace
+
+QString FileOrigin::ofContent(const QByteArray &head)
+{
+    const auto found = matching(head);
+    return found ? reason(QString::fromUtf8(found->first->what), found->second, found->first->tail, found->first->advice)
+                 : QString();
+}
+
+QString FileOrigin::planOf(const QByteArray &head)
+{
+    // Plans are the files that planhost does not read; the rest are not plans.
+    const auto found = matching(head);
+    return found && found->first->tail == NotRead ? QString::fromUtf8(found->first->what) : QString();
 }
 
 QString FileOrigin::ofZip(const QString &mimeType, const QStringList &entryNames)

@@ -23,6 +23,11 @@ public:
     // database, a PDF document.
     static QString ofContent(const QByteArray &head);
 
+    // What plan of another program the first bytes show ("a plan of
+    // OmniPlan"), or "" when they show none: a file that must not be written
+    // over.
+    static QString planOf(const QByteArray &head);
+
     // Of a zip archive that holds no Calligra Plan document, from its
     // "mimetype" entry (may be empty) and the names of its entries.
     static QString ofZip(const QString &mimeType, const QStringList &entryNames);

@@ -4,11 +4,11 @@
 #include "mspdiformat.h"
 #include "mspdischema.h"
 #include "plandates.h"
+#include "savetarget.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <QTime>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
 #include <functional>
@@ -611,23 +611,18 @@ void MspdiWriter::save(const Project &project, const QString &path, qint64 maxSi
     // The project's name is the file name it is saved under.
     Project named = project;
     named.setName(QFileInfo(path).fileName());
-    QSaveFile file(path);
-    // Unbuffered: the writer hands over large pieces already, and a write
-    // that fails says why at once instead of in a later flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw vantor::Failure(vantor::errors::PathFileAccessError,
-                              QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
+    SaveTarget target(path);
+    QIODevice &file = target.open();
     bool written = false;
     try {
         written = write(named, file, {}, maxSize);
     } catch (const vantor::Failure &failure) {
         // Not committed, the new file goes and the target stays as it was.
-        throw vantor::Failure(failure.number(),
-                              QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, failure.description()));
+        target.fail(failure.description());
     }
-    if (!written || !file.commit())
-        throw vantor::Failure(vantor::errors::PathFileAccessError,
-                              QStringLiteral("Cannot save the file \"%1\": %2.").arg(path, file.errorString()));
+    if (!written)
+        target.fail(file.errorString());
+    target.commit();
 }
 
 } // namespace planhost

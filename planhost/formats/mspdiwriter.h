@@ -20,12 +20,13 @@ public:
     // The whole document, UTF-8.
     static QByteArray toXml(const Project &project);
 
-    // Saves atomically: a new file is written beside the target and renamed
-    // over it only when complete, so a failed save leaves the target as it
-    // was. Throws vantor::Failure naming the file when it cannot be saved,
-    // when the document would be larger than maxSize (by default the largest
-    // file the readers open), or when a date lies outside what a plan may
-    // hold: what is saved always opens again.
+    // Saves atomically through SaveTarget: a new file is written beside the
+    // target and renamed over it only when complete, so a failed save leaves
+    // the target as it was, and no plan planhost cannot write back is
+    // replaced. Throws vantor::Failure naming the file when it cannot be
+    // saved, when the document would be larger than maxSize (by default the
+    // largest file the readers open), or when a date lies outside what a
+    // plan may hold: what is saved always opens again.
     static void save(const Project &project, const QString &path, qint64 maxSize = PlanFileReader::MaxFileSize);
 
     // Writes the document to an open device as it is printed, the project's

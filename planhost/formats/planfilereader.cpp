@@ -1,6 +1,7 @@
 #include "planfilereader.h"
 
 #include "calligraplanreader.h"
+#include "filename.h"
 #include "fileorigin.h"
 #include "ganttprojectreader.h"
 #include "mpxreader.h"
@@ -13,6 +14,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef PLANHOST_HAVE_MPP
 #include "mppreader.h"
@@ -74,22 +81,30 @@ Project PlanFileReader::read(const QString &path)
 
 Project PlanFileReader::read(const QString &path, const ReadOptions &options)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw PlanFileError(Kind::CannotOpen, path, QStringLiteral("there is no such file"));
-    if (info.isDir())
+    // Reached by its bytes, so a name that is not UTF-8 opens too (see FileName).
+    const QByteArray name = FileName::encode(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        throw PlanFileError(Kind::CannotOpen, path,
+                            errno == ENOENT ? QStringLiteral("there is no such file") : QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISDIR(info.st_mode))
         throw PlanFileError(Kind::CannotOpen, path, QStringLiteral("it is a folder"));
-    if (!info.isFile())
+    if (!S_ISREG(info.st_mode))
         throw PlanFileError(Kind::CannotOpen, path, QStringLiteral("it is not a regular file"));
-    if (info.size() > MaxFileSize)
+    if (info.st_size > MaxFileSize)
         throw PlanFileError(Kind::NotAPlanFile, path,
                             QStringLiteral("it is %1 MB, more than any plan file (at most %2 MB)")
-                                .arg(info.size() / (1024 * 1024))
+                                .arg(info.st_size / (1024 * 1024))
                                 .arg(MaxFileSize / (1024 * 1024)));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlanFileError(Kind::CannotOpen, path, file.errorString());
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        throw PlanFileError(Kind::CannotOpen, path, reason);
+    }
     const QByteArray head = file.peek(HeadSize);
     if (head.isEmpty() && file.size() == 0)
         throw PlanFileError(Kind::NotAPlanFile, path, QStringLiteral("the file is empty"));
@@ -111,9 +126,11 @@ Project PlanFileReader::read(const QString &path, const ReadOptions &options)
                             QStringLiteral("its content is none of the plan formats planhost reads: Project XML (MSPDI), MPX, "
                                            "binary .mpp, GanttProject, Planner, ProjectLibre, Primavera P6 (XER) or Calligra Plan"));
     if (format == Format::Mpp) {
-        file.close();
 #ifdef PLANHOST_HAVE_MPP
-        return mpp::readMppFile(path, options.password);
+        const QByteArray bytes = file.read(MaxFileSize + 1);
+        if (file.error() != QFileDevice::NoError)
+            throw PlanFileError(Kind::CannotOpen, path, file.errorString());
+        return mpp::readMpp(bytes, path, options.password);
 #else
         throw PlanFileError(Kind::NotAPlanFile, path,
                             QStringLiteral("it is a binary plan file (.mpp), which this build cannot read"));
@@ -154,7 +171,7 @@ Project PlanFileReader::read(const QString &path, const ReadOptions &options)
     }
     // A project is named after its file; MPX files carry no name of their own.
     if (project.name().isEmpty())
-        project.setName(info.fileName());
+        project.setName(QFileInfo(path).fileName());
     return project;
 }
 

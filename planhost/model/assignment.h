@@ -16,7 +16,7 @@ struct Assignment
     int uid = -1;
     // Everything else the plan file gave the assignment (its unique ID, cost,
     // contour, delay, baselines, custom fields...), as it came.
-    FieldValues fields;
+    FieldValues fields{};
 
     bool operator==(const Assignment &) const = default;
 };

@@ -93,7 +93,7 @@ struct Calendar
     QList<CalendarException> exceptions;
     QList<CalendarWorkWeek> workWeeks;
     // Everything else the plan file gave the calendar, as it came.
-    FieldValues fields;
+    FieldValues fields{};
 
     bool isBase() const { return baseUid < 0; }
     // "Standard": Monday to Friday, 8:00-12:00 and 13:00-17:00.

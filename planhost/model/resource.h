@@ -15,7 +15,7 @@ struct Resource
     int calendarUid = -1; // the resource's calendar, -1 for none
     // Everything else the plan file gave the resource: type, rates, costs,
     // custom fields, notes and the rest, as they came.
-    FieldValues fields;
+    FieldValues fields{};
 
     bool operator==(const Resource &) const = default;
 };

@@ -52,7 +52,7 @@ struct Task
     // "Assignment" is work of the task that no resource of the project does
     // (the desktop plan application's resource -65535, or a resource row
     // that names nobody), written back among the assignments.
-    FieldValues fields;
+    FieldValues fields{};
 
     bool estimated() const { return duration.estimated; }
 

@@ -3,9 +3,9 @@
 #include "failure.h"
 #include "mspdiwriter.h"
 #include "planfilereader.h"
+#include "savetarget.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -53,26 +53,20 @@ void RecoveryCopy::write(const Project &project, const RecoveryCopyInfo &info, c
     const QByteArray prolog = "<?" + InstructionTarget.toLatin1() + " original=\"" + encoded(info.originalPath) + "\" name=\""
                               + encoded(info.projectName) + "\" saved=\""
                               + info.savedAt.toUTC().toString(Qt::ISODateWithMs).toLatin1() + "\"?>\n";
-    QSaveFile file(path);
-    const auto fail = [&path, &file] {
-        throw vantor::Failure(vantor::errors::PathFileAccessError,
-                              QStringLiteral("Cannot write the recovery copy \"%1\": %2.").arg(path, file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail();
+    SaveTarget target(path, SaveTarget::Content::RecoveryCopy);
+    QIODevice &file = target.open();
     // Owner only from the start: the new file is renamed over the old one.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail();
+    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     bool written = false;
     try {
         written = MspdiWriter::write(project, file, prolog, maxSize);
     } catch (const vantor::Failure &failure) {
         // Not committed: the copy written before stays as it was.
-        throw vantor::Failure(failure.number(),
-                              QStringLiteral("Cannot write the recovery copy \"%1\": %2.").arg(path, failure.description()));
+        target.fail(failure.description());
     }
-    if (!written || !file.commit())
-        fail();
+    if (!written)
+        target.fail(file.errorString());
+    target.commit();
 }
 
 RecoveryCopyInfo RecoveryCopy::readInfo(const QString &path)

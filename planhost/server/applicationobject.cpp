@@ -3,8 +3,7 @@
 #include "automationmembers.h"
 #include "projectobject.h"
 #include "projectsobject.h"
-
-#include <QCoreApplication>
+#include "windowmodule.h"
 
 namespace planhost {
 
@@ -12,15 +11,6 @@ using namespace members;
 using vantor::automation::ObjectPtr;
 
 namespace {
-
-// Where a window could be shown: a running GUI, or a display to start one on.
-bool displayAvailable()
-{
-    if (QCoreApplication::instance() && QCoreApplication::instance()->inherits("QGuiApplication"))
-        return true;
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 // FileClose's Save argument.
 enum SaveChoice { DoNotSave = 0, Save = 1, PromptSave = 2 };
@@ -62,7 +52,7 @@ void ApplicationObject::set(const QString &member, const Value &value)
 {
     if (is(member, "Visible")) {
         const bool visible = value.toBool();
-        if (visible && !displayAvailable())
+        if (visible && !WindowModule::displayAvailable())
             throw Failure(errors::MethodFailed, QStringLiteral("There is no display to show the window on"));
         m_session.setVisible(visible);
         return;

@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include "automation.h"
+#include "filename.h"
 #include "savetarget.h"
 
 #include <QFileInfo>
@@ -31,7 +32,7 @@ OpenProject &PlanSession::openFile(const QString &path, bool readOnly, const QSt
 {
     auto opened = std::make_unique<OpenProject>();
     opened->project = password.isEmpty() ? m_files.read(path) : m_files.readWithPassword(path, password);
-    opened->path = QFileInfo(path).absoluteFilePath();
+    opened->path = FileName::absolute(path);
     opened->displayName = QFileInfo(path).fileName();
     opened->readOnly = readOnly;
     return adopt(std::move(opened));
@@ -79,7 +80,7 @@ void PlanSession::close(int id)
 void PlanSession::save(int id, const QString &path)
 {
     OpenProject &project = require(id);
-    const QString target = path.isEmpty() ? project.path : QFileInfo(path).absoluteFilePath();
+    const QString target = path.isEmpty() ? project.path : FileName::absolute(path);
     if (target.isEmpty())
         throw Failure(errors::MethodFailed, QStringLiteral("\"%1\" has no file yet: save it under a name").arg(project.displayName));
     if (project.readOnly && target == project.path)

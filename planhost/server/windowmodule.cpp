@@ -1,5 +1,6 @@
 #include "windowmodule.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -47,8 +48,21 @@ int WindowModule::showWindows(int &argc, char **argv, PlanSession &session, Auto
     return show ? show(&argc, argv, &session, &server) : 1;
 }
 
+bool WindowModule::displayAvailable()
+{
+    if (QCoreApplication::instance() && QCoreApplication::instance()->inherits("QGuiApplication"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int WindowModule::openFiles(int &argc, char **argv, const QStringList &paths, PlanFileAccess &files)
 {
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "planhost: there is no display to show windows on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                             "planhost --save-as and --export work without one\n");
+        return 2;
+    }
     const auto open = reinterpret_cast<OpenFilesEntry>(entry("planhost_open_files"));
     return open ? open(&argc, argv, &paths, &files) : 1;
 }

@@ -19,8 +19,13 @@ class WindowModule
 public:
     // Shows the session's projects and runs until the instance ends.
     static int showWindows(int &argc, char **argv, PlanSession &session, AutomationServer &server);
+    // Where a window could be shown: a running GUI, or a display (or a Qt
+    // platform named in QT_QPA_PLATFORM) to start one on. Without one, Qt
+    // would abort the process.
+    static bool displayAvailable();
+
     // Opens each file in a window (none: a new, empty project) and runs until
-    // the instance ends.
+    // the instance ends; without a display, says so and returns exit code 2.
     static int openFiles(int &argc, char **argv, const QStringList &paths, PlanFileAccess &files);
 
     // `planhost --export OUT IN`: draws the chart of IN into OUT without a window.

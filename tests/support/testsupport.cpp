@@ -4,6 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
 
 namespace vantor::test {
 
@@ -35,6 +41,24 @@ QString planhostProgram()
     return programDir() + QStringLiteral("/planhost");
 }
 
+PlanhostRun runPlanhost(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(planhostProgram(), arguments);
+    PlanhostRun run;
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+        run.errors = QStringLiteral("planhost did not finish");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 QList<qint64> processesOf(const QString &executable)
 {
     const QString wanted = QFileInfo(executable).canonicalFilePath();
@@ -62,7 +86,33 @@ QByteArray fileHash(const QString &path)
     return hash.result().toHex();
 }
 
+QList<QByteArray> entryNames(const QString &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TempTree::TempTree() = default;
+
+TempTree::~TempTree()
+{
+    // QTemporaryDir reaches names through Qt, which cannot hold those that
+    // are not UTF-8: empty the tree by bytes first.
+    if (!m_dir.isValid())
+        return;
+    ::nftw(QFile::encodeName(m_dir.path()).constData(),
+           [](const char *path, const struct stat *, int, FTW *where) { return where->level > 0 ? ::remove(path) * 0 : 0; }, 16,
+           FTW_DEPTH | FTW_PHYS);
+}
 
 QString TempTree::root() const
 {
@@ -96,6 +146,14 @@ QString TempTree::link(const QString &relative, const QString &target)
     const QString full = path(relative);
     QDir().mkpath(QFileInfo(full).absolutePath());
     QFile::link(target, full);
+    return full;
+}
+
+QString TempTree::fifo(const QString &relative)
+{
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    ::mkfifo(QFile::encodeName(full).constData(), 0600);
     return full;
 }
 

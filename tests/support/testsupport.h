@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Helpers shared by the tests: where the shared plan files and our own
@@ -20,17 +21,35 @@ QString programDir();
 // The planhost program of this build, in its program folder.
 QString planhostProgram();
 
+// What a run of the planhost program of this build gave.
+struct PlanhostRun
+{
+    // False when it did not end within a minute (it was then killed).
+    bool finished = false;
+    // -1 when it did not end normally.
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+PlanhostRun runPlanhost(const QStringList &arguments);
+
 // Process ids of the running processes started from this executable file.
 QList<qint64> processesOf(const QString &executable);
 
 // A hash of a file's bytes, to show that it was left unchanged.
 QByteArray fileHash(const QString &path);
 
-// A temporary folder tree, removed when the object goes away.
+// The names in a folder as bytes, "." and ".." left out; QDir leaves out
+// names that are not UTF-8.
+QList<QByteArray> entryNames(const QString &folder);
+
+// A temporary folder tree, removed when the object goes away (names that
+// are not UTF-8 included).
 class TempTree
 {
 public:
     TempTree();
+    ~TempTree();
     bool isValid() const { return m_dir.isValid(); }
     // Absolute path of the tree's top, without a trailing "/".
     QString root() const;
@@ -42,6 +61,8 @@ public:
     QString dir(const QString &relative);
     // Creates a symbolic link at relative pointing to target (stored as given).
     QString link(const QString &relative, const QString &target);
+    // Creates a named pipe (FIFO); returns its path.
+    QString fifo(const QString &relative);
 
 private:
     QTemporaryDir m_dir;

@@ -1,7 +1,10 @@
 // The real planhost executable converting plans headless: every plan saved
 // with --save-as reads back with the same tasks, levels and links, in schema
 // element order; a file that cannot be read makes it fail with the reader's
-// message and write nothing. Its command line answers --help and --version.
+// message and write nothing. Names that are not UTF-8 keep their bytes. Its
+// command line answers -h/--help and -v/--version wherever they stand, names
+// an unknown option, and refuses a window without a display.
+#include "filename.h"
 #include "mspdiorder.h"
 #include "planfilereader.h"
 #include "plancompare.h"
@@ -12,34 +15,19 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace planhost;
 
 namespace {
 
-struct Run
+// Bytes as printf's format gives them back: every byte octal-escaped.
+QByteArray toPrintfFormat(const QByteArray &bytes)
 {
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-Run runPlanhost(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProgram(vantor::test::planhostProgram());
-    process.setArguments(arguments);
-    process.start();
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        run.errors = QStringLiteral("planhost did not finish");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = QString::fromUtf8(process.readAllStandardOutput());
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    QByteArray format;
+    for (const char byte : bytes)
+        format += '\\' + QByteArray::number(uchar(byte), 8);
+    return format;
 }
 
 } // namespace
@@ -59,6 +47,10 @@ private slots:
     void usage();
     void commandLine_data();
     void commandLine();
+    void withoutDisplay_data();
+    void withoutDisplay();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
 };
 
 void TestSaveAs::roundTrip_data()
@@ -83,7 +75,7 @@ void TestSaveAs::roundTrip()
     QFETCH(QString, path);
     vantor::test::TempTree tree;
     const QString saved = tree.path(QStringLiteral("saved.xml"));
-    const Run run = runPlanhost({QStringLiteral("--save-as"), saved, path});
+    const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), saved, path});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QCOMPARE(run.errors, QString());
 
@@ -122,7 +114,7 @@ void TestSaveAs::unreadableInputWritesNothing()
     const QString existing = tree.file(QStringLiteral("existing.xml"), "keep me");
     const QString fresh = tree.path(QStringLiteral("fresh.xml"));
     for (const QString &out : {existing, fresh}) {
-        const Run run = runPlanhost({QStringLiteral("--save-as"), out, in});
+        const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), out, in});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(u'"' + in + u'"') && run.errors.contains(reason), qPrintable(run.errors));
     }
@@ -132,7 +124,7 @@ void TestSaveAs::unreadableInputWritesNothing()
     QCOMPARE(kept.readAll(), QByteArray("keep me"));
     QCOMPARE(QDir(tree.root()).entryList(QDir::Files | QDir::Hidden), QStringList({"existing.xml", "in.mpp"}));
 
-    const Run missing = runPlanhost({QStringLiteral("--save-as"), fresh, tree.path(QStringLiteral("nowhere.xml"))});
+    const auto missing = vantor::test::runPlanhost({QStringLiteral("--save-as"), fresh, tree.path(QStringLiteral("nowhere.xml"))});
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.errors.contains(QStringLiteral("there is no such file")), qPrintable(missing.errors));
 }
@@ -145,7 +137,7 @@ void TestSaveAs::calculateBeforeSaving()
     const QString plan = vantor::test::writePlan(tree.path(QStringLiteral("plan.xml")),
                                                  {{QStringLiteral("Dig")}, {QStringLiteral("Fill"), 1, QStringLiteral("1FS+1d")}});
     const QString saved = tree.path(QStringLiteral("calculated.xml"));
-    const Run run = runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), saved, plan});
+    const auto run = vantor::test::runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), saved, plan});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     const Project calculated = readPlanFile(saved);
     QCOMPARE(calculated.task(1).start, QDateTime(QDate(2026, 3, 4), QTime(8, 0)));
@@ -158,7 +150,7 @@ void TestSaveAs::calculateBeforeSaving()
         "<Task><UID>2</UID><ID>2</ID><Name>Egg</Name><PredecessorLink><PredecessorUID>1</PredecessorUID></PredecessorLink></Task>"
         "</Tasks></Project>");
     const QString refused = tree.path(QStringLiteral("refused.xml"));
-    const Run loopRun = runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), refused, loop});
+    const auto loopRun = vantor::test::runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), refused, loop});
     QCOMPARE(loopRun.exitCode, 1);
     QVERIFY2(loopRun.errors.contains(QLatin1String("the links of tasks 2 (Egg), 1 (Hen) form a loop")), qPrintable(loopRun.errors));
     QVERIFY(!QFile::exists(refused));
@@ -176,7 +168,7 @@ void TestSaveAs::calculateBeforeSaving()
     const QString far = tree.file(QStringLiteral("far.xml"), chain + "</Tasks></Project>");
     const QString kept = vantor::test::writePlan(tree.path(QStringLiteral("kept.xml")), {{QStringLiteral("Kept")}});
     const QByteArray earlier = vantor::test::fileHash(kept);
-    const Run farRun = runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), kept, far});
+    const auto farRun = vantor::test::runPlanhost({QStringLiteral("--calculate"), QStringLiteral("--save-as"), kept, far});
     QCOMPARE(farRun.exitCode, 1);
     QVERIFY2(farRun.errors.contains(QLatin1String("task 5 (UID 5) \"Long 5\"")) && farRun.errors.contains(QLatin1String("9999-12-31")),
              qPrintable(farRun.errors));
@@ -214,7 +206,7 @@ void TestSaveAs::neverWritesOverAnotherFormat()
     const QByteArray before = vantor::test::fileHash(source);
     const QString output = tree.path(outputName);
 
-    const Run run = runPlanhost({QStringLiteral("--save-as"), output, source});
+    const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), output, source});
 
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errors.contains(u'"' + output + u'"') && run.errors.contains(reason), qPrintable(run.errors));
@@ -225,7 +217,7 @@ void TestSaveAs::neverWritesOverAnotherFormat()
 
 void TestSaveAs::usage()
 {
-    const Run run = runPlanhost({QStringLiteral("--save-as"), QStringLiteral("only-one")});
+    const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), QStringLiteral("only-one")});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.errors.contains(QStringLiteral("usage: planhost [--calculate] --save-as OUT IN")), qPrintable(run.errors));
 }
@@ -236,10 +228,23 @@ void TestSaveAs::commandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("errors");
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "usage: planhost [FILE...]\n       planhost [--calculate] --save-as OUT IN" << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "planhost " PROJECT_VERSION_TEXT "\n" << "";
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "usage: planhost [FILE...]";
-    QTest::newRow("help with more") << QStringList{"--help", "x"} << 2 << "" << "usage: planhost [FILE...]";
+    const char *usage = "usage: planhost [FILE...]\n       planhost [--calculate] --save-as OUT IN";
+    const char *version = "planhost " PROJECT_VERSION_TEXT "\n";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << usage << "";
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << usage << "";
+    // Asked for anywhere, help and the version open no window.
+    QTest::newRow("help with more") << QStringList{"--help", "x"} << 0 << usage << "";
+    QTest::newRow("help after a file") << QStringList{"plan.xml", "-h"} << 0 << usage << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << version << "";
+    QTest::newRow("short version after a file") << QStringList{"plan.xml", "-v"} << 0 << version << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                    << "planhost: unknown option '--bogus'\nusage: planhost [FILE...]";
+    QTest::newRow("unknown option among files") << QStringList{"a.xml", "-x", "b.xml"} << 2 << ""
+                                                << "planhost: unknown option '-x'\nusage: planhost [FILE...]";
+    QTest::newRow("calculate without save-as") << QStringList{"--calculate", "a.xml"} << 2 << ""
+                                               << "planhost: usage: planhost [--calculate] --save-as OUT IN\n";
+    QTest::newRow("export and save-as at once") << QStringList{"--save-as", "a.xml", "--export", "b.png", "c.xml"} << 2 << ""
+                                                << "planhost: usage: planhost --export";
 }
 
 void TestSaveAs::commandLine()
@@ -248,10 +253,83 @@ void TestSaveAs::commandLine()
     QFETCH(int, exitCode);
     QFETCH(QString, output);
     QFETCH(QString, errors);
-    const Run run = runPlanhost(arguments);
+    const auto run = vantor::test::runPlanhost(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(output.isEmpty() ? run.output.isEmpty() : run.output.startsWith(output), qPrintable(run.output));
     QVERIFY2(errors.isEmpty() ? run.errors.isEmpty() : run.errors.startsWith(errors), qPrintable(run.errors));
+}
+
+void TestSaveAs::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("an empty window") << QStringList{} << 2;
+    QTest::newRow("a file in a window") << QStringList{vantor::test::testDataDir() + QStringLiteral("/plans/columns.mpx")} << 2;
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0;
+    QTest::newRow("export") << QStringList{QStringLiteral("--export"), QStringLiteral("chart.png"),
+                                           vantor::test::testDataDir() + QStringLiteral("/plans/columns.mpx")}
+                            << 0;
+}
+
+// Without a display or a Qt platform, a window is refused in one line with
+// exit status 2 (Qt would abort); what needs no window still works.
+void TestSaveAs::withoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    vantor::test::TempTree tree;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(tree.root());
+    process.start(vantor::test::planhostProgram(), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    if (exitCode == 2) {
+        QCOMPARE(errors.count(u'\n'), 1);
+        QVERIFY2(errors.startsWith(QLatin1String("planhost: there is no display")), qPrintable(errors));
+    }
+}
+
+void TestSaveAs::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("save-as") << "--save-as" << QByteArray("out\xE9.xml");
+    QTest::newRow("export") << "--export" << QByteArray("chart\xFF.svg");
+}
+
+// Names given in another encoding than UTF-8 are read and written by their
+// bytes: the plan opens, and what is written has exactly the name given.
+void TestSaveAs::namesThatAreNotUtf8()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, output);
+    vantor::test::TempTree tree;
+    const QByteArray folder = QFile::encodeName(tree.root());
+    const QByteArray input = folder + "/in\xE9.xml";
+    vantor::test::writePlan(FileName::decode(input), {{QStringLiteral("Dig")}, {QStringLiteral("Fill")}});
+    // The arguments go through the shell: Qt would pass them as UTF-8.
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\" \"$(printf \"$2\")\" \"$(printf \"$3\")\""),
+                   vantor::test::planhostProgram(), command, QString::fromLatin1(toPrintfFormat(folder + '/' + output)),
+                   QString::fromLatin1(toPrintfFormat(input))});
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    const QString written = FileName::decode(folder + '/' + output);
+    QList<QByteArray> names{"in\xE9.xml", output};
+    std::sort(names.begin(), names.end());
+    QCOMPARE(vantor::test::entryNames(tree.root()), names);
+    struct stat info {};
+    QCOMPARE(::stat((folder + '/' + output).constData(), &info), 0);
+    QVERIFY(info.st_size > 0);
+    if (command == QLatin1String("--save-as"))
+        QCOMPARE(readPlanFile(written).taskCount(), readPlanFile(FileName::decode(input)).taskCount());
 }
 
 QTEST_GUILESS_MAIN(TestSaveAs)

@@ -13,7 +13,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QProcess>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -248,28 +247,6 @@ QStringList differences(const Content &want, const Content &got)
     return found;
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QString errors;
-};
-
-Run runPlanhost(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(vantor::test::planhostProgram(), arguments);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        run.errors = QStringLiteral("planhost did not finish");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 QByteArray readBytes(const QString &path)
 {
     QFile file(path);
@@ -337,7 +314,7 @@ void TestXerAndPlan::convertsWithEveryTask()
     QFETCH(QString, kind);
     vantor::test::TempTree tree;
     const QString saved = tree.path(QStringLiteral("saved.xml"));
-    const Run run = runPlanhost({QStringLiteral("--save-as"), saved, path});
+    const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), saved, path});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
 
     const Project converted = readPlanFile(saved);
@@ -392,7 +369,7 @@ void TestXerAndPlan::xerWithSeveralProjectsOpensTheFirst()
                                        + "%R\t5\t1\t\tDig\n%R\t6\t2\t\tElsewhere\n%R\t7\t1\t\tFill\n"
                                          "%T\tTASKPRED\n%F\ttask_id\tpred_task_id\n%R\t7\t5\n%R\t7\t6\n"));
     const QString saved = tree.path(QStringLiteral("saved.xml"));
-    const Run run = runPlanhost({QStringLiteral("--save-as"), saved, path});
+    const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), saved, path});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.errors.contains(QStringLiteral("note: \"%1\": the file holds 2 projects; the first, \"First\", is opened").arg(path)),
              qPrintable(run.errors));

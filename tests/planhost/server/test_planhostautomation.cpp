@@ -108,6 +108,8 @@ private slots:
     void refusesAssignmentsThatMakeNoSense();
     void fileCloseWithoutSavingLeavesTheFile_data();
     void fileCloseWithoutSavingLeavesTheFile();
+    void fileCloseWithSaveKeepsAnotherFormat_data();
+    void fileCloseWithSaveKeepsAnotherFormat();
     void hiddenInstanceQuitsWhenItsClientDies();
     void visibleInstanceStaysAndAttachFindsIt();
     void attachWithNoneRunningFails();
@@ -355,6 +357,44 @@ void TestPlanhostAutomation::fileCloseWithoutSavingLeavesTheFile()
     QCOMPARE(QFileInfo(m_fixture).lastModified(), modified);
     // Nothing was written beside it either.
     QCOMPARE(QDir(m_tree.root()).entryList(QDir::Files), QStringList{QStringLiteral("fixture.xml")});
+}
+
+void TestPlanhostAutomation::fileCloseWithSaveKeepsAnotherFormat_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("format");
+    const QString others = vantor::test::othersDir();
+    QTest::newRow("XER") << others + QStringLiteral("/PredecessorCalendar.xer") << "a Primavera P6 plan (XER)";
+    QTest::newRow("Calligra Plan, zipped") << others + QStringLiteral("/Project 1.plan") << "a Calligra Plan document";
+    QTest::newRow("Planner .mrproject") << others + QStringLiteral("/gantt-view.mrproject") << "a Planner plan";
+    QTest::newRow("GanttProject") << others + QStringLiteral("/HouseBuildingSample.gan") << "a GanttProject plan";
+}
+
+// FileClose with Save on a plan read from another format fails with the
+// reason and leaves the file byte for byte, whatever the file is called.
+void TestPlanhostAutomation::fileCloseWithSaveKeepsAnotherFormat()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, format);
+    if (!QFileInfo::exists(source))
+        QSKIP("the other programs' plans are not there");
+    const QString path = m_tree.path(QStringLiteral("%1.xml").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(source, path));
+    const QByteArray before = vantor::test::fileHash(path);
+
+    AutomationClient client(QStringLiteral(PLANHOST_PATH));
+    ObjectPtr application = client.createObject(QStringLiteral("Msproject.Application"));
+    m_started.append(AutomationClient::processId(application));
+    application->call(QStringLiteral("FileOpen"), {path}, {{QStringLiteral("ReadOnly"), false}});
+    application->get(QStringLiteral("ActiveProject")).toObject()->get(QStringLiteral("Tasks")).toObject()->call(
+        QStringLiteral("add"), {QStringLiteral("Added")});
+    const Failure failure = failureOf([&] { application->call(QStringLiteral("FileClose"), {qint64(1)}); });
+    QVERIFY(failure.number() != 0);
+    QVERIFY2(failure.description().contains(format) && failure.description().contains(QLatin1String("Project XML only")),
+             qPrintable(failure.description()));
+    application->call(QStringLiteral("quit"));
+    QCOMPARE(vantor::test::fileHash(path), before);
 }
 
 void TestPlanhostAutomation::hiddenInstanceQuitsWhenItsClientDies()

@@ -53,6 +53,13 @@ QString mpxSample()
     return vantor::test::testDataDir() + QStringLiteral("/plans/columns.mpx");
 }
 
+// One of the other programs' plans, or "" when they are not there.
+QString otherSample(const QString &name)
+{
+    const QString others = vantor::test::othersDir();
+    return others.isEmpty() ? QString() : others + u'/' + name;
+}
+
 } // namespace
 
 void TestSafeSave::init()
@@ -94,6 +101,7 @@ void TestSafeSave::saveOnAnotherFormatGoesToSaveAs_data()
     QTest::newRow("mpx, unchanged, saved as xml") << mpxSample() << "plan.mpx" << false << true;
     // The content decides, not the name: an MPX file called .xml.
     QTest::newRow("mpx content named .xml") << mpxSample() << "plan.xml" << true << true;
+    QTest::newRow("XER content named .xml") << otherSample(QStringLiteral("PredecessorCalendar.xer")) << "plan.xml" << true << true;
 }
 
 void TestSafeSave::saveOnAnotherFormatGoesToSaveAs()
@@ -103,7 +111,7 @@ void TestSafeSave::saveOnAnotherFormatGoesToSaveAs()
     QFETCH(bool, changed);
     QFETCH(bool, giveName);
     if (source.isEmpty())
-        QSKIP("the shared .mpp plans are not there");
+        QSKIP("the shared plans are not there");
     PlanWindow *window = openCopy(source, name);
     QVERIFY(window);
     const QByteArray before = vantor::test::fileHash(m_opened);
