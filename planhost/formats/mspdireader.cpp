@@ -76,7 +76,8 @@ private:
     double duration(const pugi::xml_node &node, const QString &owner) const;
     QDateTime dateTime(const pugi::xml_node &node, const QString &owner) const;
     [[noreturn]] void badValue(const pugi::xml_node &node, const QString &owner, const char *expected) const;
-    void keep(FieldValues &into, const pugi::xml_node &node, int depth = 0) const;
+    void keep(FieldValues &into, const pugi::xml_node &node, const FieldValues::Name &name, int depth = 0) const;
+    void keep(FieldValues &into, const pugi::xml_node &node) const { keep(into, node, FieldValues::Name(node.name())); }
     void keepUnwritten(FieldValues &into, MspdiSchema::Part part, const pugi::xml_node &node) const;
 
     void readHeader(const pugi::xml_node &root);
@@ -169,13 +170,12 @@ void Reading::badValue(const pugi::xml_node &node, const QString &owner, const c
 
 // Keeps an element planhost has no member for, as it came: its text, or
 // the elements inside it.
-void Reading::keep(FieldValues &into, const pugi::xml_node &node, int depth) const
+void Reading::keep(FieldValues &into, const pugi::xml_node &node, const FieldValues::Name &name, int depth) const
 {
     // Project XML nests a few levels deep; a file nesting far deeper is no plan.
     constexpr int MaxDepth = 32;
     if (depth > MaxDepth)
         damaged(node, QStringLiteral("<%1> is nested more deeply than any plan's elements").arg(QString::fromUtf8(node.name())));
-    const std::string_view name(node.name());
     bool group = false;
     for (const pugi::xml_node &child : node.children()) {
         if (child.type() == pugi::node_element) {
@@ -184,26 +184,39 @@ void Reading::keep(FieldValues &into, const pugi::xml_node &node, int depth) con
         }
     }
     if (!group) {
-        into.append(name, text(node));
+        const char *raw = node.child_value();
+        if (std::strchr(raw, '&'))
+            into.append(name.text(), text(node));
+        else
+            into.appendUtf8(name, raw);
         return;
     }
     FieldValues children;
     for (const pugi::xml_node &child : node.children()) {
         if (child.type() == pugi::node_element)
-            keep(children, child, depth + 1);
+            keep(children, child, FieldValues::Name(child.name()), depth + 1);
     }
-    into.appendGroup(name, children);
+    into.appendGroup(name.text(), children);
 }
 
 // Keeps each child element of a part that the writer does not make from
 // the model.
 void Reading::keepUnwritten(FieldValues &into, MspdiSchema::Part part, const pugi::xml_node &node) const
 {
+    into.reserve(4096);
     for (const pugi::xml_node &child : node.children()) {
-        if (child.type() == pugi::node_element && !MspdiSchema::isWritten(part, child.name())
-            && !MspdiSchema::isDefault(part, child.name(), trimmed(child.child_value())))
+        if (child.type() != pugi::node_element)
+            continue;
+        const MspdiSchema::Element *known = MspdiSchema::element(part, child.name());
+        if (!known) {
             keep(into, child);
+            continue;
+        }
+        if (known->written || (!known->defaultValue.empty() && trimmed(child.child_value()) == known->defaultValue))
+            continue;
+        keep(into, child, known->name);
     }
+    into.squeeze();
 }
 
 int Reading::integer(const pugi::xml_node &node, const QString &owner) const

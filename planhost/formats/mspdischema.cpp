@@ -1,8 +1,9 @@
 #include "mspdischema.h"
 
+#include "nametable.h"
+
 #include <algorithm>
 #include <iterator>
-#include <unordered_map>
 
 namespace planhost {
 
@@ -128,45 +129,52 @@ constexpr MspdiSchema::Default ProjectDefaults[] = {
 // A work resource.
 constexpr MspdiSchema::Default ResourceDefaults[] = {{"Type"sv, "1"sv}};
 
-struct PartTables
-{
-    std::unordered_map<std::string_view, int> ranks;
-    std::unordered_map<std::string_view, bool> written;
-};
+using PartTable = NameTable<MspdiSchema::Element>;
 
 template<size_t OrderSize, size_t WrittenSize>
-PartTables tables(const std::string_view (&order)[OrderSize], const std::string_view (&written)[WrittenSize])
+PartTable tables(const std::string_view (&order)[OrderSize], const std::string_view (&written)[WrittenSize],
+                 std::span<const MspdiSchema::Default> defaults = {})
 {
-    PartTables result;
+    PartTable result;
+    auto entry = [&](std::string_view name) -> MspdiSchema::Element & {
+        return result.insert(name, MspdiSchema::Element{-1, false, {}, FieldValues::Name(name)});
+    };
     for (size_t i = 0; i < OrderSize; ++i)
-        result.ranks.emplace(order[i], int(i));
+        entry(order[i]).rank = int(i);
     for (const std::string_view name : written)
-        result.written.emplace(name, true);
+        entry(name).written = true;
+    for (const MspdiSchema::Default &value : defaults)
+        entry(value.name).defaultValue = value.value;
     return result;
 }
 
-const PartTables &partTables(MspdiSchema::Part part)
+const PartTable &partTable(MspdiSchema::Part part)
 {
-    static const PartTables all[] = {
-        tables(ProjectOrder, ProjectWritten),     tables(TaskOrder, TaskWritten),
-        tables(ResourceOrder, ResourceWritten),   tables(AssignmentOrder, AssignmentWritten),
-        tables(CalendarOrder, CalendarWritten),   tables(TaskOrder, SummaryTaskWritten),
+    static const PartTable all[] = {
+        tables(ProjectOrder, ProjectWritten, ProjectDefaults), tables(TaskOrder, TaskWritten),
+        tables(ResourceOrder, ResourceWritten, ResourceDefaults), tables(AssignmentOrder, AssignmentWritten),
+        tables(CalendarOrder, CalendarWritten), tables(TaskOrder, SummaryTaskWritten),
     };
     return all[int(part)];
 }
 
 } // namespace
 
+const MspdiSchema::Element *MspdiSchema::element(Part part, std::string_view name)
+{
+    return partTable(part).find(name);
+}
+
 int MspdiSchema::rank(Part part, std::string_view name)
 {
-    const PartTables &tables = partTables(part);
-    const auto found = tables.ranks.find(name);
-    return found == tables.ranks.end() ? -1 : found->second;
+    const Element *known = element(part, name);
+    return known ? known->rank : -1;
 }
 
 bool MspdiSchema::isWritten(Part part, std::string_view name)
 {
-    return partTables(part).written.count(name) != 0;
+    const Element *known = element(part, name);
+    return known && known->written;
 }
 
 std::span<const MspdiSchema::Default> MspdiSchema::defaults(Part part)
@@ -193,11 +201,8 @@ FieldValues MspdiSchema::builtInResource()
 
 bool MspdiSchema::isDefault(Part part, std::string_view name, std::string_view value)
 {
-    for (const Default &entry : defaults(part)) {
-        if (entry.name == name)
-            return entry.value == value;
-    }
-    return false;
+    const Element *known = element(part, name);
+    return known && !known->defaultValue.empty() && known->defaultValue == value;
 }
 
 } // namespace planhost

@@ -37,6 +37,20 @@ public:
     static std::span<const Default> defaults(Part part);
     static bool isDefault(Part part, std::string_view name, std::string_view value);
 
+    // What the schema says of one element of a part, looked up once: its
+    // place, whether the writer makes it, its default (empty: none) and its
+    // name in the model's vocabulary.
+    struct Element
+    {
+        int rank = -1;
+        bool written = false;
+        std::string_view defaultValue;
+        FieldValues::Name name;
+    };
+    // nullptr for a name the schema gives the part no place and the writer
+    // does not make.
+    static const Element *element(Part part, std::string_view name);
+
     // The built-in resource (UID 0) that the writer gives a plan without
     // one, element by element: a reader keeps no copy of it.
     static FieldValues builtInResource();

@@ -1,6 +1,9 @@
 #include "fieldvalues.h"
 
+#include "nametable.h"
+
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <iterator>
 
@@ -78,17 +81,14 @@ static_assert(std::size(Vocabulary) < 16000, "a vocabulary code fits two bytes")
 
 int vocabularyCode(std::string_view name)
 {
-    const auto found = std::lower_bound(std::begin(Vocabulary), std::end(Vocabulary), name);
-    return found != std::end(Vocabulary) && *found == name ? int(found - std::begin(Vocabulary)) + 1 : 0;
-}
-
-void putNumber(QByteArray &out, quint64 value)
-{
-    do {
-        const char byte = char(value & 0x7F);
-        value >>= 7;
-        out.append(value ? char(byte | 0x80) : byte);
-    } while (value);
+    static const NameTable<int> codes = [] {
+        NameTable<int> table;
+        for (size_t i = 0; i < std::size(Vocabulary); ++i)
+            table.insert(Vocabulary[i], int(i) + 1);
+        return table;
+    }();
+    const int *found = codes.find(name);
+    return found ? *found : 0;
 }
 
 quint64 takeNumber(const char *&at)
@@ -143,16 +143,54 @@ template<typename Visit> void FieldValues::walk(Visit &&visit) const
     }
 }
 
-void FieldValues::appendEntry(std::string_view name, bool group, const QByteArray &payload)
+FieldValues::Name::Name(std::string_view name) : m_text(name), m_code(vocabularyCode(name)) {}
+
+void FieldValues::appendEntry(std::string_view name, bool group, std::string_view payload)
 {
-    const int code = vocabularyCode(name);
-    putNumber(m_data, quint64(code));
-    if (code == 0) {
-        putNumber(m_data, name.size());
-        m_data.append(name.data(), qsizetype(name.size()));
+    appendEntry(vocabularyCode(name), name, group, payload);
+}
+
+// One entry: the name's code (0, then the name spelled out, when it is not
+// in the vocabulary), the payload's length and kind, the payload. Written
+// in one piece: a plan of many tasks appends millions.
+void FieldValues::appendEntry(int code, std::string_view name, bool group, std::string_view payload)
+{
+    char head[32];
+    int size = 0;
+    auto put = [&](quint64 value) {
+        do {
+            const char byte = char(value & 0x7F);
+            value >>= 7;
+            head[size++] = value ? char(byte | 0x80) : byte;
+        } while (value);
+    };
+    put(quint64(code));
+    if (code == 0)
+        put(name.size());
+    const qsizetype nameBytes = code == 0 ? qsizetype(name.size()) : 0;
+    const qsizetype at = m_data.size();
+    // The payload's length comes after the spelled-out name.
+    char tail[10];
+    int tailSize = 0;
+    for (quint64 value = (quint64(payload.size()) << 1) | (group ? 1 : 0);;) {
+        const char byte = char(value & 0x7F);
+        value >>= 7;
+        tail[tailSize++] = value ? char(byte | 0x80) : byte;
+        if (!value)
+            break;
     }
-    putNumber(m_data, (quint64(payload.size()) << 1) | (group ? 1 : 0));
-    m_data.append(payload);
+    m_data.resize(at + size + nameBytes + tailSize + qsizetype(payload.size()));
+    char *out = m_data.data() + at;
+    std::memcpy(out, head, size_t(size));
+    out += size;
+    if (nameBytes) {
+        std::memcpy(out, name.data(), size_t(nameBytes));
+        out += nameBytes;
+    }
+    std::memcpy(out, tail, size_t(tailSize));
+    out += tailSize;
+    if (!payload.empty())
+        std::memcpy(out, payload.data(), payload.size());
 }
 
 QList<FieldValues::Entry> FieldValues::entries() const
@@ -170,12 +208,28 @@ QList<FieldValues::Entry> FieldValues::entries() const
 
 void FieldValues::append(std::string_view name, const QString &text)
 {
-    appendEntry(name, false, text.toUtf8());
+    const QByteArray utf8 = text.toUtf8();
+    appendEntry(name, false, std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void FieldValues::reserve(qsizetype bytes)
+{
+    m_data.reserve(bytes);
+}
+
+void FieldValues::squeeze()
+{
+    m_data.squeeze();
+}
+
+void FieldValues::appendUtf8(const Name &name, std::string_view text)
+{
+    appendEntry(name.m_code, name.m_text, false, text);
 }
 
 void FieldValues::appendGroup(std::string_view name, const FieldValues &group)
 {
-    appendEntry(name, true, group.m_data);
+    appendEntry(name, true, std::string_view(group.m_data.constData(), size_t(group.m_data.size())));
 }
 
 bool FieldValues::contains(std::string_view name) const

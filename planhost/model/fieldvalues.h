@@ -21,6 +21,20 @@ namespace planhost {
 class FieldValues
 {
 public:
+    // A name looked up in the vocabulary once, for appending many values of
+    // it (a reader's element names).
+    class Name
+    {
+    public:
+        explicit Name(std::string_view name);
+        std::string_view text() const { return m_text; }
+
+    private:
+        friend class FieldValues;
+        std::string_view m_text;
+        int m_code = 0;
+    };
+
     // One element as a walk over the values gives it.
     struct Entry
     {
@@ -39,6 +53,8 @@ public:
 
     // Appends a value, or a group of values, after the last one.
     void append(std::string_view name, const QString &text);
+    // The same with text already in UTF-8, under a name looked up before.
+    void appendUtf8(const Name &name, std::string_view text);
     void appendGroup(std::string_view name, const FieldValues &group);
 
     bool contains(std::string_view name) const;
@@ -56,6 +72,11 @@ public:
     // stood (at the end when there was none).
     void setGroups(std::string_view name, const QList<FieldValues> &groups);
 
+    // Room for values about to be appended, and giving back what is left:
+    // a reader filling a part's values allocates twice, not once a value.
+    void reserve(qsizetype bytes);
+    void squeeze();
+
     // The stored bytes: what the values cost in memory.
     qsizetype byteSize() const { return m_data.size(); }
 
@@ -63,7 +84,8 @@ public:
 
 private:
     template<typename Visit> void walk(Visit &&visit) const;
-    void appendEntry(std::string_view name, bool group, const QByteArray &payload);
+    void appendEntry(std::string_view name, bool group, std::string_view payload);
+    void appendEntry(int code, std::string_view name, bool group, std::string_view payload);
 
     QByteArray m_data;
 };

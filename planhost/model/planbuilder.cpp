@@ -188,9 +188,13 @@ Project PlanBuilder::finish()
 
     // Assignments the file gave no unique ID get the next free ones, after
     // every ID the file gave.
+    const bool needsNumbers = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const std::optional<Task> &row) {
+        return row && std::any_of(row->assignments.cbegin(), row->assignments.cend(),
+                                  [](const Assignment &assignment) { return assignment.uid < 0; });
+    });
     int nextAssignmentUid = 1;
     for (const std::optional<Task> &row : std::as_const(m_rows)) {
-        if (!row)
+        if (!row || !needsNumbers)
             continue;
         for (const Assignment &assignment : row->assignments)
             nextAssignmentUid = std::max(nextAssignmentUid, assignment.uid + 1);

@@ -367,9 +367,20 @@ int Project::nextAssignmentUid() const
 }
 
 // Gives the task's assignments that have none a unique ID, and notes the
-// ones it has, so that the next are new.
+// ones it has, so that the next are new. A task that needs no number is
+// only noted (its kept work without a resource is looked at when a number
+// is next needed), so that reading a plan walks no task's values twice.
 void Project::numberAssignments(Task &task) const
 {
+    const bool needsNumbers = std::any_of(task.assignments.cbegin(), task.assignments.cend(),
+                                          [](const Assignment &assignment) { return assignment.uid < 0; });
+    if (!needsNumbers) {
+        if (!task.fields.isEmpty())
+            m_index.highestAssignmentUidValid = false;
+        for (const Assignment &assignment : task.assignments)
+            m_index.highestAssignmentUid = std::max(m_index.highestAssignmentUid, assignment.uid);
+        return;
+    }
     int next = nextAssignmentUid();
     // An ID of -1 is none: the next takes its place.
     eachAssignmentUid(task, [&](int uid) { next = std::max(next, uid + 1); });
