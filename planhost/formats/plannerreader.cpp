@@ -197,7 +197,8 @@ QDateTime Reading::dateTime(const pugi::xml_node &node, const char *name) const
     return QDateTime(date, time);
 }
 
-// "0800" as minutes after midnight; "2400" ends a day.
+// "0800" as minutes after midnight; "2400" ends a day (so does an end at
+// "0000", which the caller knows).
 double Reading::clockMinutes(const pugi::xml_node &node, const char *name) const
 {
     const QByteArray text = QByteArray(node.attribute(name).value()).trimmed();
@@ -240,7 +241,10 @@ void Reading::readCalendar(const pugi::xml_node &node, int parent)
         Intervals intervals;
         for (const pugi::xml_node &interval : type.children("interval")) {
             const double start = clockMinutes(interval, "start");
-            const double end = clockMinutes(interval, "end");
+            double end = clockMinutes(interval, "end");
+            // Planner writes a day's end at midnight as "0000".
+            if (end == 0 && start > 0)
+                end = 24 * 60;
             if (end < start)
                 m_xml.damaged(interval, QStringLiteral("a working interval that ends before it starts"));
             intervals.append({start, end});
