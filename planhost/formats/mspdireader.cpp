@@ -814,14 +814,10 @@ Calendar Reading::readCalendar(const pugi::xml_node &node) const
 // The working minutes from a task's start to its finish in its calendar.
 double Reading::workBetween(const Task &task)
 {
-    if (!task.start.isValid() || !task.finish.isValid() || task.finish <= task.start)
-        return 0;
     auto calendar = m_workingCalendars.find(task.calendarUid);
     if (calendar == m_workingCalendars.end())
         calendar = m_workingCalendars.insert(task.calendarUid, WorkingCalendar::of(m_builder.project(), task.calendarUid));
-    if (!calendar->hasWorkingTime())
-        return 0;
-    return double(calendar->workBetween(WorkingCalendar::moment(task.start), WorkingCalendar::moment(task.finish)));
+    return double(calendar->workOfSpan(task.start, task.finish));
 }
 
 void Reading::readCalendars(const pugi::xml_node &section)

@@ -1,6 +1,7 @@
 #include "plannerreader.h"
 
 #include "linkcycles.h"
+#include "customfields.h"
 #include "planbuilder.h"
 #include "workingperiods.h"
 #include "xmlsource.h"
@@ -163,6 +164,7 @@ private:
     void setModelCalendars(int projectCalendar);
     Calendar modelCalendar(int index) const;
     void readTasks(const pugi::xml_node &tasks);
+    void readPropertyDefinitions(const pugi::xml_node &root);
     void readTask(const pugi::xml_node &node, int level);
     void readConstraint(const pugi::xml_node &node, Task &task) const;
     void readPredecessor(const pugi::xml_node &node, int successorUid);
@@ -176,6 +178,15 @@ private:
     QHash<int, QString> m_dayTypeNames; // the file's <day-type>s
     WorkingTime m_workingTime;
     QHash<int, int> m_resourceUidOfId;
+    // Custom task properties: a property's name to its field.
+    struct CustomProperty
+    {
+        CustomFields::Kind kind;
+        int fieldId;
+    };
+    CustomFields m_customFields;
+    QHash<QString, CustomProperty> m_customProperties;
+    QHash<QString, QString> m_groupNames;
     QHash<int, pugi::xml_node> m_taskNodeOfUid;
 };
 
@@ -431,6 +442,20 @@ void Reading::readTask(const pugi::xml_node &node, int level)
     task.duration.unit = DurationUnit::Days;
     if (const pugi::xml_node constraint = node.child("constraint"))
         readConstraint(constraint, task);
+    if (const QString note = m_xml.attribute(node, "note"); !note.isEmpty())
+        task.fields.append("Notes", note);
+    for (const pugi::xml_node &property : node.child("properties").children("property")) {
+        const auto custom = m_customProperties.constFind(m_xml.attribute(property, "name"));
+        if (custom == m_customProperties.constEnd())
+            continue;
+        QString value = m_xml.attribute(property, "value");
+        if (custom->kind == CustomFields::Kind::Number) {
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            value = ok ? CustomFields::numberText(number) : QString();
+        }
+        CustomFields::addValue(task.fields, custom->fieldId, value);
+    }
 
     switch (m_builder.addTask(task)) {
     case PlanBuilder::Outcome::Added:
@@ -443,6 +468,27 @@ void Reading::readTask(const pugi::xml_node &node, int level)
     m_taskNodeOfUid.insert(task.uid, node);
     for (const pugi::xml_node &predecessor : node.child("predecessors").children("predecessor"))
         readPredecessor(predecessor, task.uid);
+}
+
+// Planner's custom properties of tasks: numbers and text; a kind Project
+// XML spells otherwise (a date, a duration) is kept as the text Planner wrote.
+void Reading::readPropertyDefinitions(const pugi::xml_node &root)
+{
+    static const QHash<QString, CustomFields::Kind> kinds{
+        {QStringLiteral("int"), CustomFields::Kind::Number},
+        {QStringLiteral("float"), CustomFields::Kind::Number},
+        {QStringLiteral("cost"), CustomFields::Kind::Number},
+    };
+    for (const pugi::xml_node &properties : root.children("properties")) {
+        for (const pugi::xml_node &property : properties.children("property")) {
+            const QString name = m_xml.attribute(property, "name");
+            if (m_xml.attribute(property, "owner") != QLatin1String("task") || m_customProperties.contains(name))
+                continue;
+            const CustomFields::Kind kind = kinds.value(m_xml.attribute(property, "type"), CustomFields::Kind::Text);
+            QString label = m_xml.attribute(property, "label");
+            m_customProperties.insert(name, {kind, m_customFields.define(kind, label.isEmpty() ? name : label)});
+        }
+    }
 }
 
 void Reading::readTasks(const pugi::xml_node &tasks)
@@ -477,6 +523,24 @@ void Reading::readResources(const pugi::xml_node &resources)
         resource.uid = int(m_resourceUidOfId.size()) + 1;
         resource.id = resource.uid;
         resource.name = m_xml.attribute(node, "name");
+        // Planner's resource types: 1 a worker, 2 material (Project XML: 1, 0).
+        if (m_xml.attribute(node, "type").trimmed() == QLatin1String("2"))
+            resource.fields.append("Type", QStringLiteral("0"));
+        if (const QString initials = m_xml.attribute(node, "short-name"); !initials.isEmpty())
+            resource.fields.append("Initials", initials);
+        if (const auto group = m_groupNames.constFind(m_xml.attribute(node, "group")); group != m_groupNames.constEnd())
+            resource.fields.append("Group", *group);
+        if (const QString mail = m_xml.attribute(node, "email"); !mail.isEmpty())
+            resource.fields.append("EmailAddress", mail);
+        // Planner's rates are per hour, as Project XML's.
+        for (const auto &[attribute, field] : {std::pair{"std-rate", "StandardRate"}, std::pair{"ovt-rate", "OvertimeRate"}}) {
+            bool ok = false;
+            const double rate = m_xml.attribute(node, attribute).toDouble(&ok);
+            if (ok && rate != 0)
+                resource.fields.append(field, CustomFields::numberText(rate));
+        }
+        if (const QString note = m_xml.attribute(node, "note"); !note.isEmpty())
+            resource.fields.append("Notes", note);
         // A calendar the file does not hold leaves the resource on the project's.
         const auto calendar = m_calendarOfId.constFind(m_xml.integer(node, "calendar", -1));
         if (calendar != m_calendarOfId.constEnd())
@@ -505,8 +569,12 @@ Project Reading::run()
     m_builder.project().setTitle(m_xml.attribute(root, "name"));
     m_builder.project().setStart(dateTime(root, "project-start"));
     readCalendars(root);
+    readPropertyDefinitions(root);
     readTasks(root.child("tasks"));
+    for (const pugi::xml_node &group : root.child("resource-groups").children("group"))
+        m_groupNames.insert(m_xml.attribute(group, "id"), m_xml.attribute(group, "name"));
     readResources(root.child("resources"));
+    m_customFields.addTo(m_builder.project());
     readAllocations(root.child("allocations"));
     Project project = m_builder.finish();
     const int circular = LinkCycles::rowOnCycle(project);

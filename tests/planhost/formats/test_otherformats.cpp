@@ -13,6 +13,7 @@
 #include "planfileerror.h"
 #include "plannerreader.h"
 #include "projectlibrereader.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,6 +94,41 @@ QByteArray tjCalendar(int uid, const QByteArray &name, const QByteArray &from, c
            + "</WeekDays></Calendar>\n";
 }
 
+// A plan's values beyond the join's, one line each, custom fields by their
+// alias: "task Walls: Room = Kitchen", "resource Ann: EmailAddress = ...".
+QStringList valuesOf(const Project &project)
+{
+    QHash<QString, QString> aliasOf;
+    QStringList aliases;
+    for (const FieldValues &definitions : project.fields().groups("ExtendedAttributes")) {
+        for (const FieldValues &definition : definitions.groups("ExtendedAttribute")) {
+            aliasOf.insert(definition.value("FieldID"), definition.value("Alias"));
+            aliases << definition.value("Alias");
+        }
+    }
+    QStringList lines{QStringLiteral("aliases = ") + aliases.join(QStringLiteral(", "))};
+    const auto add = [&](const QString &owner, const FieldValues &fields) {
+        for (const FieldValues::Entry &entry : fields.entries()) {
+            if (!entry.group)
+                lines << QStringLiteral("%1: %2 = %3").arg(owner, QString::fromUtf8(entry.name), entry.text());
+            else if (entry.name == "ExtendedAttribute")
+                lines << QStringLiteral("%1: %2 = %3")
+                             .arg(owner, aliasOf.value(entry.children().value("FieldID"), QStringLiteral("?")),
+                                  entry.children().value("Value"));
+        }
+    };
+    for (const Task &task : project.tasks()) {
+        const QString owner = QStringLiteral("task ") + task.name;
+        lines << QStringLiteral("%1: duration = %2").arg(owner).arg(task.duration.minutes);
+        if (task.constraintType != ConstraintType::AsSoonAsPossible)
+            lines << QStringLiteral("%1: constraint = %2 %3").arg(owner).arg(int(task.constraintType)).arg(task.constraintDate.toString(Qt::ISODate));
+        add(owner, task.fields);
+    }
+    for (const Resource &resource : project.resources())
+        add(QStringLiteral("resource ") + resource.name, resource.fields);
+    return lines;
+}
+
 QByteArray nested(int depth, QByteArray (*task)(int, const QByteArray &, const QByteArray &))
 {
     QByteArray inner;
@@ -124,6 +160,8 @@ private slots:
     void durationFromTheCalendar_data();
     void durationFromTheCalendar();
     void calendarsSharingAUid();
+    void fieldsOfEachFormat_data();
+    void fieldsOfEachFormat();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -540,6 +578,82 @@ void TestOtherFormats::calendarsSharingAUid()
     QCOMPARE(again.calendars(), project.calendars());
     QCOMPARE(again.resources(), project.resources());
     QVERIFY2(noticesAgain.isEmpty(), qPrintable(noticesAgain.join(u'\n')));
+}
+
+void TestOtherFormats::fieldsOfEachFormat_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("values");
+    const QString walls = QStringLiteral("task Walls ") + QChar(0xA0);
+    QTest::newRow("GanttProject") << "fields.gan"
+                                  << QStringList{"aliases = Room, Bricks, Checked, Delivery",
+                                                 walls + ": Notes = Use the red bricks & mortar",
+                                                 walls + ": Room = Kitchen",
+                                                 walls + ": Bricks = 1200",
+                                                 walls + ": Checked = 1",
+                                                 walls + ": Delivery = 2024-05-24T00:00:00",
+                                                 walls + ": constraint = 4 2024-05-29T08:00:00",
+                                                 "resource Mason: EmailAddress = mason@example.org",
+                                                 "resource Mason: StandardRate = 25"};
+    QTest::newRow("Planner") << "fields.planner"
+                             << QStringList{"aliases = Best Case, Site",
+                                            "task Order: Notes = Call the supplier first",
+                                            "task Order: Best Case = 1.5",
+                                            "task Order: Site = North yard",
+                                            "resource Ann: Initials = AN",
+                                            "resource Ann: Group = Builders",
+                                            "resource Ann: EmailAddress = ann@example.org",
+                                            "resource Ann: StandardRate = 42.5",
+                                            "resource Ann: OvertimeRate = 60",
+                                            "resource Ann: Notes = Works mornings",
+                                            "resource Gravel: Type = 0",
+                                            "resource Gravel: StandardRate = 3"};
+    // The summary runs from Monday 27 May 8:00 to Tuesday 4 June 16:00: seven
+    // days of 8 hours.
+    QTest::newRow("Calligra Plan") << "fields.plan"
+                                   << QStringList{"task Frame: duration = 3360",
+                                                  "task Frame: Notes = Square & level\nThen the roof",
+                                                  "task Walls: Notes = Plain words",
+                                                  "resource Carpenter: Initials = CP",
+                                                  "resource Carpenter: EmailAddress = carpenter@example.org",
+                                                  "resource Carpenter: MaxUnits = 0.50",
+                                                  "resource Carpenter: Notes = Brings own tools",
+                                                  "resource Timber: Type = 0",
+                                                  "resource Timber: MaxUnits = 1.00"};
+    // The rate in force when the project starts (2024-03-04) is the second.
+    QTest::newRow("XER") << "fields.xer"
+                         << QStringList{"aliases = Soil, Depth, Inspected",
+                                        "task Dig: Notes = Mind the cables",
+                                        "task Dig: Soil = Clay",
+                                        "task Dig: Depth = 0.45",
+                                        "task Plant: Inspected = 2024-03-01T09:30:00",
+                                        "resource Gardener: EmailAddress = gardener@example.org",
+                                        "resource Gardener: MaxUnits = 1.00",
+                                        "resource Gardener: StandardRate = 35",
+                                        "resource Gardener: Notes = Part time",
+                                        "resource Compost: Type = 0"};
+}
+
+void TestOtherFormats::fieldsOfEachFormat()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, values);
+    const QString path = vantor::test::testDataDir() + QStringLiteral("/plans/") + file;
+    Project project;
+    try {
+        project = readPlanFile(path);
+    } catch (const PlanFileError &error) {
+        QFAIL(qPrintable(error.description()));
+    }
+    const QStringList read = valuesOf(project);
+    for (const QString &value : values)
+        QVERIFY2(read.contains(value), qPrintable(value + QStringLiteral("\nnot among:\n") + read.join(u'\n')));
+    // Saved as Project XML and read again, every value is there as it was.
+    const Project again = MspdiReader::read(MspdiWriter::toXml(project), QStringLiteral("saved.xml"));
+    QCOMPARE(valuesOf(again), read);
+    QCOMPARE(again.resources(), project.resources());
+    for (int row = 0; row < project.taskCount(); ++row)
+        QCOMPARE(again.task(row).fields, project.task(row).fields);
 }
 
 QTEST_GUILESS_MAIN(TestOtherFormats)
