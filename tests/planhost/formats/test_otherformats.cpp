@@ -584,7 +584,10 @@ void TestOtherFormats::fieldsOfEachFormat_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("values");
+    // Names keep a no-break space at their end.
     const QString walls = QStringLiteral("task Walls ") + QChar(0xA0);
+    const QString timber = QStringLiteral("resource Timber") + QChar(0xA0);
+    const QString compost = QStringLiteral("resource Compost") + QChar(0xA0);
     QTest::newRow("GanttProject") << "fields.gan"
                                   << QStringList{"aliases = Room, Bricks, Checked, Delivery",
                                                  walls + ": Notes = Use the red bricks & mortar",
@@ -618,8 +621,8 @@ void TestOtherFormats::fieldsOfEachFormat_data()
                                                   "resource Carpenter: EmailAddress = carpenter@example.org",
                                                   "resource Carpenter: MaxUnits = 0.50",
                                                   "resource Carpenter: Notes = Brings own tools",
-                                                  "resource Timber: Type = 0",
-                                                  "resource Timber: MaxUnits = 1.00"};
+                                                  timber + ": Type = 0",
+                                                  timber + ": MaxUnits = 1.00"};
     // The rate in force when the project starts (2024-03-04) is the second.
     QTest::newRow("XER") << "fields.xer"
                          << QStringList{"aliases = Soil, Depth, Inspected",
@@ -631,7 +634,7 @@ void TestOtherFormats::fieldsOfEachFormat_data()
                                         "resource Gardener: MaxUnits = 1.00",
                                         "resource Gardener: StandardRate = 35",
                                         "resource Gardener: Notes = Part time",
-                                        "resource Compost: Type = 0"};
+                                        compost + ": Type = 0"};
 }
 
 void TestOtherFormats::fieldsOfEachFormat()
