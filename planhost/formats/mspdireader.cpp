@@ -11,6 +11,7 @@
 #include "workingcalendar.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -107,6 +108,7 @@ private:
     // later ones were given; resources naming it take them in file order.
     QHash<int, QList<int>> m_calendarTwins;
     QHash<int, int> m_calendarTwinsNamed;
+    QSet<int> m_calendarUids;
     QHash<int, WorkingCalendar> m_workingCalendars;
 };
 
@@ -399,9 +401,9 @@ void Reading::readTask(const pugi::xml_node &node)
             if (is(child, "Duration")) {
                 task.duration.minutes = duration(child, owner);
                 haveDuration = true;
-            }
-            else if (is(child, "DurationFormat"))
+            } else if (is(child, "DurationFormat")) {
                 durationCode = integer(child, owner);
+            }
             break;
         case 'E':
             if (is(child, "Estimated")) {
@@ -814,9 +816,11 @@ Calendar Reading::readCalendar(const pugi::xml_node &node) const
 // The working minutes from a task's start to its finish in its calendar.
 double Reading::workBetween(const Task &task)
 {
-    auto calendar = m_workingCalendars.find(task.calendarUid);
+    // A UID no calendar has means the project's: one entry for all of them.
+    const int uid = m_calendarUids.contains(task.calendarUid) ? task.calendarUid : -1;
+    auto calendar = m_workingCalendars.find(uid);
     if (calendar == m_workingCalendars.end())
-        calendar = m_workingCalendars.insert(task.calendarUid, WorkingCalendar::of(m_builder.project(), task.calendarUid));
+        calendar = m_workingCalendars.insert(uid, WorkingCalendar::of(m_builder.project(), uid));
     return double(calendar->workOfSpan(task.start, task.finish));
 }
 
@@ -846,6 +850,7 @@ void Reading::readCalendars(const pugi::xml_node &section)
             calendar.uid = highestUid;
         }
         seen.insert(calendar.uid, int(at));
+        m_calendarUids.insert(calendar.uid);
     }
     // A base that is missing, or a chain of bases that closes a circle,
     // leaves the calendar on its own.
