@@ -25,20 +25,34 @@ constexpr int DateIds[] = {188743945, 188743946, 188743947, 188743948, 188743949
 constexpr int DurationIds[] = {188743783, 188743784, 188743785, 188743955, 188743956,
                                188743957, 188743958, 188743959, 188743960, 188743961};
 
+constexpr int ResourceTextIds[] = {205520904, 205520905, 205520926, 205520927, 205520928, 205520993, 205520994, 205520995,
+                                   205520996, 205520997, 205521121, 205521122, 205521123, 205521124, 205521125, 205521126,
+                                   205521127, 205521128, 205521129, 205521130, 205521131, 205521132, 205521133, 205521134,
+                                   205521135, 205521136, 205521137, 205521138, 205521139, 205521140};
+constexpr int ResourceNumberIds[] = {205521008, 205521009, 205521010, 205521011, 205521012, 205521101, 205521102,
+                                     205521103, 205521104, 205521105, 205521106, 205521107, 205521108, 205521109,
+                                     205521110, 205521111, 205521112, 205521113, 205521114, 205521115};
+constexpr int ResourceFlagIds[] = {205521023, 205521024, 205521025, 205521026, 205521027, 205521028, 205521029,
+                                   205521030, 205521031, 205521022, 205521091, 205521092, 205521093, 205521094,
+                                   205521095, 205521096, 205521097, 205521098, 205521099, 205521100};
+
 struct KindInfo
 {
     const char *prefix;
     std::span<const int> ids;
 };
 
-const KindInfo Kinds[] = {{"Text", TextIds}, {"Number", NumberIds}, {"Flag", FlagIds}, {"Date", DateIds}, {"Duration", DurationIds}};
+const KindInfo TaskKinds[] = {{"Text", TextIds}, {"Number", NumberIds}, {"Flag", FlagIds}, {"Date", DateIds}, {"Duration", DurationIds}};
+const KindInfo ResourceKinds[] = {{"Text", ResourceTextIds}, {"Number", ResourceNumberIds}, {"Flag", ResourceFlagIds}, {}, {}};
 
 } // namespace
 
-int CustomFields::define(Kind kind, const QString &alias)
+int CustomFields::define(Owner owner, Kind kind, const QString &alias)
 {
-    const KindInfo &info = Kinds[int(kind)];
-    int &used = m_used[int(kind)];
+    if (owner == Owner::Resource && (kind == Kind::Date || kind == Kind::Duration))
+        kind = Kind::Text;
+    const KindInfo &info = (owner == Owner::Task ? TaskKinds : ResourceKinds)[int(kind)];
+    int &used = m_used[int(owner)][int(kind)];
     if (used >= int(info.ids.size()))
         return 0;
     const int fieldId = info.ids[used++];

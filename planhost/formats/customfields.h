@@ -10,18 +10,20 @@ namespace planhost {
 
 class Project;
 
-// The task fields of another program's plan that Project XML holds as custom
-// fields: each becomes the next free field of its kind (Text1, Text2, ...,
-// Number1, ...) under the program's own name for it as alias, and its values
-// take Project XML's text forms. One per read.
+// The task and resource fields of another program's plan that Project XML
+// holds as custom fields: each becomes the next free field of its kind
+// (Text1, Text2, ..., Number1, ...) under the program's own name for it as
+// alias, and its values take Project XML's text forms. One per read.
 class CustomFields
 {
 public:
     enum class Kind { Text, Number, Flag, Date, Duration };
+    enum class Owner { Task, Resource };
 
     // The field ID for a field of the plan; 0 when every field of its kind
-    // is taken (its values are then left out).
-    int define(Kind kind, const QString &alias);
+    // is taken (its values are then left out). A resource's date or duration
+    // is kept as text.
+    int define(Owner owner, Kind kind, const QString &alias);
 
     // A task's value of a field, as a group "ExtendedAttribute" of its fields.
     static void addValue(FieldValues &fields, int fieldId, const QString &value);
@@ -41,7 +43,7 @@ private:
         QString alias;
     };
     QList<Definition> m_definitions;
-    int m_used[5] = {};
+    int m_used[2][5] = {};
 };
 
 } // namespace planhost

@@ -334,7 +334,7 @@ void Reading::readTaskProperties(const pugi::xml_node &properties)
             continue;
         const CustomFields::Kind kind = kinds.value(m_xml.attribute(property, "valuetype"), CustomFields::Kind::Text);
         m_customColumns.insert(m_xml.attribute(property, "id"),
-                               {kind, m_customFields.define(kind, m_xml.attribute(property, "name"))});
+                               {kind, m_customFields.define(CustomFields::Owner::Task, kind, m_xml.attribute(property, "name"))});
     }
 }
 

@@ -164,7 +164,15 @@ private:
     void setModelCalendars(int projectCalendar);
     Calendar modelCalendar(int index) const;
     void readTasks(const pugi::xml_node &tasks);
+    // Custom properties: a property's name to its field.
+    struct CustomProperty
+    {
+        CustomFields::Kind kind;
+        int fieldId;
+    };
     void readPropertyDefinitions(const pugi::xml_node &root);
+    void readPropertyValues(const pugi::xml_node &owner, const QHash<QString, CustomProperty> &properties,
+                            FieldValues &fields) const;
     void readTask(const pugi::xml_node &node, int level);
     void readConstraint(const pugi::xml_node &node, Task &task) const;
     void readPredecessor(const pugi::xml_node &node, int successorUid);
@@ -178,14 +186,9 @@ private:
     QHash<int, QString> m_dayTypeNames; // the file's <day-type>s
     WorkingTime m_workingTime;
     QHash<int, int> m_resourceUidOfId;
-    // Custom task properties: a property's name to its field.
-    struct CustomProperty
-    {
-        CustomFields::Kind kind;
-        int fieldId;
-    };
     CustomFields m_customFields;
-    QHash<QString, CustomProperty> m_customProperties;
+    QHash<QString, CustomProperty> m_taskProperties;
+    QHash<QString, CustomProperty> m_resourceProperties;
     QHash<QString, QString> m_groupNames;
     QHash<int, pugi::xml_node> m_taskNodeOfUid;
 };
@@ -444,18 +447,7 @@ void Reading::readTask(const pugi::xml_node &node, int level)
         readConstraint(constraint, task);
     if (const QString note = m_xml.attribute(node, "note"); !note.isEmpty())
         task.fields.append("Notes", note);
-    for (const pugi::xml_node &property : node.child("properties").children("property")) {
-        const auto custom = m_customProperties.constFind(m_xml.attribute(property, "name"));
-        if (custom == m_customProperties.constEnd())
-            continue;
-        QString value = m_xml.attribute(property, "value");
-        if (custom->kind == CustomFields::Kind::Number) {
-            bool ok = false;
-            const double number = value.toDouble(&ok);
-            value = ok ? CustomFields::numberText(number) : QString();
-        }
-        CustomFields::addValue(task.fields, custom->fieldId, value);
-    }
+    readPropertyValues(node, m_taskProperties, task.fields);
 
     switch (m_builder.addTask(task)) {
     case PlanBuilder::Outcome::Added:
@@ -470,8 +462,9 @@ void Reading::readTask(const pugi::xml_node &node, int level)
         readPredecessor(predecessor, task.uid);
 }
 
-// Planner's custom properties of tasks: numbers and text; a kind Project
-// XML spells otherwise (a date, a duration) is kept as the text Planner wrote.
+// Planner's custom properties of tasks and resources: numbers and text; a
+// kind Project XML spells otherwise (a date, a duration) is kept as the text
+// Planner wrote.
 void Reading::readPropertyDefinitions(const pugi::xml_node &root)
 {
     static const QHash<QString, CustomFields::Kind> kinds{
@@ -481,13 +474,36 @@ void Reading::readPropertyDefinitions(const pugi::xml_node &root)
     };
     for (const pugi::xml_node &properties : root.children("properties")) {
         for (const pugi::xml_node &property : properties.children("property")) {
+            const QString owner = m_xml.attribute(property, "owner");
+            const bool ofTask = owner == QLatin1String("task");
+            if (!ofTask && owner != QLatin1String("resource"))
+                continue;
+            QHash<QString, CustomProperty> &known = ofTask ? m_taskProperties : m_resourceProperties;
             const QString name = m_xml.attribute(property, "name");
-            if (m_xml.attribute(property, "owner") != QLatin1String("task") || m_customProperties.contains(name))
+            if (known.contains(name))
                 continue;
             const CustomFields::Kind kind = kinds.value(m_xml.attribute(property, "type"), CustomFields::Kind::Text);
-            QString label = m_xml.attribute(property, "label");
-            m_customProperties.insert(name, {kind, m_customFields.define(kind, label.isEmpty() ? name : label)});
+            const QString label = m_xml.attribute(property, "label");
+            known.insert(name, {kind, m_customFields.define(ofTask ? CustomFields::Owner::Task : CustomFields::Owner::Resource,
+                                                            kind, label.isEmpty() ? name : label)});
         }
+    }
+}
+
+void Reading::readPropertyValues(const pugi::xml_node &owner, const QHash<QString, CustomProperty> &properties,
+                                 FieldValues &fields) const
+{
+    for (const pugi::xml_node &property : owner.child("properties").children("property")) {
+        const auto custom = properties.constFind(m_xml.attribute(property, "name"));
+        if (custom == properties.constEnd())
+            continue;
+        QString value = m_xml.attribute(property, "value");
+        if (custom->kind == CustomFields::Kind::Number) {
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            value = ok ? CustomFields::numberText(number) : QString();
+        }
+        CustomFields::addValue(fields, custom->fieldId, value);
     }
 }
 
@@ -541,6 +557,7 @@ void Reading::readResources(const pugi::xml_node &resources)
         }
         if (const QString note = m_xml.attribute(node, "note"); !note.isEmpty())
             resource.fields.append("Notes", note);
+        readPropertyValues(node, m_resourceProperties, resource.fields);
         // A calendar the file does not hold leaves the resource on the project's.
         const auto calendar = m_calendarOfId.constFind(m_xml.integer(node, "calendar", -1));
         if (calendar != m_calendarOfId.constEnd())

@@ -185,8 +185,10 @@ private:
     // Dates as parsed, by their text: plans repeat few dates many times.
     mutable QHash<QByteArrayView, QDateTime> m_dates;
     QHash<qint64, int> m_uidOfTask;        // task_id to UID
-    // Notes and user-defined fields of activities, by task_id.
+    // Notes and user-defined fields of activities, by task_id; those of
+    // resources by rsrc_id.
     QHash<qint64, FieldValues> m_taskFields;
+    QHash<qint64, FieldValues> m_resourceCustomFields; // by rsrc_id
     CustomFields m_customFields;
     QHash<int, QString> m_nameOfUid;
     QHash<qint64, int> m_resourceUid; // rsrc_id to resource UID
@@ -696,6 +698,7 @@ void Reading::readTaskFields()
     struct Field
     {
         CustomFields::Kind kind;
+        bool ofTask;
         int fieldId;
     };
     static const QHash<QByteArray, CustomFields::Kind> kinds{
@@ -711,12 +714,15 @@ void Reading::readTaskFields()
     const int kindColumn = types->column("logical_data_type");
     for (int row = 0; row < types->rowCount(); ++row) {
         const auto kind = kinds.constFind(types->value(row, kindColumn).toByteArray());
-        if (types->value(row, tableColumn) != "TASK" || kind == kinds.constEnd())
+        const QByteArrayView owner = types->value(row, tableColumn);
+        if ((owner != "TASK" && owner != "RSRC") || kind == kinds.constEnd())
             continue;
         QString alias = text(types->value(row, labelColumn));
         if (alias.isEmpty())
             alias = text(types->value(row, nameColumn));
-        fields.insert(types->value(row, typeIdColumn).toByteArray(), {*kind, m_customFields.define(*kind, alias)});
+        const bool ofTask = owner == "TASK";
+        fields.insert(types->value(row, typeIdColumn).toByteArray(),
+                      {*kind, ofTask, m_customFields.define(ofTask ? CustomFields::Owner::Task : CustomFields::Owner::Resource, *kind, alias)});
     }
     const int valueTypeColumn = values->column("udf_type_id");
     const int ownerColumn = values->column("fk_id");
@@ -737,7 +743,7 @@ void Reading::readTaskFields()
         } else {
             value = CustomFields::dateText(lenientDate(values->value(row, dateColumn)));
         }
-        CustomFields::addValue(m_taskFields[qint64(*owner)], field->fieldId, value);
+        CustomFields::addValue((field->ofTask ? m_taskFields : m_resourceCustomFields)[qint64(*owner)], field->fieldId, value);
     }
     m_customFields.addTo(m_builder.project());
 }
@@ -956,6 +962,8 @@ FieldValues Reading::resourceFields(const Table &resources, int row, qint64 reso
     }
     if (const QString notes = RichText::plainText(text(resources.value(row, resources.column("rsrc_notes")))); !notes.isEmpty())
         fields.append("Notes", notes);
+    for (const FieldValues::Entry &entry : m_resourceCustomFields.value(resourceId).entries())
+        fields.appendGroup(entry.name.toStdString(), entry.children());
     return fields;
 }
 

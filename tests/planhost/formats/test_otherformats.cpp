@@ -599,7 +599,7 @@ void TestOtherFormats::fieldsOfEachFormat_data()
                                                  "resource Mason: EmailAddress = mason@example.org",
                                                  "resource Mason: StandardRate = 25"};
     QTest::newRow("Planner") << "fields.planner"
-                             << QStringList{"aliases = Best Case, Site",
+                             << QStringList{"aliases = Best Case, Site, Phone",
                                             "task Order: Notes = Call the supplier first",
                                             "task Order: Best Case = 1.5",
                                             "task Order: Site = North yard",
@@ -609,6 +609,7 @@ void TestOtherFormats::fieldsOfEachFormat_data()
                                             "resource Ann: StandardRate = 42.5",
                                             "resource Ann: OvertimeRate = 60",
                                             "resource Ann: Notes = Works mornings",
+                                            "resource Ann: Phone = 555-0100",
                                             "resource Gravel: Type = 0",
                                             "resource Gravel: StandardRate = 3"};
     // The summary runs from Monday 27 May 8:00 to Tuesday 4 June 16:00: seven
@@ -625,7 +626,7 @@ void TestOtherFormats::fieldsOfEachFormat_data()
                                                   timber + ": MaxUnits = 1.00"};
     // The rate in force when the project starts (2024-03-04) is the second.
     QTest::newRow("XER") << "fields.xer"
-                         << QStringList{"aliases = Soil, Depth, Inspected",
+                         << QStringList{"aliases = Soil, Depth, Inspected, Badge",
                                         "task Dig: Notes = Mind the cables",
                                         "task Dig: Soil = Clay",
                                         "task Dig: Depth = 0.45",
@@ -634,6 +635,7 @@ void TestOtherFormats::fieldsOfEachFormat_data()
                                         "resource Gardener: MaxUnits = 1.00",
                                         "resource Gardener: StandardRate = 35",
                                         "resource Gardener: Notes = Part time",
+                                        "resource Gardener: Badge = B-7",
                                         compost + ": Type = 0"};
 }
 
