@@ -3,6 +3,7 @@
 #include "mspdiformat.h"
 #include "project.h"
 
+#include <cmath>
 #include <span>
 
 namespace planhost {
@@ -73,6 +74,13 @@ void CustomFields::addValue(FieldValues &fields, int fieldId, const QString &val
 QString CustomFields::numberText(double number)
 {
     return QString::number(number, 'g', 15);
+}
+
+QString CustomFields::numberText(const QString &text)
+{
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok && std::isfinite(number) ? numberText(number) : QString();
 }
 
 QString CustomFields::flagText(bool flag)

@@ -28,6 +28,8 @@ public:
     // A task's value of a field, as a group "ExtendedAttribute" of its fields.
     static void addValue(FieldValues &fields, int fieldId, const QString &value);
     static QString numberText(double number);
+    // The number a text spells, in that form; empty when it spells none.
+    static QString numberText(const QString &text);
     static QString flagText(bool flag);
     static QString dateText(const QDateTime &dateTime);
     static QString durationText(double minutes);

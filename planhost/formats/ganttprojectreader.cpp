@@ -346,12 +346,9 @@ void Reading::readCustomValue(const pugi::xml_node &node, Task &task) const
     const QString value = m_xml.attribute(node, "value");
     QString text = value;
     switch (column->kind) {
-    case CustomFields::Kind::Number: {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        text = ok ? CustomFields::numberText(number) : QString();
+    case CustomFields::Kind::Number:
+        text = CustomFields::numberText(value);
         break;
-    }
     case CustomFields::Kind::Flag:
         text = CustomFields::flagText(value == QLatin1String("true"));
         break;

@@ -497,13 +497,9 @@ void Reading::readPropertyValues(const pugi::xml_node &owner, const QHash<QStrin
         const auto custom = properties.constFind(m_xml.attribute(property, "name"));
         if (custom == properties.constEnd())
             continue;
-        QString value = m_xml.attribute(property, "value");
-        if (custom->kind == CustomFields::Kind::Number) {
-            bool ok = false;
-            const double number = value.toDouble(&ok);
-            value = ok ? CustomFields::numberText(number) : QString();
-        }
-        CustomFields::addValue(fields, custom->fieldId, value);
+        const QString value = m_xml.attribute(property, "value");
+        CustomFields::addValue(fields, custom->fieldId,
+                               custom->kind == CustomFields::Kind::Number ? CustomFields::numberText(value) : value);
     }
 }
 
@@ -550,10 +546,8 @@ void Reading::readResources(const pugi::xml_node &resources)
             resource.fields.append("EmailAddress", mail);
         // Planner's rates are per hour, as Project XML's.
         for (const auto &[attribute, field] : {std::pair{"std-rate", "StandardRate"}, std::pair{"ovt-rate", "OvertimeRate"}}) {
-            bool ok = false;
-            const double rate = m_xml.attribute(node, attribute).toDouble(&ok);
-            if (ok && rate != 0)
-                resource.fields.append(field, CustomFields::numberText(rate));
+            if (const QString rate = CustomFields::numberText(m_xml.attribute(node, attribute)); !rate.isEmpty() && rate != u'0')
+                resource.fields.append(field, rate);
         }
         if (const QString note = m_xml.attribute(node, "note"); !note.isEmpty())
             resource.fields.append("Notes", note);
