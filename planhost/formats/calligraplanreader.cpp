@@ -5,10 +5,13 @@
 #include "linkcircles.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
+#include "plainspace.h"
+#include "richtext.h"
 #include "workingperiods.h"
 #include "xmlsource.h"
 #include "textposition.h"
 #include "utf8check.h"
+#include "workingcalendar.h"
 #include "ziparchive.h"
 
 #include <QHash>
@@ -16,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 #include <string_view>
 #include <vector>
@@ -156,6 +160,7 @@ private:
     QHash<int, QString> m_nameOfUid;
     QHash<QString, int> m_resourceUid;
     QHash<QString, int> m_calendarUid; // calendar id to UID
+    std::optional<WorkingCalendar> m_projectCalendar;
     // Requests inside 0.6 tasks, by task UID: resource id and units.
     QList<std::tuple<int, QString, double>> m_taskRequests;
 };
@@ -493,11 +498,25 @@ void Reading::readResources(const pugi::xml_node &project)
     // 0.6 keeps resources in their groups, 0.7 in one list.
     Project &model = m_builder.project();
     const auto add = [&](const pugi::xml_node &resource) {
-        const QString name = attribute(resource, "name").trimmed();
+        const QString name = PlainSpace::trimmed(attribute(resource, "name"));
         if (name.isEmpty())
             return;
         const int uid = model.resourceUidForName(name);
         m_resourceUid.insert(attribute(resource, "id"), uid);
+        FieldValues fields = model.resourceByUid(uid)->fields;
+        // Plan's types: Work, Material, Team; Project XML's: 1, 0.
+        if (attribute(resource, "type") == QLatin1String("Material") && !fields.contains("Type"))
+            fields.append("Type", QStringLiteral("0"));
+        for (const auto &[from, to] : {std::pair{"initials", "Initials"}, std::pair{"email", "EmailAddress"}}) {
+            if (const QString value = attribute(resource, from); !value.isEmpty() && !fields.contains(to))
+                fields.append(to, value);
+        }
+        bool unitsOk = false;
+        if (const double units = attribute(resource, "units").toDouble(&unitsOk); unitsOk && !fields.contains("MaxUnits"))
+            fields.append("MaxUnits", QString::number(units / 100, 'f', 2));
+        if (const QString notes = RichText::plainText(attribute(resource, "description")); !notes.isEmpty() && !fields.contains("Notes"))
+            fields.append("Notes", notes);
+        model.setResourceFields(uid, fields);
         // A calendar the file does not hold leaves the resource on the project's.
         const auto calendar = m_calendarUid.constFind(attribute(resource, "calendar-id"));
         if (calendar != m_calendarUid.constEnd())
@@ -515,6 +534,8 @@ Task Reading::taskFromElement(const pugi::xml_node &element)
 {
     Task task;
     task.name = attribute(element, "name");
+    if (const QString notes = RichText::plainText(attribute(element, "description")); !notes.isEmpty())
+        task.fields.append("Notes", notes);
     const char *scheduling = element.attribute("scheduling").value();
     for (const ConstraintName &known : ConstraintNames) {
         if (std::strcmp(scheduling, known.name) == 0)
@@ -611,6 +632,13 @@ void Reading::readTasks(const pugi::xml_node &project)
         task.outlineLevel = frame.level;
         task.summary = bool(frame.element.child("task"));
         task.milestone = !task.summary && task.duration.minutes == 0 && frame.element.child("estimate");
+        // A summary's estimate is none of its own: its span is its duration.
+        if (task.summary) {
+            if (!m_projectCalendar)
+                m_projectCalendar.emplace(WorkingCalendar::of(m_builder.project(), -1));
+            task.duration.minutes = double(m_projectCalendar->workOfSpan(task.start, task.finish));
+            task.duration.unit = m_builder.project().defaultDurationUnit();
+        }
         const QString id = attribute(frame.element, "id");
         if (id.isEmpty())
             damaged(frame.element, QStringLiteral("the task \"%1\" has no id").arg(task.name));

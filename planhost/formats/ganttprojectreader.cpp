@@ -1,6 +1,8 @@
 #include "ganttprojectreader.h"
 
+#include "customfields.h"
 #include "linkcycles.h"
+#include "plainspace.h"
 #include "planbuilder.h"
 #include "plandates.h"
 #include "xmlsource.h"
@@ -103,6 +105,8 @@ private:
     int days(const pugi::xml_node &node, const char *name) const;
     void readCalendars(const pugi::xml_node &calendars);
     void readTasks(const pugi::xml_node &tasks);
+    void readTaskProperties(const pugi::xml_node &properties);
+    void readCustomValue(const pugi::xml_node &node, Task &task) const;
     void readTask(const pugi::xml_node &node, int level);
     void readDependency(const pugi::xml_node &node, int predecessorUid);
     void readResources(const pugi::xml_node &resources);
@@ -120,6 +124,14 @@ private:
     QMap<QDate, CalendarException> m_datedDays;
     QMap<int, CalendarException> m_yearlyDays;
     QHash<int, int> m_resourceUidOfId;
+    // The custom columns: a task property's id to its field.
+    struct CustomColumn
+    {
+        CustomFields::Kind kind;
+        int fieldId;
+    };
+    CustomFields m_customFields;
+    QHash<QString, CustomColumn> m_customColumns;
     QHash<int, pugi::xml_node> m_taskNodeOfUid;
     QDateTime m_firstStart;
 };
@@ -291,6 +303,12 @@ void Reading::readTask(const pugi::xml_node &node, int level)
         }
     }
 
+    // GanttProject indents the text of its notes with the file.
+    if (const pugi::xml_node notes = node.child("notes"))
+        task.fields.append("Notes", PlainSpace::trimmed(m_xml.text(notes)));
+    for (const pugi::xml_node &value : node.children("customproperty"))
+        readCustomValue(value, task);
+
     switch (m_builder.addTask(task)) {
     case PlanBuilder::Outcome::Added:
         break;
@@ -302,6 +320,45 @@ void Reading::readTask(const pugi::xml_node &node, int level)
     m_taskNodeOfUid.insert(task.uid, node);
     for (const pugi::xml_node &depend : node.children("depend"))
         readDependency(depend, task.uid);
+}
+
+void Reading::readTaskProperties(const pugi::xml_node &properties)
+{
+    static const QHash<QString, CustomFields::Kind> kinds{
+        {QStringLiteral("text"), CustomFields::Kind::Text},     {QStringLiteral("int"), CustomFields::Kind::Number},
+        {QStringLiteral("double"), CustomFields::Kind::Number}, {QStringLiteral("date"), CustomFields::Kind::Date},
+        {QStringLiteral("boolean"), CustomFields::Kind::Flag},
+    };
+    for (const pugi::xml_node &property : properties.children("taskproperty")) {
+        if (m_xml.attribute(property, "type") != QLatin1String("custom"))
+            continue;
+        const CustomFields::Kind kind = kinds.value(m_xml.attribute(property, "valuetype"), CustomFields::Kind::Text);
+        m_customColumns.insert(m_xml.attribute(property, "id"),
+                               {kind, m_customFields.define(CustomFields::Owner::Task, kind, m_xml.attribute(property, "name"))});
+    }
+}
+
+void Reading::readCustomValue(const pugi::xml_node &node, Task &task) const
+{
+    const auto column = m_customColumns.constFind(m_xml.attribute(node, "taskproperty-id"));
+    if (column == m_customColumns.constEnd())
+        return;
+    const QString value = m_xml.attribute(node, "value");
+    QString text = value;
+    switch (column->kind) {
+    case CustomFields::Kind::Number:
+        text = CustomFields::numberText(value);
+        break;
+    case CustomFields::Kind::Flag:
+        text = CustomFields::flagText(value == QLatin1String("true"));
+        break;
+    case CustomFields::Kind::Date:
+        text = CustomFields::dateText(QDateTime(QDate::fromString(value, Qt::ISODate), QTime(0, 0)));
+        break;
+    default:
+        break;
+    }
+    CustomFields::addValue(task.fields, column->fieldId, text);
 }
 
 void Reading::readTasks(const pugi::xml_node &tasks)
@@ -336,6 +393,16 @@ void Reading::readResources(const pugi::xml_node &resources)
         resource.uid = int(m_resourceUidOfId.size()) + 1;
         resource.id = resource.uid;
         resource.name = m_xml.attribute(node, "name");
+        if (const QString mail = m_xml.attribute(node, "contacts"); !mail.isEmpty())
+            resource.fields.append("EmailAddress", mail);
+        // A day's rate; Project XML holds rates per hour.
+        for (const pugi::xml_node &rate : node.children("rate")) {
+            bool ok = false;
+            const double perDay = m_xml.attribute(rate, "value").toDouble(&ok);
+            if (ok && m_xml.attribute(rate, "name") == QLatin1String("standard"))
+                resource.fields.append("StandardRate",
+                                       CustomFields::numberText(perDay / (m_builder.project().workTime().minutesPerDay / 60.0)));
+        }
         m_resourceUidOfId.insert(fileId, resource.uid);
         m_builder.project().appendResource(resource);
     }
@@ -365,12 +432,14 @@ Project Reading::run()
         m_xml.setProgram(QStringLiteral("%1 %2").arg(m_xml.program(), release));
     m_builder.project().setTitle(m_xml.attribute(root, "name"));
     readCalendars(root.child("calendars"));
+    readTaskProperties(root.child("tasks").child("taskproperties"));
     readTasks(root.child("tasks"));
     readResources(root.child("resources"));
     readAllocations(root.child("allocations"));
     m_builder.project().setStart(m_firstStart);
     if (m_hasCalendar)
         m_builder.project().setCalendars({modelCalendar()});
+    m_customFields.addTo(m_builder.project());
     Project project = m_builder.finish();
     const int circular = LinkCycles::rowOnCycle(project);
     if (circular >= 0) {

@@ -8,12 +8,15 @@
 #include "predecessortext.h"
 #include "textposition.h"
 #include "utf8check.h"
+#include "workingcalendar.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <pugixml.hpp>
 #include <string_view>
 
@@ -42,8 +45,8 @@ bool is(const pugi::xml_node &node, const char *name)
 class Reading
 {
 public:
-    Reading(const QByteArray &content, const QString &fileName)
-        : m_content(content), m_fileName(fileName)
+    Reading(const QByteArray &content, const QString &fileName, QStringList *notices)
+        : m_content(content), m_fileName(fileName), m_notices(notices)
     {
     }
 
@@ -91,15 +94,23 @@ private:
     TaskLink readLink(const pugi::xml_node &node, const QString &owner) const;
     void readResource(const pugi::xml_node &node);
     void readAssignment(const pugi::xml_node &node);
+    double workBetween(const Task &task);
 
     const QByteArray &m_content;
     QString m_fileName;
+    QStringList *m_notices;
     pugi::xml_document m_document;
     PlanBuilder m_builder{{PlanBuilder::DuplicateUids::Refuse, PlanBuilder::SelfLinks::Keep}};
     QHash<int, int> m_resourceByUid;
     // Some writers put top-level tasks at outline level 0 and write no
     // project summary: every task then sits one level deeper.
     bool m_topLevelAtZero = false;
+    // Calendars a file gave one UID: the UID they shared, then the UIDs the
+    // later ones were given; resources naming it take them in file order.
+    QHash<int, QList<int>> m_calendarTwins;
+    QHash<int, int> m_calendarTwinsNamed;
+    QSet<int> m_calendarUids;
+    QHash<int, WorkingCalendar> m_workingCalendars;
 };
 
 void Reading::checkPrologue()
@@ -361,6 +372,7 @@ void Reading::readTask(const pugi::xml_node &node)
     bool haveId = false;
     bool haveEstimated = false;
     int durationCode = -1;
+    bool haveDuration = false;
     pugi::xml_node levelNode;
     for (const pugi::xml_node &child : node.children()) {
         if (child.type() == pugi::node_element && is(child, "UID")) {
@@ -399,10 +411,12 @@ void Reading::readTask(const pugi::xml_node &node)
             }
             break;
         case 'D':
-            if (is(child, "Duration"))
+            if (is(child, "Duration")) {
                 task.duration.minutes = duration(child, owner);
-            else if (is(child, "DurationFormat"))
+                haveDuration = true;
+            } else if (is(child, "DurationFormat")) {
                 durationCode = integer(child, owner);
+            }
             break;
         case 'E':
             if (is(child, "Estimated")) {
@@ -511,6 +525,9 @@ void Reading::readTask(const pugi::xml_node &node)
     if (task.blank) {
         outcome = m_builder.addBlankSlot(task.uid, task.id, task.fields);
     } else {
+        // Some writers give no duration, only the dates.
+        if (!haveDuration)
+            task.duration.minutes = workBetween(task);
         const std::optional<DurationUnit> unit = MspdiFormat::unitOfCode(durationCode);
         task.duration.unit = unit ? *unit : m_builder.project().defaultDurationUnit();
         if (!haveEstimated)
@@ -553,6 +570,8 @@ void Reading::readResource(const pugi::xml_node &node)
             resource.calendarUid = integer(child, QStringLiteral("a resource"));
         }
     }
+    if (const auto twins = m_calendarTwins.constFind(resource.calendarUid); twins != m_calendarTwins.constEnd())
+        resource.calendarUid = twins->at(std::min(m_calendarTwinsNamed[resource.calendarUid]++, int(twins->size()) - 1));
     if (!haveUid)
         damaged(node, QStringLiteral("a resource has no <UID>"));
     if (m_resourceByUid.contains(resource.uid))
@@ -807,16 +826,44 @@ Calendar Reading::readCalendar(const pugi::xml_node &node) const
     return calendar;
 }
 
+// The working minutes from a task's start to its finish in its calendar.
+double Reading::workBetween(const Task &task)
+{
+    // A UID no calendar has means the project's: one entry for all of them.
+    const int uid = m_calendarUids.contains(task.calendarUid) ? task.calendarUid : -1;
+    auto calendar = m_workingCalendars.find(uid);
+    if (calendar == m_workingCalendars.end())
+        calendar = m_workingCalendars.insert(uid, WorkingCalendar::of(m_builder.project(), uid));
+    return double(calendar->workOfSpan(task.start, task.finish));
+}
+
 void Reading::readCalendars(const pugi::xml_node &section)
 {
     QList<Calendar> calendars;
     QHash<int, int> seen;
+    int highestUid = 0;
     for (const pugi::xml_node &node : section.children("Calendar")) {
-        Calendar calendar = readCalendar(node);
-        if (seen.contains(calendar.uid))
-            damaged(node, QStringLiteral("two calendars have UID %1").arg(calendar.uid));
-        seen.insert(calendar.uid, int(calendars.size()));
-        calendars << calendar;
+        calendars << readCalendar(node);
+        highestUid = std::max(highestUid, calendars.back().uid);
+    }
+    // TaskJuggler gives the calendars of two resources of one name the same
+    // UID: both are kept, the later one under a UID of its own.
+    for (qsizetype at = 0; at < calendars.size(); ++at) {
+        Calendar &calendar = calendars[at];
+        if (seen.contains(calendar.uid)) {
+            if (highestUid == std::numeric_limits<int>::max())
+                damaged(section, QStringLiteral("two calendars have UID %1").arg(calendar.uid));
+            QList<int> &twins = m_calendarTwins[calendar.uid];
+            if (twins.isEmpty())
+                twins << calendar.uid;
+            twins << ++highestUid;
+            if (m_notices)
+                *m_notices << QStringLiteral("Calendar \"%1\" had UID %2 as another calendar has; it is now UID %3.")
+                                  .arg(calendar.name).arg(calendar.uid).arg(highestUid);
+            calendar.uid = highestUid;
+        }
+        seen.insert(calendar.uid, int(at));
+        m_calendarUids.insert(calendar.uid);
     }
     // A base that is missing, or a chain of bases that closes a circle,
     // leaves the calendar on its own.
@@ -841,12 +888,13 @@ Project Reading::run()
     parse();
     const pugi::xml_node root = m_document.document_element();
     readHeader(root);
+    // Tasks without a duration take it from their calendar.
+    if (const pugi::xml_node calendars = root.child("Calendars"))
+        readCalendars(calendars);
     for (const pugi::xml_node &section : root.children()) {
         if (section.type() != pugi::node_element)
             continue;
-        if (is(section, "Calendars")) {
-            readCalendars(section);
-        } else if (is(section, "Tasks")) {
+        if (is(section, "Tasks")) {
             m_topLevelAtZero = topLevelAtZero(section);
             for (const pugi::xml_node &node : section.children("Task"))
                 readTask(node);
@@ -876,9 +924,9 @@ bool MspdiReader::looksLikeXml(const QByteArray &head)
     return at < head.size() && head[at] == '<';
 }
 
-Project MspdiReader::read(const QByteArray &content, const QString &fileName)
+Project MspdiReader::read(const QByteArray &content, const QString &fileName, QStringList *notices)
 {
-    Reading reading(content, fileName);
+    Reading reading(content, fileName, notices);
     return reading.run();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace planhost {
 
@@ -20,8 +21,9 @@ public:
     static bool looksLikeXml(const QByteArray &head);
 
     // Reads a whole file's content; fileName only names it in errors.
+    // notices, when given, receives what the reader changed and why.
     // Throws PlanFileError.
-    static Project read(const QByteArray &content, const QString &fileName);
+    static Project read(const QByteArray &content, const QString &fileName, QStringList *notices = nullptr);
 };
 
 } // namespace planhost

@@ -166,7 +166,7 @@ Project PlanFileReader::read(const QString &path, const ReadOptions &options)
         project = CalligraPlanReader::read(content, path);
         break;
     default:
-        project = MspdiReader::read(content, path);
+        project = MspdiReader::read(content, path, options.notices);
         break;
     }
     // A project is named after its file; MPX files carry no name of their own.

@@ -1,6 +1,7 @@
 #include "plannerreader.h"
 
 #include "linkcycles.h"
+#include "customfields.h"
 #include "planbuilder.h"
 #include "workingperiods.h"
 #include "xmlsource.h"
@@ -163,6 +164,15 @@ private:
     void setModelCalendars(int projectCalendar);
     Calendar modelCalendar(int index) const;
     void readTasks(const pugi::xml_node &tasks);
+    // Custom properties: a property's name to its field.
+    struct CustomProperty
+    {
+        CustomFields::Kind kind;
+        int fieldId;
+    };
+    void readPropertyDefinitions(const pugi::xml_node &root);
+    void readPropertyValues(const pugi::xml_node &owner, const QHash<QString, CustomProperty> &properties,
+                            FieldValues &fields) const;
     void readTask(const pugi::xml_node &node, int level);
     void readConstraint(const pugi::xml_node &node, Task &task) const;
     void readPredecessor(const pugi::xml_node &node, int successorUid);
@@ -176,6 +186,10 @@ private:
     QHash<int, QString> m_dayTypeNames; // the file's <day-type>s
     WorkingTime m_workingTime;
     QHash<int, int> m_resourceUidOfId;
+    CustomFields m_customFields;
+    QHash<QString, CustomProperty> m_taskProperties;
+    QHash<QString, CustomProperty> m_resourceProperties;
+    QHash<QString, QString> m_groupNames;
     QHash<int, pugi::xml_node> m_taskNodeOfUid;
 };
 
@@ -197,7 +211,8 @@ QDateTime Reading::dateTime(const pugi::xml_node &node, const char *name) const
     return QDateTime(date, time);
 }
 
-// "0800" as minutes after midnight; "2400" ends a day.
+// "0800" as minutes after midnight; "2400" ends a day (so does an end at
+// "0000", which the caller knows).
 double Reading::clockMinutes(const pugi::xml_node &node, const char *name) const
 {
     const QByteArray text = QByteArray(node.attribute(name).value()).trimmed();
@@ -240,7 +255,10 @@ void Reading::readCalendar(const pugi::xml_node &node, int parent)
         Intervals intervals;
         for (const pugi::xml_node &interval : type.children("interval")) {
             const double start = clockMinutes(interval, "start");
-            const double end = clockMinutes(interval, "end");
+            double end = clockMinutes(interval, "end");
+            // Planner writes a day's end at midnight as "0000".
+            if (end == 0 && start > 0)
+                end = 24 * 60;
             if (end < start)
                 m_xml.damaged(interval, QStringLiteral("a working interval that ends before it starts"));
             intervals.append({start, end});
@@ -427,6 +445,9 @@ void Reading::readTask(const pugi::xml_node &node, int level)
     task.duration.unit = DurationUnit::Days;
     if (const pugi::xml_node constraint = node.child("constraint"))
         readConstraint(constraint, task);
+    if (const QString note = m_xml.attribute(node, "note"); !note.isEmpty())
+        task.fields.append("Notes", note);
+    readPropertyValues(node, m_taskProperties, task.fields);
 
     switch (m_builder.addTask(task)) {
     case PlanBuilder::Outcome::Added:
@@ -439,6 +460,47 @@ void Reading::readTask(const pugi::xml_node &node, int level)
     m_taskNodeOfUid.insert(task.uid, node);
     for (const pugi::xml_node &predecessor : node.child("predecessors").children("predecessor"))
         readPredecessor(predecessor, task.uid);
+}
+
+// Planner's custom properties of tasks and resources: numbers and text; a
+// kind Project XML spells otherwise (a date, a duration) is kept as the text
+// Planner wrote.
+void Reading::readPropertyDefinitions(const pugi::xml_node &root)
+{
+    static const QHash<QString, CustomFields::Kind> kinds{
+        {QStringLiteral("int"), CustomFields::Kind::Number},
+        {QStringLiteral("float"), CustomFields::Kind::Number},
+        {QStringLiteral("cost"), CustomFields::Kind::Number},
+    };
+    for (const pugi::xml_node &properties : root.children("properties")) {
+        for (const pugi::xml_node &property : properties.children("property")) {
+            const QString owner = m_xml.attribute(property, "owner");
+            const bool ofTask = owner == QLatin1String("task");
+            if (!ofTask && owner != QLatin1String("resource"))
+                continue;
+            QHash<QString, CustomProperty> &known = ofTask ? m_taskProperties : m_resourceProperties;
+            const QString name = m_xml.attribute(property, "name");
+            if (known.contains(name))
+                continue;
+            const CustomFields::Kind kind = kinds.value(m_xml.attribute(property, "type"), CustomFields::Kind::Text);
+            const QString label = m_xml.attribute(property, "label");
+            known.insert(name, {kind, m_customFields.define(ofTask ? CustomFields::Owner::Task : CustomFields::Owner::Resource,
+                                                            kind, label.isEmpty() ? name : label)});
+        }
+    }
+}
+
+void Reading::readPropertyValues(const pugi::xml_node &owner, const QHash<QString, CustomProperty> &properties,
+                                 FieldValues &fields) const
+{
+    for (const pugi::xml_node &property : owner.child("properties").children("property")) {
+        const auto custom = properties.constFind(m_xml.attribute(property, "name"));
+        if (custom == properties.constEnd())
+            continue;
+        const QString value = m_xml.attribute(property, "value");
+        CustomFields::addValue(fields, custom->fieldId,
+                               custom->kind == CustomFields::Kind::Number ? CustomFields::numberText(value) : value);
+    }
 }
 
 void Reading::readTasks(const pugi::xml_node &tasks)
@@ -473,6 +535,23 @@ void Reading::readResources(const pugi::xml_node &resources)
         resource.uid = int(m_resourceUidOfId.size()) + 1;
         resource.id = resource.uid;
         resource.name = m_xml.attribute(node, "name");
+        // Planner's resource types: 1 a worker, 2 material (Project XML: 1, 0).
+        if (m_xml.attribute(node, "type").trimmed() == QLatin1String("2"))
+            resource.fields.append("Type", QStringLiteral("0"));
+        if (const QString initials = m_xml.attribute(node, "short-name"); !initials.isEmpty())
+            resource.fields.append("Initials", initials);
+        if (const auto group = m_groupNames.constFind(m_xml.attribute(node, "group")); group != m_groupNames.constEnd())
+            resource.fields.append("Group", *group);
+        if (const QString mail = m_xml.attribute(node, "email"); !mail.isEmpty())
+            resource.fields.append("EmailAddress", mail);
+        // Planner's rates are per hour, as Project XML's.
+        for (const auto &[attribute, field] : {std::pair{"std-rate", "StandardRate"}, std::pair{"ovt-rate", "OvertimeRate"}}) {
+            if (const QString rate = CustomFields::numberText(m_xml.attribute(node, attribute)); !rate.isEmpty() && rate != u'0')
+                resource.fields.append(field, rate);
+        }
+        if (const QString note = m_xml.attribute(node, "note"); !note.isEmpty())
+            resource.fields.append("Notes", note);
+        readPropertyValues(node, m_resourceProperties, resource.fields);
         // A calendar the file does not hold leaves the resource on the project's.
         const auto calendar = m_calendarOfId.constFind(m_xml.integer(node, "calendar", -1));
         if (calendar != m_calendarOfId.constEnd())
@@ -501,8 +580,12 @@ Project Reading::run()
     m_builder.project().setTitle(m_xml.attribute(root, "name"));
     m_builder.project().setStart(dateTime(root, "project-start"));
     readCalendars(root);
+    readPropertyDefinitions(root);
     readTasks(root.child("tasks"));
+    for (const pugi::xml_node &group : root.child("resource-groups").children("group"))
+        m_groupNames.insert(m_xml.attribute(group, "id"), m_xml.attribute(group, "name"));
     readResources(root.child("resources"));
+    m_customFields.addTo(m_builder.project());
     readAllocations(root.child("allocations"));
     Project project = m_builder.finish();
     const int circular = LinkCycles::rowOnCycle(project);

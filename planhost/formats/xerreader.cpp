@@ -1,8 +1,11 @@
 #include "xerreader.h"
 
+#include "customfields.h"
 #include "linkcircles.h"
+#include "plainspace.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
+#include "richtext.h"
 #include "utf8check.h"
 #include "xercalendardata.h"
 
@@ -29,7 +32,8 @@ const char16_t Cp1252High[32] = {
 };
 
 // The tables this reader uses; rows of the others are skipped unread.
-const char *const WantedTables[] = {"PROJECT", "PROJWBS", "TASK", "TASKPRED", "RSRC", "TASKRSRC", "CALENDAR"};
+const char *const WantedTables[] = {"PROJECT", "PROJWBS", "TASK",    "TASKPRED", "RSRC",    "TASKRSRC",
+                                    "CALENDAR", "TASKMEMO", "UDFTYPE", "UDFVALUE", "RSRCRATE"};
 
 // At most the first 40 bytes, as a message quotes a value.
 QByteArrayView clipped(QByteArrayView bytes)
@@ -149,9 +153,11 @@ private:
     void readWbs();
     void checkWbsCircles() const;
     void readTasks();
+    void readTaskFields();
     Task taskFromRow(int row) const;
     void emitRows();
     void readResources();
+    FieldValues resourceFields(const Table &resources, int row, qint64 resourceId);
     void readAssignments();
     void readLinks();
     void checkLinkCircles() const;
@@ -179,6 +185,11 @@ private:
     // Dates as parsed, by their text: plans repeat few dates many times.
     mutable QHash<QByteArrayView, QDateTime> m_dates;
     QHash<qint64, int> m_uidOfTask;        // task_id to UID
+    // Notes and user-defined fields of activities, by task_id; those of
+    // resources by rsrc_id.
+    QHash<qint64, FieldValues> m_taskFields;
+    QHash<qint64, FieldValues> m_resourceCustomFields; // by rsrc_id
+    CustomFields m_customFields;
     QHash<int, QString> m_nameOfUid;
     QHash<qint64, int> m_resourceUid; // rsrc_id to resource UID
     QSet<int> m_calendarUids;         // clndr_id of the calendars read
@@ -654,6 +665,89 @@ void Reading::readTasks()
     }
 }
 
+// What Project XML holds of a value of another table, read leniently: these
+// tables add to a plan, and a value they spell otherwise leaves it out.
+std::optional<double> lenientNumber(QByteArrayView value)
+{
+    bool ok = false;
+    const double number = value.toByteArray().toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+QDateTime lenientDate(QByteArrayView value)
+{
+    return QDateTime::fromString(QString::fromLatin1(value.toByteArray()), QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+void Reading::readTaskFields()
+{
+    if (const Table *memos = table("TASKMEMO")) {
+        const int taskColumn = memos->column("task_id");
+        const int noteColumn = memos->column("memo_note");
+        for (int row = 0; row < memos->rowCount(); ++row) {
+            const QString note = RichText::plainText(text(memos->value(row, noteColumn)));
+            const std::optional<double> taskId = lenientNumber(memos->value(row, taskColumn));
+            if (taskId && !note.isEmpty())
+                m_taskFields[qint64(*taskId)].append("Notes", note);
+        }
+    }
+    const Table *types = table("UDFTYPE");
+    const Table *values = table("UDFVALUE");
+    if (!types || !values)
+        return;
+    struct Field
+    {
+        CustomFields::Kind kind;
+        bool ofTask;
+        int fieldId;
+    };
+    static const QHash<QByteArray, CustomFields::Kind> kinds{
+        {"FT_TEXT", CustomFields::Kind::Text},           {"FT_START_DATE", CustomFields::Kind::Date},
+        {"FT_END_DATE", CustomFields::Kind::Date},       {"FT_FLOAT_2_DECIMALS", CustomFields::Kind::Number},
+        {"FT_INT", CustomFields::Kind::Number},          {"FT_MONEY", CustomFields::Kind::Number},
+    };
+    QHash<QByteArray, Field> fields;
+    const int typeIdColumn = types->column("udf_type_id");
+    const int tableColumn = types->column("table_name");
+    const int labelColumn = types->column("udf_type_label");
+    const int nameColumn = types->column("udf_type_name");
+    const int kindColumn = types->column("logical_data_type");
+    for (int row = 0; row < types->rowCount(); ++row) {
+        const auto kind = kinds.constFind(types->value(row, kindColumn).toByteArray());
+        const QByteArrayView owner = types->value(row, tableColumn);
+        if ((owner != "TASK" && owner != "RSRC") || kind == kinds.constEnd())
+            continue;
+        QString alias = text(types->value(row, labelColumn));
+        if (alias.isEmpty())
+            alias = text(types->value(row, nameColumn));
+        const bool ofTask = owner == "TASK";
+        fields.insert(types->value(row, typeIdColumn).toByteArray(),
+                      {*kind, ofTask, m_customFields.define(ofTask ? CustomFields::Owner::Task : CustomFields::Owner::Resource, *kind, alias)});
+    }
+    const int valueTypeColumn = values->column("udf_type_id");
+    const int ownerColumn = values->column("fk_id");
+    const int textColumn = values->column("udf_text");
+    const int numberColumn = values->column("udf_number");
+    const int dateColumn = values->column("udf_date");
+    for (int row = 0; row < values->rowCount(); ++row) {
+        const auto field = fields.constFind(values->value(row, valueTypeColumn).toByteArray());
+        const std::optional<double> owner = lenientNumber(values->value(row, ownerColumn));
+        if (field == fields.constEnd() || !owner)
+            continue;
+        QString value;
+        if (field->kind == CustomFields::Kind::Text) {
+            value = text(values->value(row, textColumn));
+        } else if (field->kind == CustomFields::Kind::Number) {
+            if (const std::optional<double> number = lenientNumber(values->value(row, numberColumn)))
+                value = CustomFields::numberText(*number);
+        } else {
+            value = CustomFields::dateText(lenientDate(values->value(row, dateColumn)));
+        }
+        CustomFields::addValue((field->ofTask ? m_taskFields : m_resourceCustomFields)[qint64(*owner)], field->fieldId, value);
+    }
+    m_customFields.addTo(m_builder.project());
+}
+
 Task Reading::taskFromRow(int row) const
 {
     const Table &tasks = *m_tasks;
@@ -753,6 +847,7 @@ void Reading::emitRows()
             task.id = task.uid;
             task.outlineLevel = level;
             const qint64 taskId = id(tasks, row, taskIdColumn, "task_id");
+            task.fields = m_taskFields.value(taskId);
             if (m_uidOfTask.contains(taskId))
                 damaged(tasks.rowLines[size_t(row)], QStringLiteral("two activities have the task_id %1").arg(taskId));
             m_uidOfTask.insert(taskId, task.uid);
@@ -827,6 +922,51 @@ void Reading::emitRows()
     }
 }
 
+FieldValues Reading::resourceFields(const Table &resources, int row, qint64 resourceId)
+{
+    FieldValues fields;
+    // P6's types: labour, non-labour (equipment), material; Project XML's: work 1, material 0.
+    if (resources.value(row, resources.column("rsrc_type")) == "RT_Mat")
+        fields.append("Type", QStringLiteral("0"));
+    if (const QString mail = text(resources.value(row, resources.column("email_addr"))); !mail.isEmpty())
+        fields.append("EmailAddress", mail);
+    // The rate in force when the project starts (else its first), per hour
+    // in both.
+    if (const Table *rates = table("RSRCRATE")) {
+        const int ownerColumn = rates->column("rsrc_id");
+        const int startColumn = rates->column("start_date");
+        const QDateTime projectStart = m_builder.project().start();
+        int inForce = -1;
+        int first = -1;
+        QDateTime inForceStart, firstStart;
+        for (int rate = 0; rate < rates->rowCount(); ++rate) {
+            if (lenientNumber(rates->value(rate, ownerColumn)) != double(resourceId))
+                continue;
+            const QDateTime start = lenientDate(rates->value(rate, startColumn));
+            if (first < 0 || start < firstStart) {
+                first = rate;
+                firstStart = start;
+            }
+            if ((!projectStart.isValid() || start <= projectStart) && (inForce < 0 || start > inForceStart)) {
+                inForce = rate;
+                inForceStart = start;
+            }
+        }
+        const int chosen = inForce >= 0 ? inForce : first;
+        if (chosen >= 0) {
+            if (const std::optional<double> units = lenientNumber(rates->value(chosen, rates->column("max_qty_per_hr"))))
+                fields.append("MaxUnits", QString::number(*units, 'f', 2));
+            if (const std::optional<double> rate = lenientNumber(rates->value(chosen, rates->column("cost_per_qty"))))
+                fields.append("StandardRate", CustomFields::numberText(*rate));
+        }
+    }
+    if (const QString notes = RichText::plainText(text(resources.value(row, resources.column("rsrc_notes")))); !notes.isEmpty())
+        fields.append("Notes", notes);
+    for (const FieldValues::Entry &entry : m_resourceCustomFields.value(resourceId).entries())
+        fields.appendGroup(entry.name.toStdString(), entry.children());
+    return fields;
+}
+
 void Reading::readResources()
 {
     const Table *resources = table("RSRC");
@@ -838,13 +978,16 @@ void Reading::readResources()
     const int calendarColumn = resources->column("clndr_id");
     Project &project = m_builder.project();
     for (int row = 0; row < resources->rowCount(); ++row) {
-        QString name = text(resources->value(row, nameColumn)).trimmed();
+        QString name = PlainSpace::trimmed(text(resources->value(row, nameColumn)));
         if (name.isEmpty())
-            name = text(resources->value(row, shortNameColumn)).trimmed();
+            name = PlainSpace::trimmed(text(resources->value(row, shortNameColumn)));
         if (name.isEmpty())
             continue;
         const int uid = project.resourceUidForName(name);
-        m_resourceUid.insert(id(*resources, row, idColumn, "rsrc_id"), uid);
+        const qint64 resourceId = id(*resources, row, idColumn, "rsrc_id");
+        m_resourceUid.insert(resourceId, uid);
+        if (project.resourceByUid(uid)->fields.isEmpty())
+            project.setResourceFields(uid, resourceFields(*resources, row, resourceId));
         if (const int calendar = calendarOf(*resources, row, calendarColumn); calendar >= 0)
             project.setResourceCalendarUid(uid, calendar);
     }
@@ -959,6 +1102,7 @@ Project Reading::run()
     readProject();
     readWbs();
     readTasks();
+    readTaskFields();
     emitRows();
     readResources();
     readAssignments();

@@ -222,6 +222,18 @@ QString XmlSource::decode(const pugi::xml_node &node, const char *raw) const
                             [&](const QString &message) { damaged(node, message); });
 }
 
+QString XmlSource::text(const pugi::xml_node &node) const
+{
+    QString result;
+    for (const pugi::xml_node &part : node.children()) {
+        if (part.type() == pugi::node_cdata)
+            result += QString::fromUtf8(part.value());
+        else if (part.type() == pugi::node_pcdata)
+            result += decode(node, part.value());
+    }
+    return result;
+}
+
 QString XmlSource::attribute(const pugi::xml_node &node, const char *name) const
 {
     return decode(node, node.attribute(name).value());

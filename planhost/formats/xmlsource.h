@@ -44,6 +44,9 @@ public:
     // rootName. Throws PlanFileError.
     pugi::xml_node load(const char *rootName);
 
+    // The text of an element: CDATA sections as they stand, other text
+    // decoded.
+    QString text(const pugi::xml_node &node) const;
     // The decoded value of an attribute ("" when it is absent).
     QString attribute(const pugi::xml_node &node, const char *name) const;
 

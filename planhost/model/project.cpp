@@ -667,6 +667,13 @@ void Project::setResourceCalendarUid(int resourceUid, int calendarUid)
         m_resources[*index].calendarUid = calendarUid;
 }
 
+void Project::setResourceFields(int resourceUid, const FieldValues &fields)
+{
+    const auto index = m_index.resourceByUid.constFind(resourceUid);
+    if (index != m_index.resourceByUid.constEnd())
+        m_resources[*index].fields = fields;
+}
+
 const Resource *Project::resourceByUid(int uid) const
 {
     const auto index = m_index.resourceByUid.constFind(uid);

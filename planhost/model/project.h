@@ -160,6 +160,8 @@ public:
     const Resource *resourceByUid(int uid) const;
     // Gives the resource with this UID its calendar (nothing when there is none such).
     void setResourceCalendarUid(int resourceUid, int calendarUid);
+    // Gives the resource with this UID the values it has no member for.
+    void setResourceFields(int resourceUid, const FieldValues &fields);
     // The UID of the resource with this name, adding one when there is none.
     int resourceUidForName(const QString &name);
     // A unique ID no assignment of the project has yet (nor the kept work of

@@ -1,6 +1,7 @@
 #include "resourcenamestext.h"
 
 #include "failure.h"
+#include "plainspace.h"
 
 #include <cmath>
 
@@ -40,7 +41,8 @@ QList<ResourceNamesText::Entry> ResourceNamesText::parse(const QString &text, QC
     if (text.trimmed().isEmpty())
         return entries;
     for (const QString &rawPart : text.split(separator)) {
-        QString part = rawPart.trimmed();
+        // The text's own padding goes; a name keeps its other spaces.
+        QString part = PlainSpace::trimmed(rawPart);
         Entry entry;
         if (part.endsWith(u']')) {
             const qsizetype open = part.lastIndexOf(u'[');
@@ -58,7 +60,7 @@ QList<ResourceNamesText::Entry> ResourceNamesText::parse(const QString &text, QC
             if (!ok || !std::isfinite(percent) || percent < 0 || percent > 1e9)
                 refuse(text, QStringLiteral("\"%1\" has no valid units").arg(part));
             entry.units = percent / 100;
-            part = part.left(open).trimmed();
+            part = PlainSpace::trimmed(part.left(open));
         }
         if (part.isEmpty())
             refuse(text, QStringLiteral("a name is empty"));

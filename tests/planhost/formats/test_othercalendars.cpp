@@ -276,6 +276,15 @@ void TestOtherCalendars::calendarData_data()
                      "</calendar></calendar>")
         << QStringLiteral("Su off, Mo 7:00-15:00, Tu 7:00-15:00, We 7:00-15:00, Th 7:00-15:00, Fr 7:00-15:00, Sa off")
         << QDate(2024, 5, 29) << QStringLiteral("9:00-12:00") << QString() << 0;
+    QTest::newRow("planner: working to midnight, written 0000")
+        << "c.planner"
+        << planner("<calendar id=\"1\" name=\"Office\">" + PlannerWeek
+                   + "<overridden-day-types><overridden-day-type id=\"0\"><interval start=\"1600\" end=\"0000\"/>"
+                     "</overridden-day-type><overridden-day-type id=\"3\"><interval start=\"0000\" end=\"0000\"/>"
+                     "</overridden-day-type></overridden-day-types>"
+                     "<days><day date=\"20240529\" type=\"day-type\" id=\"3\"/></days></calendar>")
+        << QStringLiteral("Su off, Mo 16:00-24:00, Tu 16:00-24:00, We 16:00-24:00, Th 16:00-24:00, Fr 16:00-24:00, Sa off")
+        << QDate(2024, 5, 29) << QStringLiteral("off") << QString() << 0;
     QTest::newRow("planner: a day off")
         << "c.planner" << planner("<calendar id=\"1\" name=\"Office\">" + PlannerWeek + "<days><day date=\"20240530\" type=\"day-type\" id=\"1\"/></days></calendar>")
         << FiveDays << QDate(2024, 5, 30) << QStringLiteral("off") << QString() << 0;

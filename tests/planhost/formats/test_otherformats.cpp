@@ -6,11 +6,14 @@
 // Project XML from other writers is read where its meaning is clear, and a
 // link a file repeats is read once.
 #include "ganttprojectreader.h"
+#include "mspdireader.h"
+#include "mspdiwriter.h"
 #include "planbuilder.h"
 #include "planfilereader.h"
 #include "planfileerror.h"
 #include "plannerreader.h"
 #include "projectlibrereader.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -74,6 +77,58 @@ QByteArray mspdiTask(int uid, int level, const QByteArray &more = {})
            + "</Name><OutlineLevel>" + QByteArray::number(level) + "</OutlineLevel>" + more + "</Task>\n";
 }
 
+// A calendar as TaskJuggler writes it: Monday to Friday, one period a day.
+QByteArray tjCalendar(int uid, const QByteArray &name, const QByteArray &from, const QByteArray &to)
+{
+    QByteArray days;
+    for (int day = 1; day <= 7; ++day) {
+        const bool working = day >= 2 && day <= 6;
+        days += "<WeekDay><DayType>" + QByteArray::number(day) + "</DayType><DayWorking>" + (working ? "1" : "0") + "</DayWorking>"
+                + (working ? "<WorkingTimes><WorkingTime><FromTime>" + from + "</FromTime><ToTime>" + to
+                                 + "</ToTime></WorkingTime></WorkingTimes>"
+                           : QByteArray())
+                + "</WeekDay>";
+    }
+    return "<Calendar><UID>" + QByteArray::number(uid) + "</UID><Name>" + name
+           + "</Name><IsBaseCalendar>1</IsBaseCalendar><BaseCalendarUID>-1</BaseCalendarUID><WeekDays>" + days
+           + "</WeekDays></Calendar>\n";
+}
+
+// A plan's values beyond the join's, one line each, custom fields by their
+// alias: "task Walls: Room = Kitchen", "resource Ann: EmailAddress = ...".
+QStringList valuesOf(const Project &project)
+{
+    QHash<QString, QString> aliasOf;
+    QStringList aliases;
+    for (const FieldValues &definitions : project.fields().groups("ExtendedAttributes")) {
+        for (const FieldValues &definition : definitions.groups("ExtendedAttribute")) {
+            aliasOf.insert(definition.value("FieldID"), definition.value("Alias"));
+            aliases << definition.value("Alias");
+        }
+    }
+    QStringList lines{QStringLiteral("aliases = ") + aliases.join(QStringLiteral(", "))};
+    const auto add = [&](const QString &owner, const FieldValues &fields) {
+        for (const FieldValues::Entry &entry : fields.entries()) {
+            if (!entry.group)
+                lines << QStringLiteral("%1: %2 = %3").arg(owner, QString::fromUtf8(entry.name), entry.text());
+            else if (entry.name == "ExtendedAttribute")
+                lines << QStringLiteral("%1: %2 = %3")
+                             .arg(owner, aliasOf.value(entry.children().value("FieldID"), QStringLiteral("?")),
+                                  entry.children().value("Value"));
+        }
+    };
+    for (const Task &task : project.tasks()) {
+        const QString owner = QStringLiteral("task ") + task.name;
+        lines << QStringLiteral("%1: duration = %2").arg(owner).arg(task.duration.minutes);
+        if (task.constraintType != ConstraintType::AsSoonAsPossible)
+            lines << QStringLiteral("%1: constraint = %2 %3").arg(owner).arg(int(task.constraintType)).arg(task.constraintDate.toString(Qt::ISODate));
+        add(owner, task.fields);
+    }
+    for (const Resource &resource : project.resources())
+        add(QStringLiteral("resource ") + resource.name, resource.fields);
+    return lines;
+}
+
 QByteArray nested(int depth, QByteArray (*task)(int, const QByteArray &, const QByteArray &))
 {
     QByteArray inner;
@@ -102,6 +157,11 @@ private slots:
     void ganttProjectWorkingDays();
     void aLinkRepeatedIsReadOnce_data();
     void aLinkRepeatedIsReadOnce();
+    void durationFromTheCalendar_data();
+    void durationFromTheCalendar();
+    void calendarsSharingAUid();
+    void fieldsOfEachFormat_data();
+    void fieldsOfEachFormat();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -431,6 +491,174 @@ void TestOtherFormats::aLinkRepeatedIsReadOnce()
     QCOMPARE(project.task(1).predecessors.size(), 1);
     QCOMPARE(project.task(1).predecessors.front().predecessorUid, project.task(0).uid);
     QCOMPARE(project.task(1).predecessors.front().type, LinkType::StartToStart);
+}
+
+void TestOtherFormats::durationFromTheCalendar_data()
+{
+    QTest::addColumn<QByteArray>("task"); // what the task holds besides its UID, ID, name and level
+    QTest::addColumn<double>("minutes");
+    QTest::addColumn<bool>("milestone");
+    // Calendar 0 works 9:00-17:00, calendar 1 9:00-12:00, Monday to Friday;
+    // 2011-12-13 is a Tuesday.
+    QTest::newRow("three days") << QByteArray("<Start>2011-12-13T09:00:00</Start><Finish>2011-12-15T17:00:00</Finish>") << 3 * 480.0 << false;
+    QTest::newRow("over a weekend") << QByteArray("<Start>2011-12-16T09:00:00</Start><Finish>2011-12-19T17:00:00</Finish>") << 2 * 480.0 << false;
+    QTest::newRow("midnight to midnight") << QByteArray("<Start>2011-12-13T00:00:00</Start><Finish>2011-12-14T00:00:00</Finish>") << 480.0 << false;
+    QTest::newRow("the task's own calendar")
+        << QByteArray("<Start>2011-12-13T09:00:00</Start><Finish>2011-12-14T17:00:00</Finish><CalendarUID>1</CalendarUID>") << 2 * 180.0 << false;
+    QTest::newRow("a summary") << QByteArray("<Start>2011-12-13T09:00:00</Start><Finish>2011-12-13T13:00:00</Finish><Summary>1</Summary>")
+                               << 240.0 << false;
+    QTest::newRow("milestone")
+        << QByteArray("<Start>2011-12-13T09:00:00</Start><Finish>2011-12-13T09:00:00</Finish><Milestone>1</Milestone>") << 0.0 << true;
+    QTest::newRow("a duration the file gives stands")
+        << QByteArray("<Start>2011-12-13T09:00:00</Start><Finish>2011-12-15T17:00:00</Finish><Duration>PT1H0M0S</Duration>") << 60.0 << false;
+    QTest::newRow("finish before start") << QByteArray("<Start>2011-12-15T09:00:00</Start><Finish>2011-12-13T17:00:00</Finish>") << 0.0 << false;
+}
+
+void TestOtherFormats::durationFromTheCalendar()
+{
+    QFETCH(QByteArray, task);
+    QFETCH(double, minutes);
+    QFETCH(bool, milestone);
+    const QByteArray content = mspdi("<CalendarUID>0</CalendarUID><Calendars>" + tjCalendar(0, "Standard", "09:00:00", "17:00:00")
+                                         + tjCalendar(1, "Mornings", "09:00:00", "12:00:00") + "</Calendars>\n",
+                                     mspdiTask(1, 0, task));
+    Project project;
+    try {
+        project = readPlanFile(write(QStringLiteral("durations.xml"), content));
+    } catch (const PlanFileError &error) {
+        QFAIL(qPrintable(error.description()));
+    }
+    QCOMPARE(project.task(0).duration.minutes, minutes);
+    QCOMPARE(project.task(0).milestone, milestone);
+    // Saved, the duration is the file's own.
+    const Project again = MspdiReader::read(MspdiWriter::toXml(project), QStringLiteral("saved.xml"));
+    QCOMPARE(again.task(0).duration.minutes, minutes);
+    QCOMPARE(again.task(0).milestone, milestone);
+}
+
+void TestOtherFormats::calendarsSharingAUid()
+{
+    // TaskJuggler numbers a resource's calendar by the calendars it has named
+    // so far: two resources of one name give the next resource's calendar
+    // the UID of the second one's.
+    const QByteArray content
+        = mspdi("<CalendarUID>0</CalendarUID><Calendars>" + tjCalendar(0, "Standard", "09:00:00", "17:00:00")
+                    + tjCalendar(1, "Calendar A", "09:00:00", "17:00:00") + tjCalendar(2, "Calendar A", "10:00:00", "17:00:00")
+                    + tjCalendar(2, "Calendar B", "11:00:00", "17:00:00") + "</Calendars>\n",
+                mspdiTask(1, 0, "<CalendarUID>2</CalendarUID>"),
+                "<Resources><Resource><UID>1</UID><Name>A</Name><CalendarUID>1</CalendarUID></Resource>"
+                "<Resource><UID>2</UID><Name>A</Name><CalendarUID>2</CalendarUID></Resource>"
+                "<Resource><UID>3</UID><Name>B</Name><CalendarUID>2</CalendarUID></Resource></Resources>\n");
+    QStringList notices;
+    Project project;
+    try {
+        project = PlanFileReader::read(write(QStringLiteral("twins.xml"), content), {QString(), &notices});
+    } catch (const PlanFileError &error) {
+        QFAIL(qPrintable(error.description()));
+    }
+    const auto startOnMonday = [&](int calendarUid) {
+        const Calendar *calendar = project.calendarByUid(calendarUid);
+        return calendar && !calendar->days[1].periods.isEmpty() ? calendar->days[1].periods.front().from / 60 : -1;
+    };
+    QCOMPARE(project.calendars().size(), 4);
+    QCOMPARE(project.calendars()[3].name, QStringLiteral("Calendar B"));
+    const int renumbered = project.calendars()[3].uid;
+    QVERIFY(renumbered > 2);
+    QCOMPARE(project.resources()[0].calendarUid, 1);
+    QCOMPARE(startOnMonday(project.resources()[1].calendarUid), 10);
+    QCOMPARE(startOnMonday(project.resources()[2].calendarUid), 11);
+    // A task naming the shared UID keeps the first calendar of it.
+    QCOMPARE(startOnMonday(project.task(0).calendarUid), 10);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices[0].contains(QLatin1String("Calendar B")) && notices[0].contains(QString::number(renumbered)), qPrintable(notices[0]));
+
+    QStringList noticesAgain;
+    const Project again
+        = PlanFileReader::read(write(QStringLiteral("saved.xml"), MspdiWriter::toXml(project)), {QString(), &noticesAgain});
+    QCOMPARE(again.calendars(), project.calendars());
+    QCOMPARE(again.resources(), project.resources());
+    QVERIFY2(noticesAgain.isEmpty(), qPrintable(noticesAgain.join(u'\n')));
+}
+
+void TestOtherFormats::fieldsOfEachFormat_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("values");
+    // Names keep a no-break space at their end.
+    const QString walls = QStringLiteral("task Walls ") + QChar(0xA0);
+    const QString timber = QStringLiteral("resource Timber") + QChar(0xA0);
+    const QString compost = QStringLiteral("resource Compost") + QChar(0xA0);
+    QTest::newRow("GanttProject") << "fields.gan"
+                                  << QStringList{"aliases = Room, Bricks, Checked, Delivery",
+                                                 walls + ": Notes = Use the red bricks & mortar",
+                                                 walls + ": Room = Kitchen",
+                                                 walls + ": Bricks = 1200",
+                                                 walls + ": Checked = 1",
+                                                 walls + ": Delivery = 2024-05-24T00:00:00",
+                                                 walls + ": constraint = 4 2024-05-29T08:00:00",
+                                                 "resource Mason: EmailAddress = mason@example.org",
+                                                 "resource Mason: StandardRate = 25"};
+    QTest::newRow("Planner") << "fields.planner"
+                             << QStringList{"aliases = Best Case, Site, Phone",
+                                            "task Order: Notes = Call the supplier first",
+                                            "task Order: Best Case = 1.5",
+                                            "task Order: Site = North yard",
+                                            "resource Ann: Initials = AN",
+                                            "resource Ann: Group = Builders",
+                                            "resource Ann: EmailAddress = ann@example.org",
+                                            "resource Ann: StandardRate = 42.5",
+                                            "resource Ann: OvertimeRate = 60",
+                                            "resource Ann: Notes = Works mornings",
+                                            "resource Ann: Phone = 555-0100",
+                                            "resource Gravel: Type = 0",
+                                            "resource Gravel: StandardRate = 3"};
+    // The summary runs from Monday 27 May 8:00 to Tuesday 4 June 16:00: seven
+    // days of 8 hours.
+    QTest::newRow("Calligra Plan") << "fields.plan"
+                                   << QStringList{"task Frame: duration = 3360",
+                                                  "task Frame: Notes = Square & level\nThen the roof",
+                                                  "task Walls: Notes = Plain words",
+                                                  "resource Carpenter: Initials = CP",
+                                                  "resource Carpenter: EmailAddress = carpenter@example.org",
+                                                  "resource Carpenter: MaxUnits = 0.50",
+                                                  "resource Carpenter: Notes = Brings own tools",
+                                                  timber + ": Type = 0",
+                                                  timber + ": MaxUnits = 1.00"};
+    // The rate in force when the project starts (2024-03-04) is the second.
+    QTest::newRow("XER") << "fields.xer"
+                         << QStringList{"aliases = Soil, Depth, Inspected, Badge",
+                                        "task Dig: Notes = Mind the cables",
+                                        "task Dig: Soil = Clay",
+                                        "task Dig: Depth = 0.45",
+                                        "task Plant: Inspected = 2024-03-01T09:30:00",
+                                        "resource Gardener: EmailAddress = gardener@example.org",
+                                        "resource Gardener: MaxUnits = 1.00",
+                                        "resource Gardener: StandardRate = 35",
+                                        "resource Gardener: Notes = Part time",
+                                        "resource Gardener: Badge = B-7",
+                                        compost + ": Type = 0"};
+}
+
+void TestOtherFormats::fieldsOfEachFormat()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, values);
+    const QString path = vantor::test::testDataDir() + QStringLiteral("/plans/") + file;
+    Project project;
+    try {
+        project = readPlanFile(path);
+    } catch (const PlanFileError &error) {
+        QFAIL(qPrintable(error.description()));
+    }
+    const QStringList read = valuesOf(project);
+    for (const QString &value : values)
+        QVERIFY2(read.contains(value), qPrintable(value + QStringLiteral("\nnot among:\n") + read.join(u'\n')));
+    // Saved as Project XML and read again, every value is there as it was.
+    const Project again = MspdiReader::read(MspdiWriter::toXml(project), QStringLiteral("saved.xml"));
+    QCOMPARE(valuesOf(again), read);
+    QCOMPARE(again.resources(), project.resources());
+    for (int row = 0; row < project.taskCount(); ++row)
+        QCOMPARE(again.task(row).fields, project.task(row).fields);
 }
 
 QTEST_GUILESS_MAIN(TestOtherFormats)

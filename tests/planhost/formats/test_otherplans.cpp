@@ -293,6 +293,7 @@ private slots:
     void projectLibreMatchesItsProjectXml();
     void ganttProjectDatesAndCalendar();
     void plannerDurationsFollowTheCalendar();
+    void taskJugglerDurationsFollowTheCalendar();
     void plannerTwinsMatchTheirSource();
     void saveAsKeepsEverything_data();
     void saveAsKeepsEverything();
@@ -409,6 +410,29 @@ void TestOtherPlans::plannerDurationsFollowTheCalendar()
     // no conflict with the link either.
     const QHash<int, QString> conflicts = Scheduler::conflicts(kitchen);
     QVERIFY2(conflicts.isEmpty(), qPrintable(QStringList(conflicts.values()).join(QLatin1Char('\n'))));
+}
+
+void TestOtherPlans::taskJugglerDurationsFollowTheCalendar()
+{
+    // TaskJuggler writes no durations: "Errands" runs from Tuesday 13
+    // December 2011 00:00 to Friday 23 December 00:00 on a 9-17 weekday
+    // calendar, eight working days.
+    const Project todo = readPlanFile(othersDir() + QStringLiteral("/taskjuggler-ToDo-List_todolist.xml"));
+    QCOMPARE(todo.task(0).name, QStringLiteral("Errands"));
+    QCOMPARE(todo.task(0).duration.minutes, 8 * 480.0);
+    int checked = 0;
+    for (const QString &name : otherFiles()) {
+        if (!name.startsWith(QLatin1String("taskjuggler-")))
+            continue;
+        const Project project = readPlanFile(othersDir() + u'/' + name);
+        for (const Task &task : project.tasks()) {
+            if (task.milestone || task.start >= task.finish)
+                continue;
+            QVERIFY2(task.duration.minutes > 0, qPrintable(QStringLiteral("%1: \"%2\" has no duration").arg(name, task.name)));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 0);
 }
 
 void TestOtherPlans::plannerTwinsMatchTheirSource()

@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QStringDecoder>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -57,10 +58,14 @@ Content xerContent(const QByteArray &bytes)
     QMap<QString, QList<QStringList>> tables;
     QMap<QString, QStringList> fields;
     QString current;
+    // P6 writes UTF-8 or a Windows code page, the file as a whole.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString whole = utf8(bytes);
+    const bool isUtf8 = !utf8.hasError();
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        const QStringList parts = QString::fromLatin1(line).split(u'\t');
+        const QStringList parts = (isUtf8 ? QString::fromUtf8(line) : QString::fromLatin1(line)).split(u'\t');
         if (parts[0] == QLatin1String("%T"))
             current = parts.value(1);
         else if (parts[0] == QLatin1String("%F"))

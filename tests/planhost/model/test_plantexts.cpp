@@ -234,6 +234,10 @@ void TestPlanTexts::resourceNames_data()
     QTest::newRow("fractional percent") << "Ann[12.5%]" << QStringList{"Ann"} << QList<double>{0.125} << "Ann[12.5%]";
     QTest::newRow("100 % is plain") << "Ann[100%]" << QStringList{"Ann"} << QList<double>{1.0} << "Ann";
     QTest::newRow("empty") << "" << QStringList{} << QList<double>{} << "";
+    const QString noBreak(QChar(0xA0));
+    QTest::newRow("a no-break space is the name's") << " Ann" + noBreak + " , Bob" + noBreak + "[50%]"
+                                                    << QStringList{"Ann" + noBreak, "Bob" + noBreak} << QList<double>{1.0, 0.5}
+                                                    << "Ann" + noBreak + ",Bob" + noBreak + "[50%]";
 }
 
 void TestPlanTexts::resourceNames()

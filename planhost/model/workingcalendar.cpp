@@ -389,6 +389,13 @@ qint64 WorkingCalendar::workUpTo(qint64 julianDay) const
     return m_workUpTo[size_t(index)];
 }
 
+qint64 WorkingCalendar::workOfSpan(const QDateTime &start, const QDateTime &finish) const
+{
+    if (!start.isValid() || !finish.isValid() || finish <= start || !m_hasWorkingTime)
+        return 0;
+    return workBetween(moment(start), moment(finish));
+}
+
 qint64 WorkingCalendar::workBetween(Moment from, Moment to) const
 {
     if (to < from)

@@ -48,6 +48,9 @@ public:
     Moment addWork(Moment from, qint64 minutes) const;
     // Working minutes from `from` to `to` (negative when `to` is earlier).
     qint64 workBetween(Moment from, Moment to) const;
+    // The working minutes of a span a file gives only by its dates: 0 when
+    // either is missing, the finish is not later or nothing is working time.
+    qint64 workOfSpan(const QDateTime &start, const QDateTime &finish) const;
 
 private:
     void failNoWork(Moment near) const;
