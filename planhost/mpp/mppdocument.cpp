@@ -4,6 +4,7 @@
 #include "calendartable.h"
 #include "fieldnumbers.h"
 #include "fixedtable.h"
+#include "keptfields.h"
 #include "mppvalues.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
@@ -338,11 +339,17 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.percentComplete = std::clamp<int>(record.value<quint16>(offset(fields::TaskPercentComplete), 0), 0, 100);
         task.summary = item.metaBit(summaryBit);
         task.milestone = item.metaBit(milestoneBit);
+        task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
+        task.fields = KeptFields::read(KeptFields::taskFields(), map, record);
 
         if (task.uid == PlanBuilder::ProjectSummaryUid) {
             // The project summary is the project's header, not a row.
             project.setName(task.name);
             project.setStart(task.start);
+            // Its creation date agrees with the XML only when both were
+            // saved together: a save may stamp it.
+            task.fields.remove("CreateDate");
+            project.setSummaryTaskFields(task.fields);
             continue;
         }
         rows.append(task);

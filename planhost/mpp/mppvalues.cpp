@@ -1,5 +1,8 @@
 #include "mppvalues.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace planhost::mpp::values {
 
 namespace {
@@ -28,6 +31,16 @@ DurationUnit unitFromCode(quint16 code, DurationUnit projectDefault)
 bool estimatedFromCode(quint16 code)
 {
     return code & EstimatedMark;
+}
+
+QString durationText(double minutes)
+{
+    const long long seconds = std::llround(std::abs(minutes) * 60);
+    return QStringLiteral("%1PT%2H%3M%4S")
+        .arg(minutes < 0 ? QStringLiteral("-") : QString())
+        .arg(seconds / 3600)
+        .arg(seconds % 3600 / 60)
+        .arg(seconds % 60);
 }
 
 } // namespace planhost::mpp::values

@@ -18,4 +18,8 @@ DurationUnit unitFromCode(quint16 code, DurationUnit projectDefault);
 // Whether a duration unit code carries the estimated mark.
 bool estimatedFromCode(quint16 code);
 
+// Minutes as Project XML writes a duration or work ("PT8H0M0S"), to the
+// second, as the files keep them.
+QString durationText(double minutes);
+
 } // namespace planhost::mpp::values

@@ -1,10 +1,12 @@
 // The binary plan reader against the real samples and their XML twins, its
 // refusals, and its behaviour on damaged files.
 #include "compoundfile.h"
+#include "keptfields.h"
 #include "mppdocument.h"
 #include "mppfixtures.h"
 #include "mppreader.h"
 #include "planfileerror.h"
+#include "planvalues.h"
 #include "testsupport.h"
 #include "twinplan.h"
 
@@ -135,6 +137,49 @@ private slots:
             QVERIFY2(byResource(read.task(row).assignments) == byResource(want.assignments),
                      qPrintable(QStringLiteral("the assignments of task UID %1 differ").arg(want.uid)));
         }
+    }
+
+    void keptFieldsAgreeWithTwin_data() { agreesWithTwin_data(); }
+
+    void keptFieldsAgreeWithTwin()
+    {
+        // Each value the reader keeps as text against the twin's, by
+        // meaning; a value only one of them has is a difference too.
+        QFETCH(MppSample, sample);
+        const Project read = mpp::readMppFile(sample.mppPath);
+        const Project twin = readTwin(sample.twinPath);
+        QStringList differences;
+        const auto compare = [&](const QString &which, const FieldValues &got, const FieldValues &want, bool summary) {
+            for (const mpp::KeptFields::Field &field : mpp::KeptFields::taskFields()) {
+                // The summary's creation date is stamped by each save.
+                if (summary && field.element == std::string_view("CreateDate"))
+                    continue;
+                const QString expected = want.value(field.element);
+                const QString found = got.value(field.element);
+                if (expected.isNull() && found.isNull())
+                    continue;
+                if (expected.isNull() || found.isNull() || !PlanValues::sameMeaning(found, expected))
+                    differences << QStringLiteral("%1, %2, %3: %4 / expected %5")
+                                       .arg(sample.label, which, QLatin1String(field.element),
+                                            found.isNull() ? QStringLiteral("(none)") : found,
+                                            expected.isNull() ? QStringLiteral("(none)") : expected);
+            }
+        };
+        compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(), true);
+        for (const Task &want : twin.tasks()) {
+            const int row = read.rowOfUid(want.uid);
+            QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1: task UID %2 missing").arg(sample.label).arg(want.uid)));
+            const Task &got = read.task(row);
+            // A blank row holds nothing in the binary file.
+            if (got.blank)
+                continue;
+            const QString which = QStringLiteral("task UID %1").arg(want.uid);
+            compare(which, got.fields, want.fields, false);
+            if (got.freeSlack != want.freeSlack)
+                differences << QStringLiteral("%1, %2, FreeSlack: %3 / expected %4")
+                                   .arg(sample.label, which).arg(got.freeSlack).arg(want.freeSlack);
+        }
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
     }
 
     void recognisesTheContainer()
