@@ -3,6 +3,8 @@
 #include "byteview.h"
 #include "fieldmap.h"
 #include "fieldvalues.h"
+#include "fixedtable.h"
+#include "vardata.h"
 
 #include <span>
 
@@ -21,6 +23,13 @@ public:
         Duration, // 32-bit, tenths of a minute
         Date,     // a date word (mppvalues)
         Number,   // 16-bit, unsigned
+        // Custom fields' values, kept in the variable data (by the field's
+        // var key) or, for flags, as a bit of the FixedMeta item.
+        VarText,
+        VarNumber,   // double, as Project XML gives it (costs too)
+        VarDate,     // a date word
+        VarDuration, // 32-bit, tenths of a minute
+        Flag,        // only a set flag is a value
     };
     struct Field
     {
@@ -31,10 +40,26 @@ public:
 
     static std::span<const Field> taskFields();
 
-    // The values of one fixed record; a field the map lacks, that does not
-    // fit the record or holds no value ("no date", a work beyond any plan)
-    // is left out.
-    static FieldValues read(std::span<const Field> fields, const FieldMap &map, const ByteView &record);
+    // The custom fields (text, number, flag, date, cost, duration, start and
+    // finish) whose places the twins confirmed; element is null. Their
+    // values are the groups ExtendedAttribute (FieldID, Value); FieldID is
+    // the table's base number plus the field number.
+    static std::span<const Field> taskCustomFields();
+    static std::span<const Field> resourceCustomFields();
+    static constexpr qint64 TaskFieldIdBase = 188743680;
+    static constexpr qint64 ResourceFieldIdBase = 205520896;
+
+    static std::span<const Field> resourceFields();
+
+    // The values of the row uid; a field the map lacks, that does not fit
+    // the record or holds no value ("no date", a work beyond any plan, an
+    // empty text, a flag not set) is left out.
+    static FieldValues read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
+                            const VarData &var, quint32 uid);
+    // Appends to values one ExtendedAttribute group per custom field that
+    // holds a value for the row uid.
+    static void readCustom(std::span<const Field> fields, qint64 fieldIdBase, const FieldMap &map,
+                           const FixedTable::Item &item, const VarData &var, quint32 uid, FieldValues &values);
 };
 
 } // namespace planhost::mpp

@@ -340,7 +340,9 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.summary = item.metaBit(summaryBit);
         task.milestone = item.metaBit(milestoneBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
-        task.fields = KeptFields::read(KeptFields::taskFields(), map, record);
+        task.fields = KeptFields::read(KeptFields::taskFields(), map, item, var, uid);
+        KeptFields::readCustom(KeptFields::taskCustomFields(), KeptFields::TaskFieldIdBase, map, item, var, uid,
+                               task.fields);
 
         if (task.uid == PlanBuilder::ProjectSummaryUid) {
             // The project summary is the project's header, not a row.
@@ -384,6 +386,9 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.uid = int(uid);
         resource.id = nextId++;
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
+        resource.fields = KeptFields::read(KeptFields::resourceFields(), map, item, var, uid);
+        KeptFields::readCustom(KeptFields::resourceCustomFields(), KeptFields::ResourceFieldIdBase, map, item, var, uid,
+                               resource.fields);
         // The built-in resource and rows without a name name nobody, as in
         // the plan's other formats.
         if (!resource.name.isEmpty())

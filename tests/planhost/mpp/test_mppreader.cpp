@@ -149,23 +149,37 @@ private slots:
         const Project read = mpp::readMppFile(sample.mppPath);
         const Project twin = readTwin(sample.twinPath);
         QStringList differences;
-        const auto compare = [&](const QString &which, const FieldValues &got, const FieldValues &want, bool summary) {
-            for (const mpp::KeptFields::Field &field : mpp::KeptFields::taskFields()) {
+        const auto differ = [&](const QString &which, const QString &field, const QString &found, const QString &expected) {
+            if (found.isNull() && expected.isNull())
+                return;
+            if (found.isNull() || expected.isNull() || !PlanValues::sameMeaning(found, expected))
+                differences << QStringLiteral("%1, %2, %3: %4 / expected %5")
+                                   .arg(sample.label, which, field, found.isNull() ? QStringLiteral("(none)") : found,
+                                        expected.isNull() ? QStringLiteral("(none)") : expected);
+        };
+        using Fields = std::span<const mpp::KeptFields::Field>;
+        const auto compare = [&](const QString &which, const FieldValues &got, const FieldValues &want, Fields fields,
+                                 Fields customFields, qint64 fieldIdBase, bool summary) {
+            for (const mpp::KeptFields::Field &field : fields) {
                 // The summary's creation date is stamped by each save.
-                if (summary && field.element == std::string_view("CreateDate"))
-                    continue;
-                const QString expected = want.value(field.element);
-                const QString found = got.value(field.element);
-                if (expected.isNull() && found.isNull())
-                    continue;
-                if (expected.isNull() || found.isNull() || !PlanValues::sameMeaning(found, expected))
-                    differences << QStringLiteral("%1, %2, %3: %4 / expected %5")
-                                       .arg(sample.label, which, QLatin1String(field.element),
-                                            found.isNull() ? QStringLiteral("(none)") : found,
-                                            expected.isNull() ? QStringLiteral("(none)") : expected);
+                if (!summary || field.element != std::string_view("CreateDate"))
+                    differ(which, QLatin1String(field.element), got.value(field.element), want.value(field.element));
+            }
+            const auto custom = [](const FieldValues &values) {
+                QHash<QString, QString> byField;
+                for (const FieldValues &group : values.groups("ExtendedAttribute"))
+                    byField.insert(group.value("FieldID"), group.value("Value"));
+                return byField;
+            };
+            const QHash<QString, QString> gotCustom = custom(got);
+            const QHash<QString, QString> wantCustom = custom(want);
+            for (const mpp::KeptFields::Field &field : customFields) {
+                const QString id = QString::number(fieldIdBase + field.fieldNumber);
+                differ(which, QStringLiteral("custom field %1").arg(id), gotCustom.value(id), wantCustom.value(id));
             }
         };
-        compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(), true);
+        compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(),
+                mpp::KeptFields::taskFields(), mpp::KeptFields::taskCustomFields(), mpp::KeptFields::TaskFieldIdBase, true);
         for (const Task &want : twin.tasks()) {
             const int row = read.rowOfUid(want.uid);
             QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1: task UID %2 missing").arg(sample.label).arg(want.uid)));
@@ -174,10 +188,19 @@ private slots:
             if (got.blank)
                 continue;
             const QString which = QStringLiteral("task UID %1").arg(want.uid);
-            compare(which, got.fields, want.fields, false);
+            compare(which, got.fields, want.fields, mpp::KeptFields::taskFields(), mpp::KeptFields::taskCustomFields(),
+                    mpp::KeptFields::TaskFieldIdBase, false);
             if (got.freeSlack != want.freeSlack)
                 differences << QStringLiteral("%1, %2, FreeSlack: %3 / expected %4")
                                    .arg(sample.label, which).arg(got.freeSlack).arg(want.freeSlack);
+        }
+        for (const Resource &want : twin.resources()) {
+            const Resource *got = read.resourceByUid(want.uid);
+            if (!got)
+                continue; // the built-in resource and unnamed rows: the resource checks' part
+            compare(QStringLiteral("resource UID %1").arg(want.uid), got->fields, want.fields,
+                    mpp::KeptFields::resourceFields(), mpp::KeptFields::resourceCustomFields(),
+                    mpp::KeptFields::ResourceFieldIdBase, false);
         }
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
     }
