@@ -34,6 +34,14 @@ const KeptFields::Field ResourceFields[] = {
     {"AccrueAt", 19, KeptFields::Encoding::Number},
 };
 
+// Field numbers of the assignment table.
+const KeptFields::Field AssignmentFields[] = {
+    {"Start", 20, KeptFields::Encoding::Date},
+    {"Finish", 21, KeptFields::Encoding::Date},
+    {"ActualWork", 10, KeptFields::Encoding::Work},
+    {"LevelingDelayFormat", 55, KeptFields::Encoding::Number},
+};
+
 // Text1-30, Start1-10 and Finish1-10, Date1-10, Flag1-20, Number1-20 and Cost1-10, Duration1-10 of tasks.
 const KeptFields::Field TaskCustomFields[] = {
     {nullptr, 51, KeptFields::Encoding::VarText}, {nullptr, 54, KeptFields::Encoding::VarText},
@@ -229,6 +237,11 @@ std::span<const KeptFields::Field> KeptFields::taskFields()
 std::span<const KeptFields::Field> KeptFields::resourceFields()
 {
     return ResourceFields;
+}
+
+std::span<const KeptFields::Field> KeptFields::assignmentFields()
+{
+    return AssignmentFields;
 }
 
 std::span<const KeptFields::Field> KeptFields::taskCustomFields()

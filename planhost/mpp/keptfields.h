@@ -50,6 +50,7 @@ public:
     static constexpr qint64 ResourceFieldIdBase = 205520896;
 
     static std::span<const Field> resourceFields();
+    static std::span<const Field> assignmentFields();
 
     // The values of the row uid; a field the map lacks, that does not fit
     // the record or holds no value ("no date", a work beyond any plan, an

@@ -433,6 +433,7 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const FieldMap map = readMap(props, fields::AssignmentMap, fields::OldAssignmentMap, QStringLiteral("assignments"));
     const QString table = QStringLiteral("TBkndAssn");
     const FixedTable fixed = readFixedTable(table, map.recordSize(), AssignmentItemSize);
+    const qint64 uidOffset = map.fixedOffset(fields::AssignmentUid);
     const qint64 taskOffset = map.fixedOffset(fields::AssignmentTaskUid);
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
     const qint64 unitsOffset = map.fixedOffset(fields::AssignmentUnits);
@@ -448,6 +449,11 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
             || !item.record.read(resourceOffset, &resourceUid) || resourceUid == NoResource)
             continue;
         Assignment assignment{resourceUid, 1.0};
+        quint32 uid = 0;
+        if (item.record.read(uidOffset, &uid) && uid <= quint32(INT_MAX))
+            assignment.uid = int(uid);
+        // Only values of the fixed record are kept: none from the variable data.
+        assignment.fields = KeptFields::read(KeptFields::assignmentFields(), map, item, VarData(), uid);
         const double units = number(item.record, unitsOffset) / 10000;
         if (units > 0 && units < 1e6)
             assignment.units = units;

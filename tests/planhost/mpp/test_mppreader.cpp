@@ -190,6 +190,15 @@ private slots:
             const QString which = QStringLiteral("task UID %1").arg(want.uid);
             compare(which, got.fields, want.fields, mpp::KeptFields::taskFields(), mpp::KeptFields::taskCustomFields(),
                     mpp::KeptFields::TaskFieldIdBase, false);
+            for (const Assignment &wanted : want.assignments) {
+                const auto found = std::find_if(got.assignments.cbegin(), got.assignments.cend(),
+                                                [&](const Assignment &a) { return a.resourceUid == wanted.resourceUid; });
+                if (found == got.assignments.cend())
+                    continue; // the assignment checks' part
+                const QString assignment = QStringLiteral("%1, assignment of resource UID %2").arg(which).arg(wanted.resourceUid);
+                differ(assignment, QStringLiteral("UID"), QString::number(found->uid), QString::number(wanted.uid));
+                compare(assignment, found->fields, wanted.fields, mpp::KeptFields::assignmentFields(), {}, 0, false);
+            }
             if (got.freeSlack != want.freeSlack)
                 differences << QStringLiteral("%1, %2, FreeSlack: %3 / expected %4")
                                    .arg(sample.label, which).arg(got.freeSlack).arg(want.freeSlack);
