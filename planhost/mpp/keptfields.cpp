@@ -42,6 +42,12 @@ const KeptFields::Field AssignmentFields[] = {
     {"LevelingDelayFormat", 55, KeptFields::Encoding::Number},
 };
 
+// Props keys of the project's values.
+const KeptFields::Field ProjectProperties[] = {
+    {"CurrencySymbol", 37748752, KeptFields::Encoding::VarText},
+    {"CurrencyCode", 37753787, KeptFields::Encoding::VarText},
+};
+
 // Text1-30, Start1-10 and Finish1-10, Date1-10, Flag1-20, Number1-20 and Cost1-10, Duration1-10 of tasks.
 const KeptFields::Field TaskCustomFields[] = {
     {nullptr, 51, KeptFields::Encoding::VarText}, {nullptr, 54, KeptFields::Encoding::VarText},
@@ -181,15 +187,26 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &record, qint64 off
     return {};
 }
 
+// A NUL-terminated UTF-16 text; null when empty.
+QString utf16Text(const QByteArray &bytes)
+{
+    QString text;
+    for (qsizetype at = 0; at + 1 < bytes.size(); at += 2) {
+        const QChar unit(qFromLittleEndian<quint16>(bytes.constData() + at));
+        if (unit.isNull())
+            break;
+        text += unit;
+    }
+    return text.isEmpty() ? QString() : text;
+}
+
 // The text of a custom field's value in the variable data; null when none.
-QString varTextOf(KeptFields::Encoding encoding, const QByteArray &bytes, const VarData &var, quint32 uid, int key)
+QString varTextOf(KeptFields::Encoding encoding, const QByteArray &bytes)
 {
     const ByteView value(bytes);
     switch (encoding) {
-    case KeptFields::Encoding::VarText: {
-        const QString text = var.text(uid, key);
-        return text.isEmpty() ? QString() : text;
-    }
+    case KeptFields::Encoding::VarText:
+        return utf16Text(bytes);
     case KeptFields::Encoding::VarNumber: {
         quint64 bits = 0;
         const double number = value.read(0, &bits) ? std::bit_cast<double>(bits) : std::nan("");
@@ -222,7 +239,7 @@ QString valueOf(const KeptFields::Field &field, const FieldMap &map, const Fixed
     }
     default: {
         const int key = map.varKey(field.fieldNumber);
-        return key >= 0 ? varTextOf(field.encoding, var.value(uid, key), var, uid, key) : QString();
+        return key >= 0 ? varTextOf(field.encoding, var.value(uid, key)) : QString();
     }
     }
 }
@@ -244,6 +261,11 @@ std::span<const KeptFields::Field> KeptFields::assignmentFields()
     return AssignmentFields;
 }
 
+std::span<const KeptFields::Field> KeptFields::projectProperties()
+{
+    return ProjectProperties;
+}
+
 std::span<const KeptFields::Field> KeptFields::taskCustomFields()
 {
     return TaskCustomFields;
@@ -261,6 +283,19 @@ FieldValues KeptFields::read(std::span<const Field> fields, const FieldMap &map,
     for (const Field &field : fields) {
         const QString text = valueOf(field, map, item, var, uid);
         if (!text.isNull())
+            values.append(field.element, text);
+    }
+    return values;
+}
+
+FieldValues KeptFields::readProperties(std::span<const Field> fields, const PropsBlock &props)
+{
+    FieldValues values;
+    for (const Field &field : fields) {
+        const QByteArray bytes = props.value(quint32(field.fieldNumber));
+        const QString text = field.encoding == Encoding::VarText ? utf16Text(bytes)
+                                                                 : varTextOf(field.encoding, bytes);
+        if (!text.isEmpty())
             values.append(field.element, text);
     }
     return values;

@@ -4,6 +4,7 @@
 #include "fieldmap.h"
 #include "fieldvalues.h"
 #include "fixedtable.h"
+#include "propsblock.h"
 #include "vardata.h"
 
 #include <span>
@@ -34,7 +35,7 @@ public:
     struct Field
     {
         const char *element; // the Project XML element
-        int fieldNumber;
+        qint64 fieldNumber;
         Encoding encoding;
     };
 
@@ -51,6 +52,11 @@ public:
 
     static std::span<const Field> resourceFields();
     static std::span<const Field> assignmentFields();
+
+    // The project's values kept in the Props block, by key (field number
+    // holds the key): text (UTF-16) or a date word.
+    static std::span<const Field> projectProperties();
+    static FieldValues readProperties(std::span<const Field> fields, const PropsBlock &props);
 
     // The values of the row uid; a field the map lacks, that does not fit
     // the record or holds no value ("no date", a work beyond any plan, an

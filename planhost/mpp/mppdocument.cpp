@@ -263,6 +263,8 @@ Project MppDocument::read()
     project.setWorkTime(workTime);
     project.setDefaultDurationUnit(values::unitFromCode(props.uint16(fields::DefaultDurationUnit, 7), DurationUnit::Days));
 
+    project.fields() = KeptFields::readProperties(KeptFields::projectProperties(), props);
+
     readTasks(props, builder);
     readResources(props, project);
     readCalendars(props, project);

@@ -178,6 +178,12 @@ private slots:
                 differ(which, QStringLiteral("custom field %1").arg(id), gotCustom.value(id), wantCustom.value(id));
             }
         };
+        // The fixtures' twins were saved apart from them, by a later version
+        // (an MPP9 file has no currency code): their settings may differ.
+        for (const mpp::KeptFields::Field &field : mpp::KeptFields::projectProperties())
+            if (sample.folder != QLatin1String("fixtures"))
+                differ(QStringLiteral("the project"), QLatin1String(field.element), read.fields().value(field.element),
+                       twin.fields().value(field.element));
         compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(),
                 mpp::KeptFields::taskFields(), mpp::KeptFields::taskCustomFields(), mpp::KeptFields::TaskFieldIdBase, true);
         for (const Task &want : twin.tasks()) {
