@@ -27,10 +27,10 @@ const KeptFields::Field TaskFields[] = {
 
 // Field numbers of the resource table.
 const KeptFields::Field ResourceFields[] = {
-    {"Initials", 2, KeptFields::Encoding::VarText},
-    {"Group", 3, KeptFields::Encoding::VarText},
-    {"Code", 10, KeptFields::Encoding::VarText},
-    {"EmailAddress", 35, KeptFields::Encoding::VarText},
+    {"Initials", 2, KeptFields::Encoding::Text},
+    {"Group", 3, KeptFields::Encoding::Text},
+    {"Code", 10, KeptFields::Encoding::Text},
+    {"EmailAddress", 35, KeptFields::Encoding::Text},
     {"AccrueAt", 19, KeptFields::Encoding::Number},
 };
 
@@ -42,44 +42,114 @@ const KeptFields::Field AssignmentFields[] = {
     {"LevelingDelayFormat", 55, KeptFields::Encoding::Number},
 };
 
+// Baseline 0, then 1 to 10, whose fields follow one pattern from each one's start.
+const KeptFields::Baseline TaskBaselines[] = {
+    {0,
+     {{"Start", 43, KeptFields::Encoding::Date},
+      {"Finish", 44, KeptFields::Encoding::Date},
+      {"Duration", 27, KeptFields::Encoding::Duration},
+      {"Work", 1, KeptFields::Encoding::Work},
+      {"Cost", 6, KeptFields::Encoding::Double}}},
+    {1,
+     {{"Start", 482, KeptFields::Encoding::Date},
+      {"Finish", 483, KeptFields::Encoding::Date},
+      {"Duration", 487, KeptFields::Encoding::Duration},
+      {"Work", 485, KeptFields::Encoding::Work},
+      {"Cost", 484, KeptFields::Encoding::Double}}},
+    {2,
+     {{"Start", 493, KeptFields::Encoding::Date},
+      {"Finish", 494, KeptFields::Encoding::Date},
+      {"Duration", 498, KeptFields::Encoding::Duration},
+      {"Work", 496, KeptFields::Encoding::Work},
+      {"Cost", 495, KeptFields::Encoding::Double}}},
+    {3,
+     {{"Start", 504, KeptFields::Encoding::Date},
+      {"Finish", 505, KeptFields::Encoding::Date},
+      {"Duration", 509, KeptFields::Encoding::Duration},
+      {"Work", 507, KeptFields::Encoding::Work},
+      {"Cost", 506, KeptFields::Encoding::Double}}},
+    {4,
+     {{"Start", 515, KeptFields::Encoding::Date},
+      {"Finish", 516, KeptFields::Encoding::Date},
+      {"Duration", 520, KeptFields::Encoding::Duration},
+      {"Work", 518, KeptFields::Encoding::Work},
+      {"Cost", 517, KeptFields::Encoding::Double}}},
+    {5,
+     {{"Start", 526, KeptFields::Encoding::Date},
+      {"Finish", 527, KeptFields::Encoding::Date},
+      {"Duration", 531, KeptFields::Encoding::Duration},
+      {"Work", 529, KeptFields::Encoding::Work},
+      {"Cost", 528, KeptFields::Encoding::Double}}},
+    {6,
+     {{"Start", 544, KeptFields::Encoding::Date},
+      {"Finish", 545, KeptFields::Encoding::Date},
+      {"Duration", 549, KeptFields::Encoding::Duration},
+      {"Work", 547, KeptFields::Encoding::Work},
+      {"Cost", 546, KeptFields::Encoding::Double}}},
+    {7,
+     {{"Start", 555, KeptFields::Encoding::Date},
+      {"Finish", 556, KeptFields::Encoding::Date},
+      {"Duration", 560, KeptFields::Encoding::Duration},
+      {"Work", 558, KeptFields::Encoding::Work},
+      {"Cost", 557, KeptFields::Encoding::Double}}},
+    {8,
+     {{"Start", 566, KeptFields::Encoding::Date},
+      {"Finish", 567, KeptFields::Encoding::Date},
+      {"Duration", 571, KeptFields::Encoding::Duration},
+      {"Work", 569, KeptFields::Encoding::Work},
+      {"Cost", 568, KeptFields::Encoding::Double}}},
+    {9,
+     {{"Start", 577, KeptFields::Encoding::Date},
+      {"Finish", 578, KeptFields::Encoding::Date},
+      {"Duration", 582, KeptFields::Encoding::Duration},
+      {"Work", 580, KeptFields::Encoding::Work},
+      {"Cost", 579, KeptFields::Encoding::Double}}},
+    {10,
+     {{"Start", 588, KeptFields::Encoding::Date},
+      {"Finish", 589, KeptFields::Encoding::Date},
+      {"Duration", 593, KeptFields::Encoding::Duration},
+      {"Work", 591, KeptFields::Encoding::Work},
+      {"Cost", 590, KeptFields::Encoding::Double}}},
+};
+
 // Props keys of the project's values.
 const KeptFields::Field ProjectProperties[] = {
-    {"CurrencySymbol", 37748752, KeptFields::Encoding::VarText},
-    {"CurrencyCode", 37753787, KeptFields::Encoding::VarText},
+    {"CurrencySymbol", 37748752, KeptFields::Encoding::Text},
+    {"CurrencyCode", 37753787, KeptFields::Encoding::Text},
 };
 
 // Text1-30, Start1-10 and Finish1-10, Date1-10, Flag1-20, Number1-20 and Cost1-10, Duration1-10 of tasks.
 const KeptFields::Field TaskCustomFields[] = {
-    {nullptr, 51, KeptFields::Encoding::VarText}, {nullptr, 54, KeptFields::Encoding::VarText},
-    {nullptr, 57, KeptFields::Encoding::VarText}, {nullptr, 60, KeptFields::Encoding::VarText},
-    {nullptr, 63, KeptFields::Encoding::VarText}, {nullptr, 66, KeptFields::Encoding::VarText},
-    {nullptr, 67, KeptFields::Encoding::VarText}, {nullptr, 68, KeptFields::Encoding::VarText},
-    {nullptr, 69, KeptFields::Encoding::VarText}, {nullptr, 70, KeptFields::Encoding::VarText},
-    {nullptr, 317, KeptFields::Encoding::VarText}, {nullptr, 318, KeptFields::Encoding::VarText},
-    {nullptr, 319, KeptFields::Encoding::VarText}, {nullptr, 320, KeptFields::Encoding::VarText},
-    {nullptr, 321, KeptFields::Encoding::VarText}, {nullptr, 322, KeptFields::Encoding::VarText},
-    {nullptr, 323, KeptFields::Encoding::VarText}, {nullptr, 324, KeptFields::Encoding::VarText},
-    {nullptr, 325, KeptFields::Encoding::VarText}, {nullptr, 326, KeptFields::Encoding::VarText},
-    {nullptr, 327, KeptFields::Encoding::VarText}, {nullptr, 328, KeptFields::Encoding::VarText},
-    {nullptr, 329, KeptFields::Encoding::VarText}, {nullptr, 330, KeptFields::Encoding::VarText},
-    {nullptr, 331, KeptFields::Encoding::VarText}, {nullptr, 332, KeptFields::Encoding::VarText},
-    {nullptr, 333, KeptFields::Encoding::VarText}, {nullptr, 334, KeptFields::Encoding::VarText},
-    {nullptr, 335, KeptFields::Encoding::VarText}, {nullptr, 336, KeptFields::Encoding::VarText},
-    {nullptr, 52, KeptFields::Encoding::VarDate}, {nullptr, 53, KeptFields::Encoding::VarDate},
-    {nullptr, 55, KeptFields::Encoding::VarDate}, {nullptr, 56, KeptFields::Encoding::VarDate},
-    {nullptr, 58, KeptFields::Encoding::VarDate}, {nullptr, 59, KeptFields::Encoding::VarDate},
-    {nullptr, 61, KeptFields::Encoding::VarDate}, {nullptr, 62, KeptFields::Encoding::VarDate},
-    {nullptr, 64, KeptFields::Encoding::VarDate}, {nullptr, 65, KeptFields::Encoding::VarDate},
-    {nullptr, 265, KeptFields::Encoding::VarDate}, {nullptr, 266, KeptFields::Encoding::VarDate},
-    {nullptr, 267, KeptFields::Encoding::VarDate}, {nullptr, 268, KeptFields::Encoding::VarDate},
-    {nullptr, 269, KeptFields::Encoding::VarDate}, {nullptr, 270, KeptFields::Encoding::VarDate},
-    {nullptr, 271, KeptFields::Encoding::VarDate}, {nullptr, 272, KeptFields::Encoding::VarDate},
-    {nullptr, 273, KeptFields::Encoding::VarDate}, {nullptr, 274, KeptFields::Encoding::VarDate},
-    {nullptr, 282, KeptFields::Encoding::VarDate}, {nullptr, 283, KeptFields::Encoding::VarDate},
-    {nullptr, 284, KeptFields::Encoding::VarDate}, {nullptr, 285, KeptFields::Encoding::VarDate},
-    {nullptr, 286, KeptFields::Encoding::VarDate}, {nullptr, 287, KeptFields::Encoding::VarDate},
-    {nullptr, 288, KeptFields::Encoding::VarDate}, {nullptr, 289, KeptFields::Encoding::VarDate},
-    {nullptr, 290, KeptFields::Encoding::VarDate}, {nullptr, 291, KeptFields::Encoding::VarDate},
+    {nullptr, 51, KeptFields::Encoding::Text}, {nullptr, 54, KeptFields::Encoding::Text},
+    {nullptr, 57, KeptFields::Encoding::Text}, {nullptr, 60, KeptFields::Encoding::Text},
+    {nullptr, 63, KeptFields::Encoding::Text}, {nullptr, 66, KeptFields::Encoding::Text},
+    {nullptr, 67, KeptFields::Encoding::Text}, {nullptr, 68, KeptFields::Encoding::Text},
+    {nullptr, 69, KeptFields::Encoding::Text}, {nullptr, 70, KeptFields::Encoding::Text},
+    {nullptr, 317, KeptFields::Encoding::Text}, {nullptr, 318, KeptFields::Encoding::Text},
+    {nullptr, 319, KeptFields::Encoding::Text}, {nullptr, 320, KeptFields::Encoding::Text},
+    {nullptr, 321, KeptFields::Encoding::Text}, {nullptr, 322, KeptFields::Encoding::Text},
+    {nullptr, 323, KeptFields::Encoding::Text}, {nullptr, 324, KeptFields::Encoding::Text},
+    {nullptr, 325, KeptFields::Encoding::Text}, {nullptr, 326, KeptFields::Encoding::Text},
+    {nullptr, 327, KeptFields::Encoding::Text}, {nullptr, 328, KeptFields::Encoding::Text},
+    {nullptr, 329, KeptFields::Encoding::Text}, {nullptr, 330, KeptFields::Encoding::Text},
+    {nullptr, 331, KeptFields::Encoding::Text}, {nullptr, 332, KeptFields::Encoding::Text},
+    {nullptr, 333, KeptFields::Encoding::Text}, {nullptr, 334, KeptFields::Encoding::Text},
+    {nullptr, 335, KeptFields::Encoding::Text}, {nullptr, 336, KeptFields::Encoding::Text},
+    {nullptr, 52, KeptFields::Encoding::Date}, {nullptr, 53, KeptFields::Encoding::Date},
+    {nullptr, 55, KeptFields::Encoding::Date}, {nullptr, 56, KeptFields::Encoding::Date},
+    {nullptr, 58, KeptFields::Encoding::Date}, {nullptr, 59, KeptFields::Encoding::Date},
+    {nullptr, 61, KeptFields::Encoding::Date}, {nullptr, 62, KeptFields::Encoding::Date},
+    {nullptr, 64, KeptFields::Encoding::Date}, {nullptr, 65, KeptFields::Encoding::Date},
+    {nullptr, 265, KeptFields::Encoding::Date}, {nullptr, 266, KeptFields::Encoding::Date},
+    {nullptr, 267, KeptFields::Encoding::Date}, {nullptr, 268, KeptFields::Encoding::Date},
+    {nullptr, 269, KeptFields::Encoding::Date}, {nullptr, 270, KeptFields::Encoding::Date},
+    {nullptr, 271, KeptFields::Encoding::Date}, {nullptr, 272, KeptFields::Encoding::Date},
+    {nullptr, 273, KeptFields::Encoding::Date}, {nullptr, 274, KeptFields::Encoding::Date},
+    {nullptr, 282, KeptFields::Encoding::Date}, {nullptr, 283, KeptFields::Encoding::Date},
+    {nullptr, 284, KeptFields::Encoding::Date}, {nullptr, 285, KeptFields::Encoding::Date},
+    {nullptr, 286, KeptFields::Encoding::Date}, {nullptr, 287, KeptFields::Encoding::Date},
+    {nullptr, 288, KeptFields::Encoding::Date}, {nullptr, 289, KeptFields::Encoding::Date},
+    {nullptr, 290, KeptFields::Encoding::Date}, {nullptr, 291, KeptFields::Encoding::Date},
     {nullptr, 72, KeptFields::Encoding::Flag}, {nullptr, 73, KeptFields::Encoding::Flag},
     {nullptr, 74, KeptFields::Encoding::Flag}, {nullptr, 75, KeptFields::Encoding::Flag},
     {nullptr, 76, KeptFields::Encoding::Flag}, {nullptr, 77, KeptFields::Encoding::Flag},
@@ -90,55 +160,55 @@ const KeptFields::Field TaskCustomFields[] = {
     {nullptr, 296, KeptFields::Encoding::Flag}, {nullptr, 297, KeptFields::Encoding::Flag},
     {nullptr, 298, KeptFields::Encoding::Flag}, {nullptr, 299, KeptFields::Encoding::Flag},
     {nullptr, 300, KeptFields::Encoding::Flag}, {nullptr, 301, KeptFields::Encoding::Flag},
-    {nullptr, 87, KeptFields::Encoding::VarNumber}, {nullptr, 88, KeptFields::Encoding::VarNumber},
-    {nullptr, 89, KeptFields::Encoding::VarNumber}, {nullptr, 90, KeptFields::Encoding::VarNumber},
-    {nullptr, 91, KeptFields::Encoding::VarNumber}, {nullptr, 106, KeptFields::Encoding::VarNumber},
-    {nullptr, 107, KeptFields::Encoding::VarNumber}, {nullptr, 108, KeptFields::Encoding::VarNumber},
-    {nullptr, 258, KeptFields::Encoding::VarNumber}, {nullptr, 259, KeptFields::Encoding::VarNumber},
-    {nullptr, 260, KeptFields::Encoding::VarNumber}, {nullptr, 261, KeptFields::Encoding::VarNumber},
-    {nullptr, 262, KeptFields::Encoding::VarNumber}, {nullptr, 263, KeptFields::Encoding::VarNumber},
-    {nullptr, 264, KeptFields::Encoding::VarNumber}, {nullptr, 302, KeptFields::Encoding::VarNumber},
-    {nullptr, 303, KeptFields::Encoding::VarNumber}, {nullptr, 304, KeptFields::Encoding::VarNumber},
-    {nullptr, 305, KeptFields::Encoding::VarNumber}, {nullptr, 306, KeptFields::Encoding::VarNumber},
-    {nullptr, 307, KeptFields::Encoding::VarNumber}, {nullptr, 308, KeptFields::Encoding::VarNumber},
-    {nullptr, 309, KeptFields::Encoding::VarNumber}, {nullptr, 310, KeptFields::Encoding::VarNumber},
-    {nullptr, 311, KeptFields::Encoding::VarNumber}, {nullptr, 312, KeptFields::Encoding::VarNumber},
-    {nullptr, 313, KeptFields::Encoding::VarNumber}, {nullptr, 314, KeptFields::Encoding::VarNumber},
-    {nullptr, 315, KeptFields::Encoding::VarNumber}, {nullptr, 316, KeptFields::Encoding::VarNumber},
-    {nullptr, 103, KeptFields::Encoding::VarDuration}, {nullptr, 104, KeptFields::Encoding::VarDuration},
-    {nullptr, 105, KeptFields::Encoding::VarDuration}, {nullptr, 275, KeptFields::Encoding::VarDuration},
-    {nullptr, 276, KeptFields::Encoding::VarDuration}, {nullptr, 277, KeptFields::Encoding::VarDuration},
-    {nullptr, 278, KeptFields::Encoding::VarDuration}, {nullptr, 279, KeptFields::Encoding::VarDuration},
-    {nullptr, 280, KeptFields::Encoding::VarDuration}, {nullptr, 281, KeptFields::Encoding::VarDuration},
+    {nullptr, 87, KeptFields::Encoding::Double}, {nullptr, 88, KeptFields::Encoding::Double},
+    {nullptr, 89, KeptFields::Encoding::Double}, {nullptr, 90, KeptFields::Encoding::Double},
+    {nullptr, 91, KeptFields::Encoding::Double}, {nullptr, 106, KeptFields::Encoding::Double},
+    {nullptr, 107, KeptFields::Encoding::Double}, {nullptr, 108, KeptFields::Encoding::Double},
+    {nullptr, 258, KeptFields::Encoding::Double}, {nullptr, 259, KeptFields::Encoding::Double},
+    {nullptr, 260, KeptFields::Encoding::Double}, {nullptr, 261, KeptFields::Encoding::Double},
+    {nullptr, 262, KeptFields::Encoding::Double}, {nullptr, 263, KeptFields::Encoding::Double},
+    {nullptr, 264, KeptFields::Encoding::Double}, {nullptr, 302, KeptFields::Encoding::Double},
+    {nullptr, 303, KeptFields::Encoding::Double}, {nullptr, 304, KeptFields::Encoding::Double},
+    {nullptr, 305, KeptFields::Encoding::Double}, {nullptr, 306, KeptFields::Encoding::Double},
+    {nullptr, 307, KeptFields::Encoding::Double}, {nullptr, 308, KeptFields::Encoding::Double},
+    {nullptr, 309, KeptFields::Encoding::Double}, {nullptr, 310, KeptFields::Encoding::Double},
+    {nullptr, 311, KeptFields::Encoding::Double}, {nullptr, 312, KeptFields::Encoding::Double},
+    {nullptr, 313, KeptFields::Encoding::Double}, {nullptr, 314, KeptFields::Encoding::Double},
+    {nullptr, 315, KeptFields::Encoding::Double}, {nullptr, 316, KeptFields::Encoding::Double},
+    {nullptr, 103, KeptFields::Encoding::Duration}, {nullptr, 104, KeptFields::Encoding::Duration},
+    {nullptr, 105, KeptFields::Encoding::Duration}, {nullptr, 275, KeptFields::Encoding::Duration},
+    {nullptr, 276, KeptFields::Encoding::Duration}, {nullptr, 277, KeptFields::Encoding::Duration},
+    {nullptr, 278, KeptFields::Encoding::Duration}, {nullptr, 279, KeptFields::Encoding::Duration},
+    {nullptr, 280, KeptFields::Encoding::Duration}, {nullptr, 281, KeptFields::Encoding::Duration},
 };
 
 // Text1-30, Number1-20, Flag1-20 of resources.
 const KeptFields::Field ResourceCustomFields[] = {
-    {nullptr, 8, KeptFields::Encoding::VarText}, {nullptr, 9, KeptFields::Encoding::VarText},
-    {nullptr, 30, KeptFields::Encoding::VarText}, {nullptr, 31, KeptFields::Encoding::VarText},
-    {nullptr, 32, KeptFields::Encoding::VarText}, {nullptr, 97, KeptFields::Encoding::VarText},
-    {nullptr, 98, KeptFields::Encoding::VarText}, {nullptr, 99, KeptFields::Encoding::VarText},
-    {nullptr, 100, KeptFields::Encoding::VarText}, {nullptr, 101, KeptFields::Encoding::VarText},
-    {nullptr, 225, KeptFields::Encoding::VarText}, {nullptr, 226, KeptFields::Encoding::VarText},
-    {nullptr, 227, KeptFields::Encoding::VarText}, {nullptr, 228, KeptFields::Encoding::VarText},
-    {nullptr, 229, KeptFields::Encoding::VarText}, {nullptr, 230, KeptFields::Encoding::VarText},
-    {nullptr, 231, KeptFields::Encoding::VarText}, {nullptr, 232, KeptFields::Encoding::VarText},
-    {nullptr, 233, KeptFields::Encoding::VarText}, {nullptr, 234, KeptFields::Encoding::VarText},
-    {nullptr, 235, KeptFields::Encoding::VarText}, {nullptr, 236, KeptFields::Encoding::VarText},
-    {nullptr, 237, KeptFields::Encoding::VarText}, {nullptr, 238, KeptFields::Encoding::VarText},
-    {nullptr, 239, KeptFields::Encoding::VarText}, {nullptr, 240, KeptFields::Encoding::VarText},
-    {nullptr, 241, KeptFields::Encoding::VarText}, {nullptr, 242, KeptFields::Encoding::VarText},
-    {nullptr, 243, KeptFields::Encoding::VarText}, {nullptr, 244, KeptFields::Encoding::VarText},
-    {nullptr, 112, KeptFields::Encoding::VarNumber}, {nullptr, 113, KeptFields::Encoding::VarNumber},
-    {nullptr, 114, KeptFields::Encoding::VarNumber}, {nullptr, 115, KeptFields::Encoding::VarNumber},
-    {nullptr, 116, KeptFields::Encoding::VarNumber}, {nullptr, 205, KeptFields::Encoding::VarNumber},
-    {nullptr, 206, KeptFields::Encoding::VarNumber}, {nullptr, 207, KeptFields::Encoding::VarNumber},
-    {nullptr, 208, KeptFields::Encoding::VarNumber}, {nullptr, 209, KeptFields::Encoding::VarNumber},
-    {nullptr, 210, KeptFields::Encoding::VarNumber}, {nullptr, 211, KeptFields::Encoding::VarNumber},
-    {nullptr, 212, KeptFields::Encoding::VarNumber}, {nullptr, 213, KeptFields::Encoding::VarNumber},
-    {nullptr, 214, KeptFields::Encoding::VarNumber}, {nullptr, 215, KeptFields::Encoding::VarNumber},
-    {nullptr, 216, KeptFields::Encoding::VarNumber}, {nullptr, 217, KeptFields::Encoding::VarNumber},
-    {nullptr, 218, KeptFields::Encoding::VarNumber}, {nullptr, 219, KeptFields::Encoding::VarNumber},
+    {nullptr, 8, KeptFields::Encoding::Text}, {nullptr, 9, KeptFields::Encoding::Text},
+    {nullptr, 30, KeptFields::Encoding::Text}, {nullptr, 31, KeptFields::Encoding::Text},
+    {nullptr, 32, KeptFields::Encoding::Text}, {nullptr, 97, KeptFields::Encoding::Text},
+    {nullptr, 98, KeptFields::Encoding::Text}, {nullptr, 99, KeptFields::Encoding::Text},
+    {nullptr, 100, KeptFields::Encoding::Text}, {nullptr, 101, KeptFields::Encoding::Text},
+    {nullptr, 225, KeptFields::Encoding::Text}, {nullptr, 226, KeptFields::Encoding::Text},
+    {nullptr, 227, KeptFields::Encoding::Text}, {nullptr, 228, KeptFields::Encoding::Text},
+    {nullptr, 229, KeptFields::Encoding::Text}, {nullptr, 230, KeptFields::Encoding::Text},
+    {nullptr, 231, KeptFields::Encoding::Text}, {nullptr, 232, KeptFields::Encoding::Text},
+    {nullptr, 233, KeptFields::Encoding::Text}, {nullptr, 234, KeptFields::Encoding::Text},
+    {nullptr, 235, KeptFields::Encoding::Text}, {nullptr, 236, KeptFields::Encoding::Text},
+    {nullptr, 237, KeptFields::Encoding::Text}, {nullptr, 238, KeptFields::Encoding::Text},
+    {nullptr, 239, KeptFields::Encoding::Text}, {nullptr, 240, KeptFields::Encoding::Text},
+    {nullptr, 241, KeptFields::Encoding::Text}, {nullptr, 242, KeptFields::Encoding::Text},
+    {nullptr, 243, KeptFields::Encoding::Text}, {nullptr, 244, KeptFields::Encoding::Text},
+    {nullptr, 112, KeptFields::Encoding::Double}, {nullptr, 113, KeptFields::Encoding::Double},
+    {nullptr, 114, KeptFields::Encoding::Double}, {nullptr, 115, KeptFields::Encoding::Double},
+    {nullptr, 116, KeptFields::Encoding::Double}, {nullptr, 205, KeptFields::Encoding::Double},
+    {nullptr, 206, KeptFields::Encoding::Double}, {nullptr, 207, KeptFields::Encoding::Double},
+    {nullptr, 208, KeptFields::Encoding::Double}, {nullptr, 209, KeptFields::Encoding::Double},
+    {nullptr, 210, KeptFields::Encoding::Double}, {nullptr, 211, KeptFields::Encoding::Double},
+    {nullptr, 212, KeptFields::Encoding::Double}, {nullptr, 213, KeptFields::Encoding::Double},
+    {nullptr, 214, KeptFields::Encoding::Double}, {nullptr, 215, KeptFields::Encoding::Double},
+    {nullptr, 216, KeptFields::Encoding::Double}, {nullptr, 217, KeptFields::Encoding::Double},
+    {nullptr, 218, KeptFields::Encoding::Double}, {nullptr, 219, KeptFields::Encoding::Double},
     {nullptr, 126, KeptFields::Encoding::Flag}, {nullptr, 127, KeptFields::Encoding::Flag},
     {nullptr, 128, KeptFields::Encoding::Flag}, {nullptr, 129, KeptFields::Encoding::Flag},
     {nullptr, 130, KeptFields::Encoding::Flag}, {nullptr, 131, KeptFields::Encoding::Flag},
@@ -150,42 +220,6 @@ const KeptFields::Field ResourceCustomFields[] = {
     {nullptr, 201, KeptFields::Encoding::Flag}, {nullptr, 202, KeptFields::Encoding::Flag},
     {nullptr, 203, KeptFields::Encoding::Flag}, {nullptr, 204, KeptFields::Encoding::Flag},
 };
-
-// The text of one field; null when it holds none.
-QString textOf(KeptFields::Encoding encoding, const ByteView &record, qint64 offset)
-{
-    switch (encoding) {
-    case KeptFields::Encoding::Work: {
-        quint64 bits = 0;
-        if (!record.read(offset, &bits))
-            return {};
-        const double minutes = std::bit_cast<double>(bits) / 1000;
-        if (!std::isfinite(minutes) || DurationValue::beyondAnyPlan(minutes))
-            return {};
-        return values::durationText(minutes);
-    }
-    case KeptFields::Encoding::Duration: {
-        qint32 tenths = 0;
-        return record.read(offset, &tenths) ? values::durationText(tenths / 10.0) : QString();
-    }
-    case KeptFields::Encoding::Date: {
-        quint32 word = 0;
-        const QDateTime date = record.read(offset, &word) ? values::dateFromWord(word) : QDateTime();
-        return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
-    }
-    case KeptFields::Encoding::Number: {
-        quint16 number = 0;
-        return record.read(offset, &number) ? QString::number(number) : QString();
-    }
-    case KeptFields::Encoding::VarText:
-    case KeptFields::Encoding::VarNumber:
-    case KeptFields::Encoding::VarDate:
-    case KeptFields::Encoding::VarDuration:
-    case KeptFields::Encoding::Flag:
-        break;
-    }
-    return {};
-}
 
 // A NUL-terminated UTF-16 text; null when empty.
 QString utf16Text(const QByteArray &bytes)
@@ -200,48 +234,61 @@ QString utf16Text(const QByteArray &bytes)
     return text.isEmpty() ? QString() : text;
 }
 
-// The text of a custom field's value in the variable data; null when none.
-QString varTextOf(KeptFields::Encoding encoding, const QByteArray &bytes)
+// The text of one value at offset; null when it holds none.
+QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offset)
 {
-    const ByteView value(bytes);
     switch (encoding) {
-    case KeptFields::Encoding::VarText:
-        return utf16Text(bytes);
-    case KeptFields::Encoding::VarNumber: {
+    case KeptFields::Encoding::Work: {
         quint64 bits = 0;
-        const double number = value.read(0, &bits) ? std::bit_cast<double>(bits) : std::nan("");
+        if (!bytes.read(offset, &bits))
+            return {};
+        const double minutes = std::bit_cast<double>(bits) / 1000;
+        if (!std::isfinite(minutes) || DurationValue::beyondAnyPlan(minutes))
+            return {};
+        return values::durationText(minutes);
+    }
+    case KeptFields::Encoding::Duration: {
+        qint32 tenths = 0;
+        return bytes.read(offset, &tenths) ? values::durationText(tenths / 10.0) : QString();
+    }
+    case KeptFields::Encoding::Date: {
+        quint32 word = 0;
+        const QDateTime date = bytes.read(offset, &word) ? values::dateFromWord(word) : QDateTime();
+        return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+    }
+    case KeptFields::Encoding::Number: {
+        quint16 number = 0;
+        return bytes.read(offset, &number) ? QString::number(number) : QString();
+    }
+    case KeptFields::Encoding::Double: {
+        quint64 bits = 0;
+        const double number = bytes.read(offset, &bits) ? std::bit_cast<double>(bits) : std::nan("");
         return std::isfinite(number) ? QString::number(number, 'g', 15) : QString();
     }
-    case KeptFields::Encoding::VarDate:
-        return textOf(KeptFields::Encoding::Date, value, 0);
-    case KeptFields::Encoding::VarDuration:
-        return textOf(KeptFields::Encoding::Duration, value, 0);
-    default:
-        return {};
+    case KeptFields::Encoding::Text:
+        return utf16Text(QByteArray::fromRawData(bytes.data(), bytes.size()).mid(offset));
+    case KeptFields::Encoding::Flag:
+        break;
     }
+    return {};
 }
 
-// The text of a field of the row; null when it holds none.
+// The text of a field of the row, in the fixed record or else in the
+// variable data; null when it holds none.
 QString valueOf(const KeptFields::Field &field, const FieldMap &map, const FixedTable::Item &item, const VarData &var,
                 quint32 uid)
 {
-    switch (field.encoding) {
-    case KeptFields::Encoding::Work:
-    case KeptFields::Encoding::Duration:
-    case KeptFields::Encoding::Date:
-    case KeptFields::Encoding::Number: {
-        const qint64 offset = map.fixedOffset(field.fieldNumber);
-        return offset >= 0 ? textOf(field.encoding, item.record, offset) : QString();
-    }
-    case KeptFields::Encoding::Flag: {
-        const qint64 bit = map.metaBit(field.fieldNumber);
+    if (field.encoding == KeptFields::Encoding::Flag) {
+        const qint64 bit = map.metaBit(int(field.fieldNumber));
         return bit >= 0 && item.metaBit(bit) ? QStringLiteral("1") : QString();
     }
-    default: {
-        const int key = map.varKey(field.fieldNumber);
-        return key >= 0 ? varTextOf(field.encoding, var.value(uid, key)) : QString();
-    }
-    }
+    if (const qint64 offset = map.fixedOffset(int(field.fieldNumber)); offset >= 0)
+        return textOf(field.encoding, item.record, offset);
+    const int key = map.varKey(int(field.fieldNumber));
+    if (key < 0)
+        return {};
+    const QByteArray bytes = var.value(uid, key);
+    return textOf(field.encoding, ByteView(bytes), 0);
 }
 
 } // namespace
@@ -259,6 +306,11 @@ std::span<const KeptFields::Field> KeptFields::resourceFields()
 std::span<const KeptFields::Field> KeptFields::assignmentFields()
 {
     return AssignmentFields;
+}
+
+std::span<const KeptFields::Baseline> KeptFields::taskBaselines()
+{
+    return TaskBaselines;
 }
 
 std::span<const KeptFields::Field> KeptFields::projectProperties()
@@ -293,12 +345,31 @@ FieldValues KeptFields::readProperties(std::span<const Field> fields, const Prop
     FieldValues values;
     for (const Field &field : fields) {
         const QByteArray bytes = props.value(quint32(field.fieldNumber));
-        const QString text = field.encoding == Encoding::VarText ? utf16Text(bytes)
-                                                                 : varTextOf(field.encoding, bytes);
+        const QString text = textOf(field.encoding, ByteView(bytes), 0);
         if (!text.isEmpty())
             values.append(field.element, text);
     }
     return values;
+}
+
+void KeptFields::readBaselines(std::span<const Baseline> baselines, const FieldMap &map, const FixedTable::Item &item,
+                               const VarData &var, quint32 uid, FieldValues &values)
+{
+    static const QString zeros[] = {QStringLiteral("0"), QStringLiteral("PT0H0M0S")};
+    for (const Baseline &baseline : baselines) {
+        FieldValues group;
+        group.append("Number", QString::number(baseline.number));
+        bool any = false;
+        for (const Field &field : baseline.fields) {
+            const QString text = valueOf(field, map, item, var, uid);
+            if (text.isNull() || text == zeros[0] || text == zeros[1])
+                continue;
+            group.append(field.element, text);
+            any = true;
+        }
+        if (any)
+            values.appendGroup("Baseline", group);
+    }
 }
 
 void KeptFields::readCustom(std::span<const Field> fields, qint64 fieldIdBase, const FieldMap &map,

@@ -24,13 +24,9 @@ public:
         Duration, // 32-bit, tenths of a minute
         Date,     // a date word (mppvalues)
         Number,   // 16-bit, unsigned
-        // Custom fields' values, kept in the variable data (by the field's
-        // var key) or, for flags, as a bit of the FixedMeta item.
-        VarText,
-        VarNumber,   // double, as Project XML gives it (costs too)
-        VarDate,     // a date word
-        VarDuration, // 32-bit, tenths of a minute
-        Flag,        // only a set flag is a value
+        Double,   // as Project XML gives it (costs too)
+        Text,     // UTF-16, in the variable data
+        Flag,     // a bit of the FixedMeta item; only a set flag is a value
     };
     struct Field
     {
@@ -58,7 +54,21 @@ public:
     static std::span<const Field> projectProperties();
     static FieldValues readProperties(std::span<const Field> fields, const PropsBlock &props);
 
-    // The values of the row uid; a field the map lacks, that does not fit
+    // The baselines of tasks (0 to 10): the fields of each one's start,
+    // finish, duration, work and cost, and their Baseline elements.
+    struct Baseline
+    {
+        int number;
+        Field fields[5];
+    };
+    static std::span<const Baseline> taskBaselines();
+    // Appends a group Baseline (Number and the values it holds; a zero is
+    // none) per baseline that holds a value for the row uid.
+    static void readBaselines(std::span<const Baseline> baselines, const FieldMap &map, const FixedTable::Item &item,
+                              const VarData &var, quint32 uid, FieldValues &values);
+
+    // The values of the row uid, from the fixed record or, for a field the
+    // map puts there, the variable data; a field the map lacks, that does not fit
     // the record or holds no value ("no date", a work beyond any plan, an
     // empty text, a flag not set) is left out.
     static FieldValues read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,

@@ -343,6 +343,7 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.milestone = item.metaBit(milestoneBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
         task.fields = KeptFields::read(KeptFields::taskFields(), map, item, var, uid);
+        KeptFields::readBaselines(KeptFields::taskBaselines(), map, item, var, uid, task.fields);
         KeptFields::readCustom(KeptFields::taskCustomFields(), KeptFields::TaskFieldIdBase, map, item, var, uid,
                                task.fields);
 

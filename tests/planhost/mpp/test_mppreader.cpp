@@ -148,6 +148,7 @@ private slots:
         QFETCH(MppSample, sample);
         const Project read = mpp::readMppFile(sample.mppPath);
         const Project twin = readTwin(sample.twinPath);
+        const int version = formatOf(fileBytes(sample.mppPath)).version;
         QStringList differences;
         const auto differ = [&](const QString &which, const QString &field, const QString &found, const QString &expected) {
             if (found.isNull() && expected.isNull())
@@ -204,6 +205,22 @@ private slots:
                 const QString assignment = QStringLiteral("%1, assignment of resource UID %2").arg(which).arg(wanted.resourceUid);
                 differ(assignment, QStringLiteral("UID"), QString::number(found->uid), QString::number(wanted.uid));
                 compare(assignment, found->fields, wanted.fields, mpp::KeptFields::assignmentFields(), {}, 0, false);
+            }
+            const auto baselines = [](const FieldValues &values) {
+                QHash<QString, FieldValues> byNumber;
+                for (const FieldValues &group : values.groups("Baseline"))
+                    byNumber.insert(group.value("Number"), group);
+                return byNumber;
+            };
+            const QHash<QString, FieldValues> gotBaselines = baselines(got.fields);
+            const QHash<QString, FieldValues> wantBaselines = baselines(want.fields);
+            for (const mpp::KeptFields::Baseline &baseline : mpp::KeptFields::taskBaselines()) {
+                // MPP9's field map has no place for baselines 1 to 10: not read there yet.
+                if (version == 9 && baseline.number > 0)
+                    continue;
+                const QString number = QString::number(baseline.number);
+                compare(QStringLiteral("%1, baseline %2").arg(which, number), gotBaselines.value(number),
+                        wantBaselines.value(number), baseline.fields, {}, 0, false);
             }
             if (got.freeSlack != want.freeSlack)
                 differences << QStringLiteral("%1, %2, FreeSlack: %3 / expected %4")
