@@ -15,6 +15,12 @@ const KeptFields::Field TaskFields[] = {
     {"Work", 0, KeptFields::Encoding::Work},
     {"ActualWork", 2, KeptFields::Encoding::Work},
     {"RemainingWork", 4, KeptFields::Encoding::Work},
+    // Costs as baselines and custom costs keep them (the samples' task
+    // costs are all zero).
+    {"Cost", 5, KeptFields::Encoding::Double},
+    {"ActualCost", 7, KeptFields::Encoding::Double},
+    {"FixedCost", 8, KeptFields::Encoding::Double},
+    {"RemainingCost", 10, KeptFields::Encoding::Double},
     {"ActualDuration", 28, KeptFields::Encoding::Duration},
     {"RemainingDuration", 31, KeptFields::Encoding::Duration},
     {"Priority", 25, KeptFields::Encoding::Number},
