@@ -23,6 +23,7 @@ const KeptFields::Field TaskFields[] = {
     {"RemainingCost", 10, KeptFields::Encoding::Double},
     {"ActualDuration", 28, KeptFields::Encoding::Duration},
     {"RemainingDuration", 31, KeptFields::Encoding::Duration},
+    {"PercentWorkComplete", 33, KeptFields::Encoding::Number},
     {"Priority", 25, KeptFields::Encoding::Number},
     {"LevelingDelayFormat", 178, KeptFields::Encoding::Number},
     {"FixedCostAccrual", 200, KeptFields::Encoding::Number},
