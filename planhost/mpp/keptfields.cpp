@@ -228,19 +228,6 @@ const KeptFields::Field ResourceCustomFields[] = {
     {nullptr, 203, KeptFields::Encoding::Flag}, {nullptr, 204, KeptFields::Encoding::Flag},
 };
 
-// A NUL-terminated UTF-16 text; null when empty.
-QString utf16Text(const QByteArray &bytes)
-{
-    QString text;
-    for (qsizetype at = 0; at + 1 < bytes.size(); at += 2) {
-        const QChar unit(qFromLittleEndian<quint16>(bytes.constData() + at));
-        if (unit.isNull())
-            break;
-        text += unit;
-    }
-    return text.isEmpty() ? QString() : text;
-}
-
 // The text of one value at offset; null when it holds none.
 QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offset)
 {
@@ -272,8 +259,10 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
         const double number = bytes.read(offset, &bits) ? std::bit_cast<double>(bits) : std::nan("");
         return std::isfinite(number) ? QString::number(number, 'g', 15) : QString();
     }
-    case KeptFields::Encoding::Text:
-        return utf16Text(QByteArray::fromRawData(bytes.data(), bytes.size()).mid(offset));
+    case KeptFields::Encoding::Text: {
+        const QString text = values::utf16Text(bytes.mid(offset, bytes.size()));
+        return text.isEmpty() ? QString() : text;
+    }
     case KeptFields::Encoding::Flag:
         break;
     }

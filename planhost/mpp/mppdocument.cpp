@@ -420,13 +420,7 @@ void MppDocument::readCalendars(const PropsBlock &props, Project &project)
     // The 2013 writer of MPP14 moved the UID behind the base and resource.
     const bool uidLast = m_format.version == 14 && m_format.writerMajor >= 15;
     const QByteArray name = props.value(fields::ProjectCalendarName);
-    QString projectCalendar;
-    for (qsizetype at = 0; at + 1 < name.size(); at += 2) {
-        const QChar unit(qFromLittleEndian<quint16>(name.constData() + at));
-        if (unit.isNull())
-            break;
-        projectCalendar += unit;
-    }
+    const QString projectCalendar = values::utf16Text(ByteView(name));
     CalendarTable::read(*fixed, var, uidLast ? CalendarTable::Layout::UidLast : CalendarTable::Layout::UidFirst,
                         m_format.version >= 12, projectCalendar, project);
 }

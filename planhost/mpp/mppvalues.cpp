@@ -33,6 +33,18 @@ bool estimatedFromCode(quint16 code)
     return code & EstimatedMark;
 }
 
+QString utf16Text(const ByteView &bytes)
+{
+    QString text;
+    for (qint64 at = 0; at + 1 < bytes.size(); at += 2) {
+        const quint16 unit = bytes.value<quint16>(at);
+        if (unit == 0)
+            break;
+        text += QChar(unit);
+    }
+    return text;
+}
+
 QString durationText(double minutes)
 {
     const long long seconds = std::llround(std::abs(minutes) * 60);
