@@ -15,7 +15,8 @@ namespace planhost::mpp {
 // found where the file's own field map puts it and written in the form
 // Project XML gives it. Every row was checked against the XML twins that
 // the desktop plan application saved of the same plans, in MPP9, MPP12 and
-// both MPP14 layouts.
+// both MPP14 layouts (resources' custom fields: the samples of 2013 have
+// none). MPP9's map has no place for baselines 1 to 10.
 class KeptFields
 {
 public:
