@@ -2,6 +2,7 @@
 
 #include "byteview.h"
 #include "fixedtable.h"
+#include "mppvalues.h"
 #include "project.h"
 #include "vardata.h"
 
@@ -68,18 +69,6 @@ CalendarWeek standardWeek()
     for (int day = 0; day < 7; ++day)
         week[day] = day == 0 || day == 6 ? CalendarDay::nonWorking() : CalendarDay::working(CalendarDay::standardPeriods());
     return week;
-}
-
-QString utf16Text(const ByteView &bytes)
-{
-    QString text;
-    for (qint64 at = 0; at + 1 < bytes.size(); at += 2) {
-        const quint16 unit = bytes.value<quint16>(at);
-        if (unit == 0)
-            break;
-        text += QChar(unit);
-    }
-    return text;
 }
 
 void readRecurrence(const ByteView &record, CalendarException &exception)
@@ -153,7 +142,7 @@ void CalendarTable::readCalendarData(const QByteArray &data, bool base, Calendar
         exception.periods = periodsOf(record.mid(ExceptionDayBlockAt, DayBlockSize));
         exception.working = !exception.periods.isEmpty();
         readRecurrence(record, exception);
-        exception.name = utf16Text(view.mid(at + ExceptionFixedSize, nameLength));
+        exception.name = values::utf16Text(view.mid(at + ExceptionFixedSize, nameLength));
         if (exception.from.isValid() && exception.to.isValid() && exception.from <= exception.to)
             calendar.exceptions << exception;
         // Records start on four-byte boundaries.

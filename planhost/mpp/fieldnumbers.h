@@ -38,6 +38,8 @@ constexpr int TaskConstraintDate = 18;
 constexpr int TaskPercentComplete = 32;
 constexpr int TaskSummary = 92;
 constexpr int TaskMilestone = 24;
+// In tenths of a minute.
+constexpr int TaskFreeSlack = 21;
 
 // Resource fields.
 constexpr int ResourceUid = 27;

@@ -4,6 +4,7 @@
 #include "calendartable.h"
 #include "fieldnumbers.h"
 #include "fixedtable.h"
+#include "keptfields.h"
 #include "mppvalues.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
@@ -262,6 +263,8 @@ Project MppDocument::read()
     project.setWorkTime(workTime);
     project.setDefaultDurationUnit(values::unitFromCode(props.uint16(fields::DefaultDurationUnit, 7), DurationUnit::Days));
 
+    project.fields() = KeptFields::readProperties(KeptFields::projectProperties(), props);
+
     readTasks(props, builder);
     readResources(props, project);
     readCalendars(props, project);
@@ -338,11 +341,20 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.percentComplete = std::clamp<int>(record.value<quint16>(offset(fields::TaskPercentComplete), 0), 0, 100);
         task.summary = item.metaBit(summaryBit);
         task.milestone = item.metaBit(milestoneBit);
+        task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
+        task.fields = KeptFields::read(KeptFields::taskFields(), map, item, var, uid);
+        KeptFields::readBaselines(KeptFields::taskBaselines(), map, item, var, uid, task.fields);
+        KeptFields::readCustom(KeptFields::taskCustomFields(), KeptFields::TaskFieldIdBase, map, item, var, uid,
+                               task.fields);
 
         if (task.uid == PlanBuilder::ProjectSummaryUid) {
             // The project summary is the project's header, not a row.
             project.setName(task.name);
             project.setStart(task.start);
+            // Its creation date agrees with the XML only when both were
+            // saved together: a save may stamp it.
+            task.fields.remove("CreateDate");
+            project.setSummaryTaskFields(task.fields);
             continue;
         }
         rows.append(task);
@@ -377,6 +389,9 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.uid = int(uid);
         resource.id = nextId++;
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
+        resource.fields = KeptFields::read(KeptFields::resourceFields(), map, item, var, uid);
+        KeptFields::readCustom(KeptFields::resourceCustomFields(), KeptFields::ResourceFieldIdBase, map, item, var, uid,
+                               resource.fields);
         // The built-in resource and rows without a name name nobody, as in
         // the plan's other formats.
         if (!resource.name.isEmpty())
@@ -405,13 +420,7 @@ void MppDocument::readCalendars(const PropsBlock &props, Project &project)
     // The 2013 writer of MPP14 moved the UID behind the base and resource.
     const bool uidLast = m_format.version == 14 && m_format.writerMajor >= 15;
     const QByteArray name = props.value(fields::ProjectCalendarName);
-    QString projectCalendar;
-    for (qsizetype at = 0; at + 1 < name.size(); at += 2) {
-        const QChar unit(qFromLittleEndian<quint16>(name.constData() + at));
-        if (unit.isNull())
-            break;
-        projectCalendar += unit;
-    }
+    const QString projectCalendar = values::utf16Text(ByteView(name));
     CalendarTable::read(*fixed, var, uidLast ? CalendarTable::Layout::UidLast : CalendarTable::Layout::UidFirst,
                         m_format.version >= 12, projectCalendar, project);
 }
@@ -421,6 +430,7 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const FieldMap map = readMap(props, fields::AssignmentMap, fields::OldAssignmentMap, QStringLiteral("assignments"));
     const QString table = QStringLiteral("TBkndAssn");
     const FixedTable fixed = readFixedTable(table, map.recordSize(), AssignmentItemSize);
+    const qint64 uidOffset = map.fixedOffset(fields::AssignmentUid);
     const qint64 taskOffset = map.fixedOffset(fields::AssignmentTaskUid);
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
     const qint64 unitsOffset = map.fixedOffset(fields::AssignmentUnits);
@@ -436,6 +446,11 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
             || !item.record.read(resourceOffset, &resourceUid) || resourceUid == NoResource)
             continue;
         Assignment assignment{resourceUid, 1.0};
+        quint32 uid = 0;
+        if (item.record.read(uidOffset, &uid) && uid <= quint32(INT_MAX))
+            assignment.uid = int(uid);
+        // Only values of the fixed record are kept: none from the variable data.
+        assignment.fields = KeptFields::read(KeptFields::assignmentFields(), map, item, VarData(), uid);
         const double units = number(item.record, unitsOffset) / 10000;
         if (units > 0 && units < 1e6)
             assignment.units = units;

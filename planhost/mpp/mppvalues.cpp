@@ -1,5 +1,8 @@
 #include "mppvalues.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace planhost::mpp::values {
 
 namespace {
@@ -28,6 +31,28 @@ DurationUnit unitFromCode(quint16 code, DurationUnit projectDefault)
 bool estimatedFromCode(quint16 code)
 {
     return code & EstimatedMark;
+}
+
+QString utf16Text(const ByteView &bytes)
+{
+    QString text;
+    for (qint64 at = 0; at + 1 < bytes.size(); at += 2) {
+        const quint16 unit = bytes.value<quint16>(at);
+        if (unit == 0)
+            break;
+        text += QChar(unit);
+    }
+    return text;
+}
+
+QString durationText(double minutes)
+{
+    const long long seconds = std::llround(std::abs(minutes) * 60);
+    return QStringLiteral("%1PT%2H%3M%4S")
+        .arg(minutes < 0 ? QStringLiteral("-") : QString())
+        .arg(seconds / 3600)
+        .arg(seconds % 3600 / 60)
+        .arg(seconds % 60);
 }
 
 } // namespace planhost::mpp::values

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "byteview.h"
 #include "durationunit.h"
 
 #include <QDateTime>
@@ -17,5 +18,13 @@ DurationUnit unitFromCode(quint16 code, DurationUnit projectDefault);
 
 // Whether a duration unit code carries the estimated mark.
 bool estimatedFromCode(quint16 code);
+
+// A NUL-terminated UTF-16LE text, as the settings and the variable data
+// keep them; "" when there is none.
+QString utf16Text(const ByteView &bytes);
+
+// Minutes as Project XML writes a duration or work ("PT8H0M0S"), to the
+// second, as the files keep them.
+QString durationText(double minutes);
 
 } // namespace planhost::mpp::values

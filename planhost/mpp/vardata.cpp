@@ -1,6 +1,7 @@
 #include "vardata.h"
 
 #include "byteview.h"
+#include "mppvalues.h"
 #include "planfileerror.h"
 
 namespace planhost::mpp {
@@ -54,14 +55,7 @@ VarData::VarData(const QByteArray &meta, const QByteArray &data, bool shortEntri
 QString VarData::text(quint32 uid, int key) const
 {
     const QByteArray bytes = value(uid, key);
-    const qsizetype units = bytes.size() / 2;
-    qsizetype length = 0;
-    while (length < units && qFromLittleEndian<quint16>(bytes.constData() + 2 * length) != 0)
-        ++length;
-    QString result(length, Qt::Uninitialized);
-    for (qsizetype i = 0; i < length; ++i)
-        result[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
-    return result;
+    return values::utf16Text(ByteView(bytes));
 }
 
 } // namespace planhost::mpp

@@ -1,10 +1,12 @@
 // The binary plan reader against the real samples and their XML twins, its
 // refusals, and its behaviour on damaged files.
 #include "compoundfile.h"
+#include "keptfields.h"
 #include "mppdocument.h"
 #include "mppfixtures.h"
 #include "mppreader.h"
 #include "planfileerror.h"
+#include "planvalues.h"
 #include "testsupport.h"
 #include "twinplan.h"
 
@@ -135,6 +137,104 @@ private slots:
             QVERIFY2(byResource(read.task(row).assignments) == byResource(want.assignments),
                      qPrintable(QStringLiteral("the assignments of task UID %1 differ").arg(want.uid)));
         }
+    }
+
+    void keptFieldsAgreeWithTwin_data() { agreesWithTwin_data(); }
+
+    void keptFieldsAgreeWithTwin()
+    {
+        // Each value the reader keeps as text against the twin's, by
+        // meaning; a value only one of them has is a difference too.
+        QFETCH(MppSample, sample);
+        const Project read = mpp::readMppFile(sample.mppPath);
+        const Project twin = readTwin(sample.twinPath);
+        const int version = formatOf(fileBytes(sample.mppPath)).version;
+        QStringList differences;
+        const auto differ = [&](const QString &which, const QString &field, const QString &found, const QString &expected) {
+            if (found.isNull() && expected.isNull())
+                return;
+            if (found.isNull() || expected.isNull() || !PlanValues::sameMeaning(found, expected))
+                differences << QStringLiteral("%1, %2, %3: %4 / expected %5")
+                                   .arg(sample.label, which, field, found.isNull() ? QStringLiteral("(none)") : found,
+                                        expected.isNull() ? QStringLiteral("(none)") : expected);
+        };
+        using Fields = std::span<const mpp::KeptFields::Field>;
+        const auto compare = [&](const QString &which, const FieldValues &got, const FieldValues &want, Fields fields,
+                                 Fields customFields, qint64 fieldIdBase, bool summary) {
+            for (const mpp::KeptFields::Field &field : fields) {
+                // The summary's creation date is stamped by each save.
+                if (!summary || field.element != std::string_view("CreateDate"))
+                    differ(which, QLatin1String(field.element), got.value(field.element), want.value(field.element));
+            }
+            const auto custom = [](const FieldValues &values) {
+                QHash<QString, QString> byField;
+                for (const FieldValues &group : values.groups("ExtendedAttribute"))
+                    byField.insert(group.value("FieldID"), group.value("Value"));
+                return byField;
+            };
+            const QHash<QString, QString> gotCustom = custom(got);
+            const QHash<QString, QString> wantCustom = custom(want);
+            for (const mpp::KeptFields::Field &field : customFields) {
+                const QString id = QString::number(fieldIdBase + field.fieldNumber);
+                differ(which, QStringLiteral("custom field %1").arg(id), gotCustom.value(id), wantCustom.value(id));
+            }
+        };
+        // The fixtures' twins were saved apart from them, by a later version
+        // (an MPP9 file has no currency code): their settings may differ.
+        for (const mpp::KeptFields::Field &field : mpp::KeptFields::projectProperties())
+            if (sample.folder != QLatin1String("fixtures"))
+                differ(QStringLiteral("the project"), QLatin1String(field.element), read.fields().value(field.element),
+                       twin.fields().value(field.element));
+        compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(),
+                mpp::KeptFields::taskFields(), mpp::KeptFields::taskCustomFields(), mpp::KeptFields::TaskFieldIdBase, true);
+        for (const Task &want : twin.tasks()) {
+            const int row = read.rowOfUid(want.uid);
+            QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1: task UID %2 missing").arg(sample.label).arg(want.uid)));
+            const Task &got = read.task(row);
+            // A blank row holds nothing in the binary file.
+            if (got.blank)
+                continue;
+            const QString which = QStringLiteral("task UID %1").arg(want.uid);
+            compare(which, got.fields, want.fields, mpp::KeptFields::taskFields(), mpp::KeptFields::taskCustomFields(),
+                    mpp::KeptFields::TaskFieldIdBase, false);
+            for (const Assignment &wanted : want.assignments) {
+                const auto found = std::find_if(got.assignments.cbegin(), got.assignments.cend(),
+                                                [&](const Assignment &a) { return a.resourceUid == wanted.resourceUid; });
+                if (found == got.assignments.cend())
+                    continue; // the assignment checks' part
+                const QString assignment = QStringLiteral("%1, assignment of resource UID %2").arg(which).arg(wanted.resourceUid);
+                differ(assignment, QStringLiteral("UID"), QString::number(found->uid), QString::number(wanted.uid));
+                compare(assignment, found->fields, wanted.fields, mpp::KeptFields::assignmentFields(), {}, 0, false);
+            }
+            const auto baselines = [](const FieldValues &values) {
+                QHash<QString, FieldValues> byNumber;
+                for (const FieldValues &group : values.groups("Baseline"))
+                    byNumber.insert(group.value("Number"), group);
+                return byNumber;
+            };
+            const QHash<QString, FieldValues> gotBaselines = baselines(got.fields);
+            const QHash<QString, FieldValues> wantBaselines = baselines(want.fields);
+            for (const mpp::KeptFields::Baseline &baseline : mpp::KeptFields::taskBaselines()) {
+                // MPP9's field map has no place for baselines 1 to 10: not read there yet.
+                if (version == 9 && baseline.number > 0)
+                    continue;
+                const QString number = QString::number(baseline.number);
+                compare(QStringLiteral("%1, baseline %2").arg(which, number), gotBaselines.value(number),
+                        wantBaselines.value(number), baseline.fields, {}, 0, false);
+            }
+            if (got.freeSlack != want.freeSlack)
+                differences << QStringLiteral("%1, %2, FreeSlack: %3 / expected %4")
+                                   .arg(sample.label, which).arg(got.freeSlack).arg(want.freeSlack);
+        }
+        for (const Resource &want : twin.resources()) {
+            const Resource *got = read.resourceByUid(want.uid);
+            if (!got)
+                continue; // the built-in resource and unnamed rows: the resource checks' part
+            compare(QStringLiteral("resource UID %1").arg(want.uid), got->fields, want.fields,
+                    mpp::KeptFields::resourceFields(), mpp::KeptFields::resourceCustomFields(),
+                    mpp::KeptFields::ResourceFieldIdBase, false);
+        }
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
     }
 
     void recognisesTheContainer()

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "byteview.h"
+#include "fieldmap.h"
+#include "fieldvalues.h"
+#include "fixedtable.h"
+#include "propsblock.h"
+#include "vardata.h"
+
+#include <span>
+
+namespace planhost::mpp {
+
+// The fields of a table that the model keeps as text (FieldValues), each
+// found where the file's own field map puts it and written in the form
+// Project XML gives it. Every row was checked against the XML twins that
+// the desktop plan application saved of the same plans, in MPP9, MPP12 and
+// both MPP14 layouts (resources' custom fields: the samples of 2013 have
+// none). MPP9's map has no place for baselines 1 to 10.
+class KeptFields
+{
+public:
+    enum class Encoding {
+        Work,     // double, thousandths of a minute
+        Duration, // 32-bit, tenths of a minute
+        Date,     // a date word (mppvalues)
+        Number,   // 16-bit, unsigned
+        Double,   // as Project XML gives it (costs too)
+        Text,     // UTF-16, in the variable data
+        Flag,     // a bit of the FixedMeta item; only a set flag is a value
+    };
+    struct Field
+    {
+        const char *element; // the Project XML element
+        qint64 fieldNumber;
+        Encoding encoding;
+    };
+
+    static std::span<const Field> taskFields();
+
+    // The custom fields (text, number, flag, date, cost, duration, start and
+    // finish) whose places the twins confirmed; element is null. Their
+    // values are the groups ExtendedAttribute (FieldID, Value); FieldID is
+    // the table's base number plus the field number.
+    static std::span<const Field> taskCustomFields();
+    static std::span<const Field> resourceCustomFields();
+    static constexpr qint64 TaskFieldIdBase = 188743680;
+    static constexpr qint64 ResourceFieldIdBase = 205520896;
+
+    static std::span<const Field> resourceFields();
+    static std::span<const Field> assignmentFields();
+
+    // The project's values kept in the Props block, by key (field number
+    // holds the key): text (UTF-16) or a date word.
+    static std::span<const Field> projectProperties();
+    static FieldValues readProperties(std::span<const Field> fields, const PropsBlock &props);
+
+    // The baselines of tasks (0 to 10): the fields of each one's start,
+    // finish, duration, work and cost, and their Baseline elements.
+    struct Baseline
+    {
+        int number;
+        Field fields[5];
+    };
+    static std::span<const Baseline> taskBaselines();
+    // Appends a group Baseline (Number and the values it holds; a zero is
+    // none) per baseline that holds a value for the row uid.
+    static void readBaselines(std::span<const Baseline> baselines, const FieldMap &map, const FixedTable::Item &item,
+                              const VarData &var, quint32 uid, FieldValues &values);
+
+    // The values of the row uid, from the fixed record or, for a field the
+    // map puts there, the variable data; a field the map lacks, that does not fit
+    // the record or holds no value ("no date", a work beyond any plan, an
+    // empty text, a flag not set) is left out.
+    static FieldValues read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
+                            const VarData &var, quint32 uid);
+    // Appends to values one ExtendedAttribute group per custom field that
+    // holds a value for the row uid.
+    static void readCustom(std::span<const Field> fields, qint64 fieldIdBase, const FieldMap &map,
+                           const FixedTable::Item &item, const VarData &var, quint32 uid, FieldValues &values);
+};
+
+} // namespace planhost::mpp
