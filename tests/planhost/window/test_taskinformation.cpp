@@ -1,0 +1,186 @@
+#include "editingfixtures.h"
+#include "formatsfileaccess.h"
+#include "planwindow.h"
+#include "scriptedwindowdialogs.h"
+#include "taskinformationdialog.h"
+#include "tasktableediting.h"
+#include "tasktablemodel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace planhost;
+using planhost::test::editingSample;
+
+// The Task Information dialog in a plan window, driven as a user drives it.
+class TestTaskInformation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void shiftF2EditsAsOneStep();
+    void refusedValueKeepsTheDialogOpen();
+    void doubleClickOnTheIdOpensItsTask();
+
+private:
+    PlanWindow *openWindow(const Project &project);
+    TaskInformationDialog *openWithKeys(PlanWindow *window, int row);
+    void press(TaskInformationDialog *dialog, QDialogButtonBox::StandardButton button);
+    Project &project(PlanWindow *window) { return m_session->require(window->projectId()).project; }
+
+    FormatsFileAccess *m_files = nullptr;
+    PlanSession *m_session = nullptr;
+    ScriptedWindowDialogs *m_dialogs = nullptr;
+    QPointer<PlanWindow> m_window;
+};
+
+void TestTaskInformation::init()
+{
+    m_files = new FormatsFileAccess;
+    m_session = new PlanSession(*m_files);
+    m_dialogs = new ScriptedWindowDialogs;
+}
+
+void TestTaskInformation::cleanup()
+{
+    if (m_window)
+        m_window->closeWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete m_session;
+    delete m_dialogs;
+    delete m_files;
+}
+
+PlanWindow *TestTaskInformation::openWindow(const Project &plan)
+{
+    OpenProject &open = m_session->addProject();
+    open.project = plan;
+    m_window = new PlanWindow(*m_session, open.id, *m_dialogs);
+    m_window->show();
+    QApplication::setActiveWindow(m_window);
+    if (!QTest::qWaitForWindowActive(m_window))
+        qWarning("the window did not become active");
+    return m_window;
+}
+
+TaskInformationDialog *TestTaskInformation::openWithKeys(PlanWindow *window, int row)
+{
+    QTableView *table = window->table();
+    table->setFocus();
+    table->selectionModel()->setCurrentIndex(table->model()->index(row, TaskTableModel::Name),
+                                             QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(table, Qt::Key_F2, Qt::ShiftModifier);
+    return window->findChild<TaskInformationDialog *>();
+}
+
+void TestTaskInformation::press(TaskInformationDialog *dialog, QDialogButtonBox::StandardButton button)
+{
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(button), Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+void TestTaskInformation::shiftF2EditsAsOneStep()
+{
+    Project plan = editingSample();
+    plan.fields().setValue("CurrencySymbol", QStringLiteral("$"));
+    plan.taskAt(1).fields.setValue("Work", QStringLiteral("PT16H0M0S"));
+    PlanWindow *window = openWindow(plan);
+    const Project before = project(window);
+
+    TaskInformationDialog *dialog = openWithKeys(window, 1);
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    // Work planhost does not recompute is shown as the file had it, not offered for editing.
+    auto *work = dialog->findChild<QLabel *>(QStringLiteral("Work"));
+    QVERIFY(work);
+    QCOMPARE(work->text(), QStringLiteral("16 hrs (as the file had it)"));
+    QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("Work")));
+
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("Name"));
+    QCOMPARE(name->text(), QStringLiteral("B"));
+    name->setText(QStringLiteral("Survey"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("Duration"))->setText(QStringLiteral("3d"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("Predecessors"))->setText(QStringLiteral("1"));
+    dialog->findChild<QComboBox *>(QStringLiteral("Type"))->setCurrentText(QStringLiteral("Fixed Duration"));
+    dialog->findChild<QPlainTextEdit *>(QStringLiteral("Notes"))->setPlainText(QStringLiteral("Ask the owner first"));
+    auto *custom = dialog->findChild<QTableWidget *>(QStringLiteral("customFields"));
+    QVERIFY(custom);
+    int text3 = -1;
+    for (int row = 0; row < custom->rowCount(); ++row) {
+        if (custom->item(row, 0)->text() == u"Text3")
+            text3 = row;
+    }
+    QVERIFY(text3 >= 0);
+    custom->item(text3, 1)->setText(QStringLiteral("north"));
+    press(dialog, QDialogButtonBox::Ok);
+
+    QVERIFY(m_dialogs->errors.isEmpty());
+    const Task &task = project(window).task(1);
+    QCOMPARE(task.name, QStringLiteral("Survey"));
+    QCOMPARE(task.duration.minutes, 3.0 * project(window).workTime().minutesPerDay);
+    QCOMPARE(project(window).predecessorsText(1), QStringLiteral("1"));
+    QCOMPARE(task.fields.value("Type"), QStringLiteral("1"));
+    QCOMPARE(task.fields.value("Notes"), QStringLiteral("Ask the owner first"));
+    QCOMPARE(FieldCatalogue::taskText(project(window), 1, *FieldCatalogue::taskField(QStringLiteral("Text3"))),
+             QStringLiteral("north"));
+    QCOMPARE(window->table()->model()->index(1, TaskTableModel::Name).data().toString().trimmed(), QStringLiteral("Survey"));
+
+    // One step takes all of it back.
+    QCOMPARE(window->editing()->editor().undoStack().count(), 1);
+    // The closed dialog is gone; the offscreen platform gives no window the
+    // keys back by itself, as a desktop does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window->findChild<TaskInformationDialog *>());
+    QApplication::setActiveWindow(window);
+    window->table()->setFocus();
+    QTest::keySequence(window->table(), QKeySequence::Undo);
+    QCOMPARE(project(window), before);
+}
+
+void TestTaskInformation::refusedValueKeepsTheDialogOpen()
+{
+    PlanWindow *window = openWindow(editingSample());
+    const Project before = project(window);
+    TaskInformationDialog *dialog = openWithKeys(window, 2);
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("Name"))->setText(QStringLiteral("Renamed"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("Priority"))->setText(QStringLiteral("5000"));
+    press(dialog, QDialogButtonBox::Ok);
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY2(m_dialogs->errors.first().contains(QStringLiteral("0 to 1000")), qPrintable(m_dialogs->errors.first()));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(project(window), before);
+
+    press(dialog, QDialogButtonBox::Cancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window->findChild<TaskInformationDialog *>());
+    QCOMPARE(project(window), before);
+    QCOMPARE(window->editing()->editor().undoStack().count(), 0);
+}
+
+void TestTaskInformation::doubleClickOnTheIdOpensItsTask()
+{
+    PlanWindow *window = openWindow(editingSample());
+    QTableView *table = window->table();
+    const QModelIndex id = table->model()->index(3, TaskTableModel::Id);
+    const QPoint centre = table->visualRect(id).center();
+    // A double-click is a click followed by the double-click event.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+    auto *dialog = window->findChild<TaskInformationDialog *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("Name"))->text(), QStringLiteral("D"));
+    QVERIFY(dialog->windowTitle().endsWith(QStringLiteral(": D")));
+}
+
+QTEST_MAIN(TestTaskInformation)
+#include "test_taskinformation.moc"
