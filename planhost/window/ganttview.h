@@ -64,6 +64,12 @@ public:
     // set a width; this sizes them again from every row.
     void fitColumns();
 
+    // Opens the chooser of a catalogue field to insert as a table column.
+    void chooseColumn();
+    // Inserts the column of a catalogue field, or removes an inserted one; kept per user.
+    void insertColumn(const QString &fieldName);
+    void removeColumn(int column);
+
     // The settings file layouts are kept in.
     static QString settingsPath();
 

@@ -57,6 +57,9 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
 
     m_editing = new TaskTableEditing(session, projectId, dialogs, m_table, m_model, m_view->outline(), this);
     m_editing->fillMenu(menuBar()->addMenu(tr("&Edit")));
+    QMenu *insert = menuBar()->addMenu(tr("&Insert"));
+    insert->addAction(m_editing->action(TaskTableEditing::InsertTask));
+    insert->addAction(tr("&Column..."), m_view, &GanttView::chooseColumn);
     // The table has the keyboard from the start, on the first task's name.
     m_table->setFocus();
     if (m_model->rowCount() > 0)

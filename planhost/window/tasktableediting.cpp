@@ -373,7 +373,7 @@ void TaskTableEditing::selectRows(int first, int count)
     int runEnd = -1;
     const auto selectRun = [&] {
         if (runStart >= 0)
-            selection.select(m_outline->index(runStart, 0), m_outline->index(runEnd, TaskTableModel::ColumnCount - 1));
+            selection.select(m_outline->index(runStart, 0), m_outline->index(runEnd, m_outline->columnCount() - 1));
     };
     for (int row = first; row < first + count; ++row) {
         const int shown = m_outline->rowOfTask(row);
@@ -393,13 +393,26 @@ QString TaskTableEditing::cellEditText(int row, int column) const
 {
     TaskFieldText::Field field;
     const Project &project = m_target->project();
-    if (row < 0 || row >= project.taskCount() || !fieldOfColumn(column, &field))
+    if (row < 0 || row >= project.taskCount())
+        return {};
+    if (const CatalogueField *inserted = m_model->fieldOfColumn(column))
+        return FieldCatalogue::taskText(project, row, *inserted);
+    if (!fieldOfColumn(column, &field))
         return {};
     return TaskFieldText::editText(project, row, field);
 }
 
 void TaskTableEditing::commitCellText(int row, int column, const QString &text)
 {
+    if (const CatalogueField *inserted = m_model->fieldOfColumn(column)) {
+        try {
+            m_editor.setTaskFields(row, {{inserted, text}});
+        } catch (const vantor::Failure &failure) {
+            m_dialogs.showError(m_window, tr("%1: %2").arg(m_model->headerData(column, Qt::Horizontal).toString(),
+                                                            failure.description()));
+        }
+        return;
+    }
     TaskFieldText::Field field;
     if (!fieldOfColumn(column, &field))
         return;

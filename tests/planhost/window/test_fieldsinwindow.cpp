@@ -1,4 +1,8 @@
+#include "columnchooser.h"
 #include "editingfixtures.h"
+#include "ganttview.h"
+#include "planfilereader.h"
+#include "testsupport.h"
 #include "formatsfileaccess.h"
 #include "planwindow.h"
 #include "scriptedwindowdialogs.h"
@@ -8,6 +12,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QStandardPaths>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,16 +29,20 @@
 using namespace planhost;
 using planhost::test::editingSample;
 
-// The Task Information dialog in a plan window, driven as a user drives it.
-class TestTaskInformation : public QObject
+// The fields beyond the table's own in a plan window, driven as a user
+// drives them: the Task Information dialog, inserted columns.
+class TestFieldsInWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void shiftF2EditsAsOneStep();
     void refusedValueKeepsTheDialogOpen();
     void doubleClickOnTheIdOpensItsTask();
+    void insertedColumnShowsAFileValueAndStays();
+    void insertedColumnEditsWithUndo();
 
 private:
     PlanWindow *openWindow(const Project &project);
@@ -43,24 +56,33 @@ private:
     QPointer<PlanWindow> m_window;
 };
 
-void TestTaskInformation::init()
+void TestFieldsInWindow::initTestCase()
+{
+    // The columns a user inserted are kept in the layout settings: this
+    // test's own, started empty.
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(GanttView::settingsPath());
+}
+
+void TestFieldsInWindow::init()
 {
     m_files = new FormatsFileAccess;
     m_session = new PlanSession(*m_files);
     m_dialogs = new ScriptedWindowDialogs;
 }
 
-void TestTaskInformation::cleanup()
+void TestFieldsInWindow::cleanup()
 {
     if (m_window)
         m_window->closeWithoutAsking();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFile::remove(GanttView::settingsPath());
     delete m_session;
     delete m_dialogs;
     delete m_files;
 }
 
-PlanWindow *TestTaskInformation::openWindow(const Project &plan)
+PlanWindow *TestFieldsInWindow::openWindow(const Project &plan)
 {
     OpenProject &open = m_session->addProject();
     open.project = plan;
@@ -72,7 +94,7 @@ PlanWindow *TestTaskInformation::openWindow(const Project &plan)
     return m_window;
 }
 
-TaskInformationDialog *TestTaskInformation::openWithKeys(PlanWindow *window, int row)
+TaskInformationDialog *TestFieldsInWindow::openWithKeys(PlanWindow *window, int row)
 {
     QTableView *table = window->table();
     table->setFocus();
@@ -82,13 +104,13 @@ TaskInformationDialog *TestTaskInformation::openWithKeys(PlanWindow *window, int
     return window->findChild<TaskInformationDialog *>();
 }
 
-void TestTaskInformation::press(TaskInformationDialog *dialog, QDialogButtonBox::StandardButton button)
+void TestFieldsInWindow::press(TaskInformationDialog *dialog, QDialogButtonBox::StandardButton button)
 {
     QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(button), Qt::LeftButton);
     QCoreApplication::processEvents();
 }
 
-void TestTaskInformation::shiftF2EditsAsOneStep()
+void TestFieldsInWindow::shiftF2EditsAsOneStep()
 {
     Project plan = editingSample();
     plan.fields().setValue("CurrencySymbol", QStringLiteral("$"));
@@ -146,7 +168,7 @@ void TestTaskInformation::shiftF2EditsAsOneStep()
     QCOMPARE(project(window), before);
 }
 
-void TestTaskInformation::refusedValueKeepsTheDialogOpen()
+void TestFieldsInWindow::refusedValueKeepsTheDialogOpen()
 {
     PlanWindow *window = openWindow(editingSample());
     const Project before = project(window);
@@ -167,7 +189,7 @@ void TestTaskInformation::refusedValueKeepsTheDialogOpen()
     QCOMPARE(window->editing()->editor().undoStack().count(), 0);
 }
 
-void TestTaskInformation::doubleClickOnTheIdOpensItsTask()
+void TestFieldsInWindow::doubleClickOnTheIdOpensItsTask()
 {
     PlanWindow *window = openWindow(editingSample());
     QTableView *table = window->table();
@@ -182,5 +204,108 @@ void TestTaskInformation::doubleClickOnTheIdOpensItsTask()
     QVERIFY(dialog->windowTitle().endsWith(QStringLiteral(": D")));
 }
 
-QTEST_MAIN(TestTaskInformation)
-#include "test_taskinformation.moc"
+namespace {
+
+QAction *menuAction(QMenuBar *bar, const QString &menu, const QString &item)
+{
+    for (QAction *top : bar->actions()) {
+        if (top->text().remove(u'&') != menu || !top->menu())
+            continue;
+        for (QAction *action : top->menu()->actions()) {
+            if (action->text().remove(u'&') == item)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+int rowNamed(const Project &project, const QString &name)
+{
+    for (int row = 0; row < project.taskCount(); ++row) {
+        if (project.task(row).name == name)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestFieldsInWindow::insertedColumnShowsAFileValueAndStays()
+{
+    const QString path = vantor::test::sharedDir() + QStringLiteral("/mpp/task-text/task-text-project2013-mspdi.xml");
+    if (vantor::test::sharedDir().isEmpty() || !QFileInfo::exists(path))
+        QSKIP("the shared plan files are not there");
+    const Project plan = PlanFileReader::read(path);
+    PlanWindow *window = openWindow(plan);
+    const int columns = window->model()->columnCount();
+
+    QAction *insert = menuAction(window->menuBar(), QStringLiteral("Insert"), QStringLiteral("Column..."));
+    QVERIFY(insert);
+    insert->trigger();
+    auto *chooser = window->findChild<ColumnChooser *>();
+    QVERIFY(chooser);
+    // Fields the table has columns of are not offered again.
+    QCOMPARE(chooser->fields()->findText(QStringLiteral("Duration")), -1);
+    chooser->fields()->setCurrentText(QStringLiteral("Text1"));
+    QTest::mouseClick(chooser->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+
+    QCOMPARE(window->model()->columnCount(), columns + 1);
+    QCOMPARE(window->table()->model()->headerData(columns, Qt::Horizontal).toString(), QStringLiteral("Text1"));
+    const int row = rowNamed(plan, QStringLiteral("Text1"));
+    QVERIFY(row >= 0);
+    // The value the file gave, through the table the user sees.
+    QCOMPARE(window->table()->model()->index(row, columns).data().toString(), QStringLiteral("1"));
+
+    // A new window shows the same columns.
+    window->closeWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window = openWindow(plan);
+    QCOMPARE(window->model()->insertedColumns(), QStringList{QStringLiteral("Text1")});
+    QVERIFY(!window->table()->horizontalHeader()->isSectionHidden(columns));
+    QCOMPARE(window->table()->model()->index(row, columns).data().toString(), QStringLiteral("1"));
+
+    // Removed, it stays away.
+    window->view()->removeColumn(columns);
+    QCOMPARE(window->model()->columnCount(), columns);
+    window->closeWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window = openWindow(plan);
+    QCOMPARE(window->model()->columnCount(), columns);
+}
+
+void TestFieldsInWindow::insertedColumnEditsWithUndo()
+{
+    PlanWindow *window = openWindow(editingSample());
+    const Project before = project(window);
+    window->view()->insertColumn(QStringLiteral("Number1"));
+    window->view()->insertColumn(QStringLiteral("Work"));
+    const int number = TaskTableModel::ColumnCount;
+    const int work = number + 1;
+    QVERIFY(!(window->table()->model()->flags(window->table()->model()->index(1, work)) & Qt::ItemIsEditable));
+
+    QTableView *table = window->table();
+    table->setFocus();
+    table->selectionModel()->setCurrentIndex(table->model()->index(1, number), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(table, Qt::Key_2);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != table);
+    QTest::keyClicks(editor, QStringLiteral(".5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(table->model()->index(1, number).data().toString(), QStringLiteral("2.5"));
+    QVERIFY(m_dialogs->errors.isEmpty());
+
+    // A value that is no number is refused with the column's name.
+    table->selectionModel()->setCurrentIndex(table->model()->index(2, number), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(table, Qt::Key_X);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY2(m_dialogs->errors.first().startsWith(QStringLiteral("Number1: ")), qPrintable(m_dialogs->errors.first()));
+
+    QCOMPARE(window->editing()->editor().undoStack().count(), 1);
+    window->editing()->action(TaskTableEditing::Undo)->trigger();
+    QCOMPARE(project(window), before);
+    QCOMPARE(table->model()->index(1, number).data().toString(), QString());
+}
+
+QTEST_MAIN(TestFieldsInWindow)
+#include "test_fieldsinwindow.moc"
