@@ -525,7 +525,7 @@ void GanttView::addFileActions(QMenu *file)
     file->addAction(tr("&Export Chart..."), QKeySequence(Qt::CTRL | Qt::Key_E), this, &GanttView::exportWithDialog);
 }
 
-void GanttView::addViewMenu(QMenuBar *menuBar)
+QMenu *GanttView::addViewMenu(QMenuBar *menuBar)
 {
     QMenu *view = menuBar->addMenu(tr("&View"));
     QAction *zoomIn = view->addAction(tr("Zoom &In"), m_chart, &GanttChartWidget::zoomIn);
@@ -556,6 +556,7 @@ void GanttView::addViewMenu(QMenuBar *menuBar)
     view->addAction(tr("&Find Task..."), QKeySequence::Find, this, &GanttView::showFindBar);
     view->addAction(tr("Find &Next"), QKeySequence::FindNext, this, [this] { findFromBar(true); });
     view->addAction(tr("Find &Previous"), QKeySequence::FindPrevious, this, [this] { findFromBar(false); });
+    return view;
 }
 
 } // namespace planhost

@@ -38,7 +38,7 @@ public:
 
     // The menus' commands.
     void addFileActions(QMenu *file);
-    void addViewMenu(QMenuBar *menuBar);
+    QMenu *addViewMenu(QMenuBar *menuBar);
 
     // The task slot of the current row, or -1.
     int currentTaskRow() const;

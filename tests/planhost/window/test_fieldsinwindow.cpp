@@ -30,7 +30,7 @@ using namespace planhost;
 using planhost::test::editingSample;
 
 // The fields beyond the table's own in a plan window, driven as a user
-// drives them: the Task Information dialog, inserted columns.
+// drives them: the Task Information dialog, inserted columns, the resource sheet.
 class TestFieldsInWindow : public QObject
 {
     Q_OBJECT
@@ -43,6 +43,7 @@ private slots:
     void doubleClickOnTheIdOpensItsTask();
     void insertedColumnShowsAFileValueAndStays();
     void insertedColumnEditsWithUndo();
+    void resourceSheetEditsWithUndo();
 
 private:
     PlanWindow *openWindow(const Project &project);
@@ -305,6 +306,61 @@ void TestFieldsInWindow::insertedColumnEditsWithUndo()
     window->editing()->action(TaskTableEditing::Undo)->trigger();
     QCOMPARE(project(window), before);
     QCOMPARE(table->model()->index(1, number).data().toString(), QString());
+}
+
+void TestFieldsInWindow::resourceSheetEditsWithUndo()
+{
+    Project plan = editingSample();
+    plan.fields().setValue("CurrencySymbol", QStringLiteral("$"));
+    PlanWindow *window = openWindow(plan);
+    const Project before = project(window);
+    QAction *sheetView = menuAction(window->menuBar(), QStringLiteral("View"), QStringLiteral("Resource Sheet"));
+    QVERIFY(sheetView);
+    sheetView->trigger();
+    QTableView *sheet = window->resourceSheet();
+    QVERIFY(sheet->isVisible());
+    QVERIFY(!window->table()->isVisible());
+    QAbstractItemModel *model = sheet->model();
+    QCOMPARE(model->rowCount(), 1);
+    const auto column = [model](const QString &title) {
+        for (int at = 0; at < model->columnCount(); ++at) {
+            if (model->headerData(at, Qt::Horizontal).toString() == title)
+                return at;
+        }
+        return -1;
+    };
+    QCOMPARE(model->index(0, column(QStringLiteral("Name"))).data().toString(), QStringLiteral("Ann"));
+
+    const auto type = [sheet](const QModelIndex &cell, const QString &text) {
+        sheet->setFocus();
+        sheet->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(sheet, text.at(0).toLatin1());
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != sheet);
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    type(model->index(0, column(QStringLiteral("Max Units"))), QStringLiteral("50%"));
+    QTRY_COMPARE(project(window).resources().at(0).fields.value("MaxUnits"), QStringLiteral("0.5"));
+    QCOMPARE(model->index(0, column(QStringLiteral("Max Units"))).data().toString(), QStringLiteral("50%"));
+    type(model->index(0, column(QStringLiteral("Name"))), QStringLiteral("Bea"));
+    QTRY_COMPARE(project(window).resources().at(0).name, QStringLiteral("Bea"));
+    type(model->index(0, column(QStringLiteral("Standard Rate"))), QStringLiteral("lots"));
+    QTRY_COMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY2(m_dialogs->errors.first().startsWith(QStringLiteral("Standard Rate: ")), qPrintable(m_dialogs->errors.first()));
+
+    // The task table names the renamed resource.
+    sheetView = menuAction(window->menuBar(), QStringLiteral("View"), QStringLiteral("Gantt Chart"));
+    sheetView->trigger();
+    QVERIFY(window->table()->isVisible());
+    QCOMPARE(window->model()->index(1, TaskTableModel::ResourceNames).data().toString(), QStringLiteral("Bea"));
+
+    QCOMPARE(window->editing()->editor().undoStack().count(), 2);
+    window->editing()->action(TaskTableEditing::Undo)->trigger();
+    window->editing()->action(TaskTableEditing::Undo)->trigger();
+    QCOMPARE(project(window), before);
+    QCOMPARE(model->index(0, column(QStringLiteral("Name"))).data().toString(), QStringLiteral("Ann"));
+    QCOMPARE(window->model()->index(1, TaskTableModel::ResourceNames).data().toString(), QStringLiteral("Ann"));
 }
 
 QTEST_MAIN(TestFieldsInWindow)
