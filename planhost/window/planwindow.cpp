@@ -182,7 +182,16 @@ bool PlanWindow::save()
         return false;
     // A new project has no file yet, a read-only one keeps its file untouched,
     // and a file in another format is never replaced by Project XML.
-    if (open->path.isEmpty() || open->readOnly || !SaveTarget::isAllowed(open->path))
+    const bool inPlace = !open->path.isEmpty() && !open->readOnly && SaveTarget::isAllowed(open->path);
+    // Nothing the file held is left out without a word.
+    if (!open->notWritten.isEmpty()) {
+        switch (m_dialogs.askSaveLosing(this, open->displayName, open->notWritten, inPlace)) {
+        case LossAnswer::SaveAs: return saveAs();
+        case LossAnswer::Save: break;
+        case LossAnswer::Cancel: return false;
+        }
+    }
+    if (!inPlace)
         return saveAs();
     try {
         m_session.save(m_projectId);
