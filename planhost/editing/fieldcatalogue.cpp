@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "mspdiformat.h"
+#include "mspdischema.h"
 
 #include <QLocale>
 #include <cmath>
@@ -274,7 +275,8 @@ struct StoredValue
     QString durationFormat;
 };
 
-StoredValue storedValue(const FieldValues &values, const CatalogueField &field)
+StoredValue storedValue(const FieldValues &values, const CatalogueField &field,
+                        std::optional<MspdiSchema::Part> part = std::nullopt)
 {
     if (field.isCustom()) {
         const QList<FieldValues> attributes = values.groups("ExtendedAttribute");
@@ -291,7 +293,15 @@ StoredValue storedValue(const FieldValues &values, const CatalogueField &field)
         }
         return {};
     }
-    return {values.value(field.element.toStdString()), {}};
+    const std::string element = field.element.toStdString();
+    // Readers keep no copy of a value equal to the schema's default (a work resource).
+    if (part && !values.contains(element)) {
+        for (const MspdiSchema::Default &fallback : MspdiSchema::defaults(*part)) {
+            if (fallback.name == element)
+                return {QString::fromUtf8(fallback.value.data(), qsizetype(fallback.value.size())), {}};
+        }
+    }
+    return {values.value(element), {}};
 }
 
 void setStoredValue(const Project &project, FieldValues &values, const CatalogueField &field, const QString &text)
@@ -502,7 +512,7 @@ QString FieldCatalogue::taskText(const Project &project, int row, const Catalogu
         return {};
     if (field.typed)
         return TaskFieldText::editText(project, row, *field.typed);
-    const StoredValue value = storedValue(task.fields, field);
+    const StoredValue value = storedValue(task.fields, field, MspdiSchema::Part::Task);
     return displayText(project, field, value.text, value.durationFormat);
 }
 
@@ -531,7 +541,7 @@ QString FieldCatalogue::resourceText(const Project &project, int index, const Ca
         const Calendar *calendar = project.calendarByUid(resource.calendarUid);
         return calendar ? calendar->name : QString();
     }
-    const StoredValue value = storedValue(resource.fields, field);
+    const StoredValue value = storedValue(resource.fields, field, MspdiSchema::Part::Resource);
     return displayText(project, field, value.text, value.durationFormat);
 }
 

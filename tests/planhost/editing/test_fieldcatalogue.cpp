@@ -24,6 +24,7 @@ private slots:
     void dialogEditIsOneStep();
     void setResourceField_data();
     void setResourceField();
+    void resourceWithoutATypeIsAWorkResource();
     void refusedResourceField_data();
     void refusedResourceField();
     void renamedResourceShowsInTasks();
@@ -227,6 +228,14 @@ void TestFieldCatalogue::setResourceField()
     QCOMPARE(m_target->project(), before);
     m_editor->redo();
     QCOMPARE(m_target->project(), after);
+}
+
+void TestFieldCatalogue::resourceWithoutATypeIsAWorkResource()
+{
+    // Readers keep no Type equal to the schema's default.
+    const CatalogueField *type = FieldCatalogue::resourceField(QStringLiteral("Type"));
+    QVERIFY(!m_target->project().resources().at(0).fields.contains("Type"));
+    QCOMPARE(FieldCatalogue::resourceText(m_target->project(), 0, *type), QStringLiteral("Work"));
 }
 
 void TestFieldCatalogue::refusedResourceField_data()
