@@ -9,6 +9,7 @@
 #include "taskinformationdialog.h"
 #include "tasktableediting.h"
 #include "tasktablemodel.h"
+#include "windowfixtures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -85,13 +86,7 @@ void TestFieldsInWindow::cleanup()
 
 PlanWindow *TestFieldsInWindow::openWindow(const Project &plan)
 {
-    OpenProject &open = m_session->addProject();
-    open.project = plan;
-    m_window = new PlanWindow(*m_session, open.id, *m_dialogs);
-    m_window->show();
-    QApplication::setActiveWindow(m_window);
-    if (!QTest::qWaitForWindowActive(m_window))
-        qWarning("the window did not become active");
+    m_window = planhost::test::showPlanWindow(*m_session, *m_dialogs, plan);
     return m_window;
 }
 
