@@ -360,7 +360,7 @@ const CatalogueField *FieldCatalogue::resourceField(const QString &name)
     return byName(resourceFields(), name);
 }
 
-QString FieldCatalogue::title(const Project &project, const CatalogueField &field, bool)
+QString FieldCatalogue::title(const Project &project, const CatalogueField &field)
 {
     if (!field.isCustom())
         return field.name;

@@ -61,8 +61,10 @@ public:
     static const CatalogueField *resourceField(const QString &name);
 
     // The name a field is shown by: a custom field's alias when the project
-    // gives one ("Text1 (Owner)" reads "Owner").
-    static QString title(const Project &project, const CatalogueField &field, bool resource = false);
+    // gives one (Text1 defined with the alias "Owner" reads "Owner"). Task
+    // and resource custom fields share the project's definitions, told
+    // apart by their FieldIDs.
+    static QString title(const Project &project, const CatalogueField &field);
 
     // A task's value as the table shows it; empty for a blank row.
     static QString taskText(const Project &project, int row, const CatalogueField &field);
@@ -71,8 +73,8 @@ public:
     static void setTaskText(Project &project, int row, const CatalogueField &field, const QString &text);
 
     static QString resourceText(const Project &project, int index, const CatalogueField &field);
-    // Sets a field of the resource at index (in project.resources()) in the
-    // resource given, from typed text; throws as setTaskText.
+    // Sets a field of a resource of the project (a copy the caller puts
+    // back) from typed text; throws as setTaskText.
     static void setResourceText(const Project &project, Resource &resource, const CatalogueField &field,
                                 const QString &text);
 

@@ -101,7 +101,7 @@ void ProjectEditor::setResourceField(int index, const CatalogueField &field, con
     if (after == before)
         return;
     ChangeResourcesCommand::apply(m_target, after);
-    m_stack.push(new ChangeResourcesCommand(m_target, tr("Edit %1").arg(FieldCatalogue::title(project(), field, true)),
+    m_stack.push(new ChangeResourcesCommand(m_target, tr("Edit %1").arg(FieldCatalogue::title(project(), field)),
                                             before, after));
 }
 

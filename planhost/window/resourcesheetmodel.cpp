@@ -65,7 +65,7 @@ QVariant ResourceSheetModel::headerData(int section, Qt::Orientation orientation
     if (orientation == Qt::Vertical)
         return section + 1;
     const Project *plan = project();
-    return section >= 0 && section < m_fields.size() && plan ? FieldCatalogue::title(*plan, field(section), true)
+    return section >= 0 && section < m_fields.size() && plan ? FieldCatalogue::title(*plan, field(section))
                                                             : QVariant();
 }
 
