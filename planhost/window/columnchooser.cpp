@@ -18,6 +18,7 @@ ColumnChooser::ColumnChooser(const Project &project, const QStringList &shown, Q
     // Typing finds a field among some two hundred.
     m_fields->setEditable(true);
     m_fields->setInsertPolicy(QComboBox::NoInsert);
+    m_fields->setMinimumContentsLength(28);
     m_fields->completer()->setFilterMode(Qt::MatchContains);
     m_fields->completer()->setCompletionMode(QCompleter::PopupCompletion);
     for (const CatalogueField &field : FieldCatalogue::taskFields()) {
