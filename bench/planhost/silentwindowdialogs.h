@@ -15,6 +15,7 @@ public:
     QString askOpenPath(QWidget *) override { return {}; }
     QString askSavePath(QWidget *, const QString &) override { return {}; }
     SaveAnswer askSaveChanges(QWidget *, const QString &) override { return SaveAnswer::Discard; }
+    LossAnswer askSaveLosing(QWidget *, const QString &, const QStringList &, bool) override { return LossAnswer::Cancel; }
     QString askPassword(QWidget *, const QString &) override { return {}; }
     RecoveryAnswer askRecovery(QWidget *, const QList<LeftCopy> &) override { return RecoveryAnswer::KeepForLater; }
     void showError(QWidget *, const QString &text) override { std::fprintf(stderr, "error shown: %s\n", qPrintable(text)); }

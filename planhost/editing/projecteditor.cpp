@@ -75,6 +75,36 @@ void ProjectEditor::setField(int row, TaskFieldText::Field field, const QString 
                 [&] { TaskFieldText::set(project(), row, field, text); });
 }
 
+void ProjectEditor::setTaskFields(int row, const QList<std::pair<const CatalogueField *, QString>> &values,
+                                  const QString &text)
+{
+    checkUnlocked();
+    if (row < 0 || row >= project().taskCount())
+        refuse(tr("There is no row %1.").arg(row + 1));
+    if (values.isEmpty())
+        return;
+    const QString name = !text.isEmpty() ? text : tr("Edit %1").arg(FieldCatalogue::title(project(), *values.first().first));
+    changeTasks(name, {row}, [&] {
+        for (const auto &[field, typed] : values)
+            FieldCatalogue::setTaskText(project(), row, *field, typed);
+    });
+}
+
+void ProjectEditor::setResourceField(int index, const CatalogueField &field, const QString &text)
+{
+    checkUnlocked();
+    const QList<Resource> before = project().resources();
+    if (index < 0 || index >= before.size())
+        refuse(tr("There is no resource %1.").arg(index + 1));
+    QList<Resource> after = before;
+    FieldCatalogue::setResourceText(project(), after[index], field, text);
+    if (after == before)
+        return;
+    ChangeResourcesCommand::apply(m_target, after);
+    m_stack.push(new ChangeResourcesCommand(m_target, tr("Edit %1").arg(FieldCatalogue::title(project(), field)),
+                                            before, after));
+}
+
 int ProjectEditor::insertTask(int row)
 {
     checkUnlocked();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "edittarget.h"
+#include "fieldcatalogue.h"
 #include "taskfieldtext.h"
 
 #include <QObject>
@@ -32,6 +33,13 @@ public:
     EditTarget &target() { return m_target; }
 
     void setField(int row, TaskFieldText::Field field, const QString &text);
+    // Sets catalogue fields of the task in row from typed text, in order, as
+    // one step named text ("Edit Notes" for one field when text is empty).
+    // The first refused value refuses them all.
+    void setTaskFields(int row, const QList<std::pair<const CatalogueField *, QString>> &values,
+                       const QString &text = {});
+    // Sets a field of the resource at index (in the project's resources).
+    void setResourceField(int index, const CatalogueField &field, const QString &text);
     // A new task above row (taskCount() for the end); returns its row.
     int insertTask(int row);
     // Removes the rows and everything under them; returns how many went.

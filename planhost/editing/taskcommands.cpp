@@ -44,6 +44,31 @@ void applyResources(EditTarget &target, const ResourceChange &resources, bool af
 
 } // namespace
 
+ChangeResourcesCommand::ChangeResourcesCommand(EditTarget &target, const QString &text, QList<Resource> before,
+                                               QList<Resource> after, QUndoCommand *parent)
+    : QUndoCommand(text, parent), m_target(target), m_before(std::move(before)), m_after(std::move(after))
+{
+}
+
+void ChangeResourcesCommand::apply(EditTarget &target, const QList<Resource> &resources)
+{
+    target.project().setResources(resources);
+    if (target.project().taskCount() > 0)
+        target.rowsChanged(0, target.project().taskCount() - 1);
+}
+
+void ChangeResourcesCommand::undo()
+{
+    apply(m_target, m_before);
+}
+
+void ChangeResourcesCommand::redo()
+{
+    if (std::exchange(m_applied, false))
+        return;
+    apply(m_target, m_after);
+}
+
 ChangeTasksCommand::ChangeTasksCommand(EditTarget &target, const QString &text, QList<Task> before, QList<Task> after,
                                        ResourceChange resources, QUndoCommand *parent)
     : QUndoCommand(text, parent), m_target(target), m_before(std::move(before)), m_after(std::move(after)),

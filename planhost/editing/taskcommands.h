@@ -41,6 +41,25 @@ private:
     bool m_applied = true;
 };
 
+// Fields of resources changed: the resources as they were and as they are.
+class ChangeResourcesCommand : public QUndoCommand
+{
+public:
+    ChangeResourcesCommand(EditTarget &target, const QString &text, QList<Resource> before, QList<Resource> after,
+                           QUndoCommand *parent = nullptr);
+    void undo() override;
+    void redo() override;
+
+    // Sets the resources and tells the target: every row may show a name that changed.
+    static void apply(EditTarget &target, const QList<Resource> &resources);
+
+private:
+    EditTarget &m_target;
+    QList<Resource> m_before;
+    QList<Resource> m_after;
+    bool m_applied = true;
+};
+
 // Tasks inserted at rows (ascending, each the row it has once all are in).
 class InsertTasksCommand : public QUndoCommand
 {

@@ -33,6 +33,15 @@ Project FormatsFileAccess::readWithPassword(const QString &path, const QString &
     return PlanFileReader::read(path, options);
 }
 
+Project FormatsFileAccess::readNoting(const QString &path, const QString &password, QStringList *notices)
+{
+    ReturnFreedMemory afterwards;
+    PlanFileReader::ReadOptions options;
+    options.password = password;
+    options.notices = notices;
+    return PlanFileReader::read(path, options);
+}
+
 void FormatsFileAccess::write(const Project &project, const QString &path)
 {
     MspdiWriter::save(project, path);

@@ -11,6 +11,7 @@ class FormatsFileAccess : public PlanFileAccess
 public:
     Project read(const QString &path) override;
     Project readWithPassword(const QString &path, const QString &password) override;
+    Project readNoting(const QString &path, const QString &password, QStringList *notices) override;
     void write(const Project &project, const QString &path) override;
 };
 

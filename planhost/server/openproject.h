@@ -3,6 +3,7 @@
 #include "project.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace planhost {
 
@@ -22,6 +23,9 @@ struct OpenProject
     // Why the schedule could not be kept calculated after the last change
     // (the project calculates automatically); "" when it could.
     QString calculationProblem;
+    // What the plan file held that planhost does not write (the reader's
+    // notices): saving says so first. Cleared by a save.
+    QStringList notWritten;
 };
 
 } // namespace planhost

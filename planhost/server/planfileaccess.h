@@ -3,6 +3,7 @@
 #include "project.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace planhost {
 
@@ -20,6 +21,13 @@ public:
     {
         Q_UNUSED(password)
         return read(path);
+    }
+    // Reads as read() or readWithPassword() (an empty password: none), and
+    // adds to notices what the reader left out of the project and why.
+    virtual Project readNoting(const QString &path, const QString &password, QStringList *notices)
+    {
+        Q_UNUSED(notices)
+        return password.isEmpty() ? read(path) : readWithPassword(path, password);
     }
     // Saves a project to path, replacing the file only once the new one is
     // complete; throws vantor::Failure when it cannot.

@@ -31,7 +31,7 @@ OpenProject &PlanSession::adopt(std::unique_ptr<OpenProject> project)
 OpenProject &PlanSession::openFile(const QString &path, bool readOnly, const QString &password)
 {
     auto opened = std::make_unique<OpenProject>();
-    opened->project = password.isEmpty() ? m_files.read(path) : m_files.readWithPassword(path, password);
+    opened->project = m_files.readNoting(path, password, &opened->notWritten);
     opened->path = FileName::absolute(path);
     opened->displayName = QFileInfo(path).fileName();
     opened->readOnly = readOnly;
@@ -92,6 +92,7 @@ void PlanSession::save(int id, const QString &path)
     project.readOnly = false;
     project.modified = false;
     project.mayBeIncomplete = false;
+    project.notWritten.clear();
     emit projectChanged(id);
 }
 

@@ -1,5 +1,6 @@
 #include "ganttview.h"
 
+#include "columnchooser.h"
 #include "columnwidths.h"
 #include "failure.h"
 #include "ganttchartwidget.h"
@@ -161,6 +162,13 @@ GanttView::GanttView(QTableView *table, TaskTableModel *model, PlanSession &sess
             });
         }
         menu.addSeparator();
+        menu.addAction(tr("&Insert Column..."), this, &GanttView::chooseColumn);
+        const int clicked = header->logicalIndexAt(at);
+        if (m_model->fieldOfColumn(clicked)) {
+            menu.addAction(tr("&Remove Column \"%1\"").arg(m_model->headerData(clicked, Qt::Horizontal).toString()),
+                           this, [this, clicked] { removeColumn(clicked); });
+        }
+        menu.addSeparator();
         menu.addAction(tr("Fit Columns to Contents"), this, [this] {
             m_userSized.clear();
             fitColumns();
@@ -207,11 +215,13 @@ void GanttView::updateColumnWidths(bool allRows)
     QHeaderView *header = m_table->horizontalHeader();
     const QFontMetrics headerMetrics(header->font());
     m_sizingColumns = true;
-    for (int column = 0; column < TaskTableModel::ColumnCount; ++column) {
+    for (int column = 0; column < m_model->columnCount(); ++column) {
         if (m_userSized.contains(column))
             continue;
         const int title = headerMetrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + 20;
-        const int width = std::max(title, m_widths->width(column) + CellPadding);
+        // Inserted columns are as wide as their title or a short value.
+        const int values = column < TaskTableModel::ColumnCount ? m_widths->width(column) + CellPadding : 90;
+        const int width = std::max(title, values);
         if (header->sectionSize(column) != width && !header->isSectionHidden(column))
             header->resizeSection(column, width);
     }
@@ -230,6 +240,7 @@ void GanttView::saveLayout() const
 {
     QSettings settings = layoutSettings();
     settings.beginGroup(QLatin1String(LayoutGroup));
+    settings.setValue(QStringLiteral("insertedColumns"), m_model->insertedColumns());
     settings.setValue(QStringLiteral("columns"), m_table->horizontalHeader()->saveState());
     QList<QVariant> userSized;
     for (int column : m_userSized)
@@ -247,6 +258,10 @@ void GanttView::restoreLayout()
     for (const QVariant &column : settings.value(QStringLiteral("userSizedColumns")).toList())
         m_userSized.insert(column.toInt());
     m_sizingColumns = true;
+    // The columns first, so that the header's saved state has its sections.
+    const QStringList inserted = settings.value(QStringLiteral("insertedColumns")).toStringList();
+    if (!inserted.isEmpty())
+        m_model->setInsertedColumns(inserted);
     const QByteArray columns = settings.value(QStringLiteral("columns")).toByteArray();
     if (!columns.isEmpty())
         m_table->horizontalHeader()->restoreState(columns);
@@ -261,6 +276,33 @@ void GanttView::restoreLayout()
     const double pixelsPerDay = settings.value(QStringLiteral("pixelsPerDay"), 0.0).toDouble();
     if (pixelsPerDay > 0)
         m_chart->setPixelsPerDay(pixelsPerDay, 0);
+}
+
+void GanttView::chooseColumn()
+{
+    auto *chooser = new ColumnChooser(*project(), m_model->insertedColumns(), this);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    connect(chooser, &QDialog::accepted, this, [this, chooser] { insertColumn(chooser->fieldName()); });
+    chooser->open();
+}
+
+void GanttView::insertColumn(const QString &fieldName)
+{
+    const int column = m_model->insertColumn(fieldName);
+    if (column < 0)
+        return;
+    updateColumnWidths(false);
+    m_table->scrollTo(m_table->model()->index(std::max(m_table->currentIndex().row(), 0), column));
+    saveLayout();
+}
+
+void GanttView::removeColumn(int column)
+{
+    if (!m_model->fieldOfColumn(column))
+        return;
+    m_userSized.remove(column);
+    m_model->removeInsertedColumn(column);
+    saveLayout();
 }
 
 void GanttView::placeSplitter()
@@ -483,7 +525,7 @@ void GanttView::addFileActions(QMenu *file)
     file->addAction(tr("&Export Chart..."), QKeySequence(Qt::CTRL | Qt::Key_E), this, &GanttView::exportWithDialog);
 }
 
-void GanttView::addViewMenu(QMenuBar *menuBar)
+QMenu *GanttView::addViewMenu(QMenuBar *menuBar)
 {
     QMenu *view = menuBar->addMenu(tr("&View"));
     QAction *zoomIn = view->addAction(tr("Zoom &In"), m_chart, &GanttChartWidget::zoomIn);
@@ -514,6 +556,7 @@ void GanttView::addViewMenu(QMenuBar *menuBar)
     view->addAction(tr("&Find Task..."), QKeySequence::Find, this, &GanttView::showFindBar);
     view->addAction(tr("Find &Next"), QKeySequence::FindNext, this, [this] { findFromBar(true); });
     view->addAction(tr("Find &Previous"), QKeySequence::FindPrevious, this, [this] { findFromBar(false); });
+    return view;
 }
 
 } // namespace planhost

@@ -38,7 +38,7 @@ public:
 
     // The menus' commands.
     void addFileActions(QMenu *file);
-    void addViewMenu(QMenuBar *menuBar);
+    QMenu *addViewMenu(QMenuBar *menuBar);
 
     // The task slot of the current row, or -1.
     int currentTaskRow() const;
@@ -63,6 +63,12 @@ public:
     // Column widths follow the widest value of each column unless the user
     // set a width; this sizes them again from every row.
     void fitColumns();
+
+    // Opens the chooser of a catalogue field to insert as a table column.
+    void chooseColumn();
+    // Inserts the column of a catalogue field, or removes an inserted one; kept per user.
+    void insertColumn(const QString &fieldName);
+    void removeColumn(int column);
 
     // The settings file layouts are kept in.
     static QString settingsPath();

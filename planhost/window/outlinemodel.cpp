@@ -17,6 +17,13 @@ OutlineModel::OutlineModel(TaskTableModel *source, std::function<const Project *
         endResetModel();
         emit chartChanged();
     });
+    // Columns come and go as the user inserts and removes them; the rows stay.
+    connect(source, &QAbstractItemModel::columnsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) { beginInsertColumns({}, first, last); });
+    connect(source, &QAbstractItemModel::columnsInserted, this, [this] { endInsertColumns(); });
+    connect(source, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { beginRemoveColumns({}, first, last); });
+    connect(source, &QAbstractItemModel::columnsRemoved, this, [this] { endRemoveColumns(); });
     // A refresh of the table tells of changed and of new rows: both are
     // laid out once, when the refresh is over.
     const auto rowsChanged = [this] {

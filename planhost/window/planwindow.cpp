@@ -4,19 +4,24 @@
 #include "ganttview.h"
 #include "passwordprompt.h"
 #include "projectworkingtime.h"
+#include "resourcesheetmodel.h"
 #include "schedulemenu.h"
 #include "savetarget.h"
 #include "tasktableediting.h"
 #include "tasktablemodel.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
+#include <QUndoStack>
 
 namespace planhost {
 
@@ -33,7 +38,9 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_view = new GanttView(m_table, m_model, session, projectId, this);
-    setCentralWidget(m_view);
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(m_view);
+    setCentralWidget(m_views);
     // The chart marks the tasks the table marks, for the same reasons.
     m_view->setConflictReason([model = m_model](int taskRow) { return model->conflictText(taskRow); });
     // Non-working time is shaded from the plan's own calendar.
@@ -57,11 +64,47 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
 
     m_editing = new TaskTableEditing(session, projectId, dialogs, m_table, m_model, m_view->outline(), this);
     m_editing->fillMenu(menuBar()->addMenu(tr("&Edit")));
+    QMenu *insert = menuBar()->addMenu(tr("&Insert"));
+    insert->addAction(m_editing->action(TaskTableEditing::InsertTask));
+    insert->addAction(tr("&Column..."), m_view, &GanttView::chooseColumn);
     // The table has the keyboard from the start, on the first task's name.
     m_table->setFocus();
     if (m_model->rowCount() > 0)
         m_table->setCurrentIndex(m_table->model()->index(0, TaskTableModel::Name));
-    m_view->addViewMenu(menuBar());
+    // The resource sheet's edits go through the task table's editor: one undo for both views.
+    m_resourceModel = new ResourceSheetModel(session, projectId, [this](int resource, const CatalogueField &field, const QString &text) {
+        const CatalogueField *edited = &field;
+        // Applied once the cell's editor has closed, so a refusal never interrupts it.
+        QTimer::singleShot(0, this, [this, resource, edited, text] {
+            try {
+                m_editing->editor().setResourceField(resource, *edited, text);
+            } catch (const vantor::Failure &failure) {
+                m_dialogs.showError(this, tr("%1: %2").arg(edited->name, failure.description()));
+            }
+        });
+    }, this);
+    m_resourceSheet = new QTableView(this);
+    m_resourceSheet->setObjectName(QStringLiteral("resourceSheet"));
+    m_resourceSheet->setModel(m_resourceModel);
+    m_resourceSheet->setWordWrap(false);
+    m_resourceSheet->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                     | QAbstractItemView::AnyKeyPressed);
+    m_resourceSheet->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_resourceSheet->resizeColumnsToContents();
+    m_views->addWidget(m_resourceSheet);
+    connect(&m_editing->editor().undoStack(), &QUndoStack::indexChanged, m_resourceModel, &ResourceSheetModel::refresh);
+
+    QMenu *viewMenu = m_view->addViewMenu(menuBar());
+    m_viewChoice = new QActionGroup(this);
+    QAction *gantt = new QAction(tr("&Gantt Chart"), m_viewChoice);
+    QAction *sheet = new QAction(tr("&Resource Sheet"), m_viewChoice);
+    gantt->setCheckable(true);
+    sheet->setCheckable(true);
+    gantt->setChecked(true);
+    connect(sheet, &QAction::toggled, this, &PlanWindow::showResourceSheet);
+    QAction *first = viewMenu->actions().value(0);
+    viewMenu->insertActions(first, {gantt, sheet});
+    viewMenu->insertSeparator(first);
     ScheduleMenu::add(this, session, projectId, dialogs);
     connect(&session, &PlanSession::projectChanged, this, [this](int id) {
         if (id == m_projectId)
@@ -81,6 +124,17 @@ PlanWindow::~PlanWindow()
 {
     // The chart outlives this window's members: it must not keep the calendar.
     m_view->setCalendar(nullptr);
+}
+
+void PlanWindow::showResourceSheet(bool shown)
+{
+    m_viewChoice->actions().at(shown ? 1 : 0)->setChecked(true);
+    if (shown) {
+        m_resourceModel->refresh();
+        m_resourceSheet->resizeColumnsToContents();
+    }
+    m_views->setCurrentWidget(shown ? static_cast<QWidget *>(m_resourceSheet) : m_view);
+    (shown ? static_cast<QWidget *>(m_resourceSheet) : m_table)->setFocus();
 }
 
 void PlanWindow::updateTitle()
@@ -128,7 +182,16 @@ bool PlanWindow::save()
         return false;
     // A new project has no file yet, a read-only one keeps its file untouched,
     // and a file in another format is never replaced by Project XML.
-    if (open->path.isEmpty() || open->readOnly || !SaveTarget::isAllowed(open->path))
+    const bool inPlace = !open->path.isEmpty() && !open->readOnly && SaveTarget::isAllowed(open->path);
+    // Nothing the file held is left out without a word.
+    if (!open->notWritten.isEmpty()) {
+        switch (m_dialogs.askSaveLosing(this, open->displayName, open->notWritten, inPlace)) {
+        case LossAnswer::SaveAs: return saveAs();
+        case LossAnswer::Save: break;
+        case LossAnswer::Cancel: return false;
+        }
+    }
+    if (!inPlace)
         return saveAs();
     try {
         m_session.save(m_projectId);

@@ -6,13 +6,16 @@
 #include <QMainWindow>
 #include <memory>
 
+class QActionGroup;
 class QLabel;
+class QStackedWidget;
 class QTableView;
 
 namespace planhost {
 
 class GanttView;
 class ProjectWorkingTime;
+class ResourceSheetModel;
 class TaskTableModel;
 class TaskTableEditing;
 
@@ -32,6 +35,10 @@ public:
     TaskTableModel *model() const { return m_model; }
     GanttView *view() const { return m_view; }
     TaskTableEditing *editing() const { return m_editing; }
+    // The Resource Sheet view: the resources with their fields, edited with
+    // the same undo as the tasks. The View menu switches between the two.
+    QTableView *resourceSheet() const { return m_resourceSheet; }
+    void showResourceSheet(bool shown);
 
     // The File menu's commands; each returns whether it completed.
     void openFile();
@@ -58,6 +65,10 @@ private:
     GanttView *m_view;
     std::unique_ptr<ProjectWorkingTime> m_workingTime;
     TaskTableEditing *m_editing;
+    QStackedWidget *m_views;
+    QTableView *m_resourceSheet;
+    ResourceSheetModel *m_resourceModel;
+    QActionGroup *m_viewChoice;
     bool m_closingWithoutAsking = false;
     QLabel *m_incompleteNotice = nullptr;
     QLabel *m_calculationNotice = nullptr;

@@ -32,6 +32,24 @@ SaveAnswer QtWindowDialogs::askSaveChanges(QWidget *parent, const QString &proje
     return answer == QMessageBox::Discard ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
 
+LossAnswer QtWindowDialogs::askSaveLosing(QWidget *parent, const QString &projectName, const QStringList &notWritten,
+                                          bool canSaveInPlace)
+{
+    QMessageBox box(QMessageBox::Warning, Title,
+                    QStringLiteral("Saving \"%1\" leaves out what planhost does not write:").arg(projectName), QMessageBox::NoButton,
+                    parent);
+    box.setInformativeText(QStringLiteral("- ") + notWritten.join(QStringLiteral("\n- "))
+                           + QStringLiteral("\n\nSave it under a new name to keep the original file whole."));
+    QPushButton *saveAs = box.addButton(QStringLiteral("Save As..."), QMessageBox::AcceptRole);
+    QPushButton *save = canSaveInPlace ? box.addButton(QStringLiteral("Save Anyway"), QMessageBox::DestructiveRole) : nullptr;
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(saveAs);
+    box.exec();
+    if (box.clickedButton() == saveAs)
+        return LossAnswer::SaveAs;
+    return save && box.clickedButton() == save ? LossAnswer::Save : LossAnswer::Cancel;
+}
+
 QString QtWindowDialogs::askOpenPath(QWidget *parent)
 {
     return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(), PlanFilter);

@@ -9,6 +9,8 @@ class QtWindowDialogs : public WindowDialogs
 {
 public:
     SaveAnswer askSaveChanges(QWidget *parent, const QString &projectName) override;
+    LossAnswer askSaveLosing(QWidget *parent, const QString &projectName, const QStringList &notWritten,
+                             bool canSaveInPlace) override;
     QString askOpenPath(QWidget *parent) override;
     QString askSavePath(QWidget *parent, const QString &suggestedPath) override;
     QString askPassword(QWidget *parent, const QString &fileName) override;

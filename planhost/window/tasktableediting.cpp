@@ -5,6 +5,7 @@
 #include "outlinenamedelegate.h"
 #include "taskcelldelegate.h"
 #include "taskclipboard.h"
+#include "taskinformationdialog.h"
 #include "tasktablemodel.h"
 
 #include <QAction>
@@ -170,6 +171,12 @@ TaskTableEditing::TaskTableEditing(PlanSession &session, int projectId, WindowDi
          [this] { m_editor.link(rowsInSelectionOrder()); }},
         {UnlinkTasks, QT_TR_NOOP("Un&link Tasks"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2),
          [this] { m_editor.unlink(rowsForCommand()); }},
+        {TaskInformation, QT_TR_NOOP("Task &Information..."), QKeySequence(Qt::SHIFT | Qt::Key_F2),
+         [this] {
+             const int row = taskRowOf(m_table->currentIndex());
+             const QList<int> rows = selectedRows();
+             showTaskInformation(row >= 0 ? row : rows.isEmpty() ? -1 : rows.first());
+         }},
     };
     for (const auto &command : commands) {
         auto *action = new QAction(tr(command.text), window);
@@ -196,6 +203,11 @@ TaskTableEditing::TaskTableEditing(PlanSession &session, int projectId, WindowDi
         if (id == m_projectId)
             m_editor.clientChangesEnded();
     });
+    // The ID column is the rows' header: a double-click there opens the task's information.
+    connect(m_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &shown) {
+        if (shown.column() == TaskTableModel::Id)
+            run([this, shown] { showTaskInformation(taskRowOf(shown)); });
+    });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TaskTableEditing::trackSelection);
     // A model reset replaces the selection model's content, not the model.
     connect(m_outline, &QAbstractItemModel::modelReset, this, [this] { m_selectionOrder.clear(); });
@@ -213,13 +225,37 @@ void TaskTableEditing::fillMenu(QMenu *menu) const
                                           {Cut, Copy, Paste},
                                           {InsertTask, DeleteTask},
                                           {Indent, Outdent, MoveUp, MoveDown},
-                                          {LinkTasks, UnlinkTasks}};
+                                          {LinkTasks, UnlinkTasks},
+                                          {TaskInformation}};
     for (const QList<Command> &group : groups) {
         if (!menu->isEmpty())
             menu->addSeparator();
         for (const Command command : group)
             menu->addAction(m_actions[command]);
     }
+}
+
+void TaskTableEditing::showTaskInformation(int row)
+{
+    const Project &project = m_target->project();
+    if (row < 0 || row >= project.taskCount() || project.task(row).blank || m_editor.isLocked())
+        return;
+    const int uid = project.task(row).uid;
+    auto *dialog = new TaskInformationDialog(project, row, [this, uid](const TaskInformationDialog::Changes &changes) {
+        // The task may have moved while the dialog was open.
+        const int at = m_target->project().rowOfUid(uid);
+        if (at < 0)
+            return true;
+        try {
+            m_editor.setTaskFields(at, changes, tr("Task Information"));
+            return true;
+        } catch (const vantor::Failure &failure) {
+            m_dialogs.showError(m_window, failure.description());
+            return false;
+        }
+    }, m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void TaskTableEditing::run(const std::function<void()> &edit)
@@ -337,7 +373,7 @@ void TaskTableEditing::selectRows(int first, int count)
     int runEnd = -1;
     const auto selectRun = [&] {
         if (runStart >= 0)
-            selection.select(m_outline->index(runStart, 0), m_outline->index(runEnd, TaskTableModel::ColumnCount - 1));
+            selection.select(m_outline->index(runStart, 0), m_outline->index(runEnd, m_outline->columnCount() - 1));
     };
     for (int row = first; row < first + count; ++row) {
         const int shown = m_outline->rowOfTask(row);
@@ -357,13 +393,26 @@ QString TaskTableEditing::cellEditText(int row, int column) const
 {
     TaskFieldText::Field field;
     const Project &project = m_target->project();
-    if (row < 0 || row >= project.taskCount() || !fieldOfColumn(column, &field))
+    if (row < 0 || row >= project.taskCount())
+        return {};
+    if (const CatalogueField *inserted = m_model->fieldOfColumn(column))
+        return FieldCatalogue::taskText(project, row, *inserted);
+    if (!fieldOfColumn(column, &field))
         return {};
     return TaskFieldText::editText(project, row, field);
 }
 
 void TaskTableEditing::commitCellText(int row, int column, const QString &text)
 {
+    if (const CatalogueField *inserted = m_model->fieldOfColumn(column)) {
+        try {
+            m_editor.setTaskFields(row, {{inserted, text}});
+        } catch (const vantor::Failure &failure) {
+            m_dialogs.showError(m_window, tr("%1: %2").arg(m_model->headerData(column, Qt::Horizontal).toString(),
+                                                            failure.description()));
+        }
+        return;
+    }
     TaskFieldText::Field field;
     if (!fieldOfColumn(column, &field))
         return;

@@ -43,6 +43,7 @@ public:
         MoveDown,
         LinkTasks,
         UnlinkTasks,
+        TaskInformation,
         CommandCount
     };
 
@@ -72,6 +73,8 @@ public:
     // The delegate's commit: applied once the editor has closed, so a
     // message about it never interrupts the editor.
     void commitCellTextLater(int row, int column, const QString &text);
+    // Opens the Task Information dialog of a task row; its OK is one undo step.
+    void showTaskInformation(int row);
 
 private:
     class Target;

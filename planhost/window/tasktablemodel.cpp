@@ -45,7 +45,7 @@ void TaskTableModel::refresh()
         // batch, so the view keeps its selection and place, and it and the
         // accessibility tools hear of the batch, not of each row.
         if (m_rowCount > 0)
-            emit dataChanged(index(0, 0), index(m_rowCount - 1, ColumnCount - 1));
+            emit dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1));
         if (rowCount > m_rowCount) {
             beginInsertRows({}, m_rowCount, rowCount - 1);
             m_rowCount = rowCount;
@@ -67,7 +67,47 @@ int TaskTableModel::rowCount(const QModelIndex &parent) const
 
 int TaskTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount + int(m_inserted.size());
+}
+
+const CatalogueField *TaskTableModel::fieldOfColumn(int column) const
+{
+    const int at = column - ColumnCount;
+    return at >= 0 && at < m_inserted.size() ? FieldCatalogue::taskField(m_inserted.at(at)) : nullptr;
+}
+
+int TaskTableModel::insertColumn(const QString &fieldName)
+{
+    const CatalogueField *field = FieldCatalogue::taskField(fieldName);
+    if (!field || m_inserted.contains(field->name))
+        return -1;
+    const int column = columnCount();
+    beginInsertColumns({}, column, column);
+    m_inserted.append(field->name);
+    endInsertColumns();
+    return column;
+}
+
+void TaskTableModel::removeInsertedColumn(int column)
+{
+    const int at = column - ColumnCount;
+    if (at < 0 || at >= m_inserted.size())
+        return;
+    beginRemoveColumns({}, column, column);
+    m_inserted.removeAt(at);
+    endRemoveColumns();
+}
+
+void TaskTableModel::setInsertedColumns(const QStringList &fieldNames)
+{
+    beginResetModel();
+    m_inserted.clear();
+    for (const QString &name : fieldNames) {
+        const CatalogueField *field = FieldCatalogue::taskField(name);
+        if (field && !m_inserted.contains(field->name))
+            m_inserted.append(field->name);
+    }
+    endResetModel();
 }
 
 QString TaskTableModel::cellText(int row, int column) const
@@ -90,7 +130,10 @@ QString TaskTableModel::cellText(int row, int column) const
     case PercentComplete: return QStringLiteral("%1%").arg(task.percentComplete);
     case Constraint: return constraintTypeText(task.constraintType);
     case ConstraintDate: return constraintNeedsDate(task.constraintType) ? dateText(task.constraintDate) : QString();
-    default: return {};
+    default: {
+        const CatalogueField *field = fieldOfColumn(column);
+        return field ? FieldCatalogue::taskText(open->project, row, *field) : QString();
+    }
     }
 }
 
@@ -140,7 +183,13 @@ QVariant TaskTableModel::headerData(int section, Qt::Orientation orientation, in
     static const char *const titles[ColumnCount] = {"ID", "Task Name", "Duration", "Start", "Finish",
                                                     "Predecessors", "Resource Names", "% Complete",
                                                     "Constraint Type", "Constraint Date"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
+    if (section >= 0 && section < ColumnCount)
+        return QString::fromLatin1(titles[section]);
+    const CatalogueField *field = fieldOfColumn(section);
+    const OpenProject *open = project();
+    if (!field || !open)
+        return {};
+    return FieldCatalogue::title(open->project, *field);
 }
 
 Qt::ItemFlags TaskTableModel::flags(const QModelIndex &index) const
@@ -148,7 +197,8 @@ Qt::ItemFlags TaskTableModel::flags(const QModelIndex &index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     const OpenProject *open = project();
     if (m_editable && index.isValid() && index.column() != Id && open && index.row() < open->project.taskCount()
-        && !open->project.task(index.row()).blank)
+        && !open->project.task(index.row()).blank
+        && (index.column() < ColumnCount || (fieldOfColumn(index.column()) && fieldOfColumn(index.column())->editable)))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -163,7 +213,7 @@ void TaskTableModel::showRowsChanged(int first, int last)
     first = qMax(first, 0);
     last = qMin(last, m_rowCount - 1);
     if (first <= last)
-        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
 }
 
 void TaskTableModel::showRowsInserted(const QList<int> &rows)

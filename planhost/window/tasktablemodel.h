@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fieldcatalogue.h"
 #include "plansession.h"
 
 #include <QAbstractTableModel>
@@ -9,7 +10,8 @@ namespace planhost {
 
 // The task table of one open project: ID, name indented by outline level,
 // duration with "?" when estimated, start, finish, predecessors, resource
-// names and % complete. Blank rows show their ID only.
+// names and % complete, then the catalogue fields the user inserted as
+// columns. Blank rows show their ID only.
 class TaskTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -22,6 +24,17 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Columns of catalogue fields after the fixed ones, by the fields' names.
+    QStringList insertedColumns() const { return m_inserted; }
+    // Adds a column of that field at the end (nothing for a name the
+    // catalogue does not know, or one shown already); returns its column or -1.
+    int insertColumn(const QString &fieldName);
+    // Removes an inserted column (the fixed ones only hide).
+    void removeInsertedColumn(int column);
+    void setInsertedColumns(const QStringList &fieldNames);
+    // The catalogue field an inserted column shows, or nullptr.
+    const CatalogueField *fieldOfColumn(int column) const;
+
     // Task cells other than the ID can be edited, unless editing is off.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void setEditable(bool editable);
@@ -69,6 +82,7 @@ private:
     mutable bool m_conflictsKnown = false;
     bool m_editable = true;
     bool m_shownChangeExpected = false;
+    QStringList m_inserted;
 };
 
 } // namespace planhost

@@ -12,6 +12,10 @@ namespace planhost {
 // The answers to "save the changes?" before a window closes.
 enum class SaveAnswer { Save, Discard, Cancel };
 
+// The answers when saving would leave out what the plan file held: save
+// under a new name (the file stays whole), save over it all the same, or not.
+enum class LossAnswer { SaveAs, Save, Cancel };
+
 // The answers to the offer of projects recovered from an earlier run.
 enum class RecoveryAnswer { Restore, KeepForLater, Discard };
 
@@ -23,6 +27,11 @@ public:
     virtual ~WindowDialogs() = default;
     // Asks whether to save the changes to a project before closing it.
     virtual SaveAnswer askSaveChanges(QWidget *parent, const QString &projectName) = 0;
+    // Says what saving a project leaves out of what its file held, and asks
+    // whether to save under a new name instead; Save is offered only when
+    // the project could be saved over its file.
+    virtual LossAnswer askSaveLosing(QWidget *parent, const QString &projectName, const QStringList &notWritten,
+                                     bool canSaveInPlace) = 0;
     // Asks for a plan file to open; "" when cancelled.
     virtual QString askOpenPath(QWidget *parent) = 0;
     // Asks where to save a project, starting from a suggested path; "" when cancelled.

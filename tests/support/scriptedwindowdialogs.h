@@ -18,6 +18,12 @@ public:
         saveQuestions.append(projectName);
         return saveAnswers.isEmpty() ? SaveAnswer::Cancel : saveAnswers.dequeue();
     }
+    LossAnswer askSaveLosing(QWidget *, const QString &projectName, const QStringList &notWritten,
+                             bool canSaveInPlace) override
+    {
+        lossQuestions.append({projectName, notWritten, canSaveInPlace});
+        return lossAnswers.isEmpty() ? LossAnswer::Cancel : lossAnswers.dequeue();
+    }
     QString askOpenPath(QWidget *) override { return openPaths.isEmpty() ? QString() : openPaths.dequeue(); }
     QString askSavePath(QWidget *, const QString &suggestedPath) override
     {
@@ -36,7 +42,15 @@ public:
     }
     void showError(QWidget *, const QString &text) override { errors.append(text); }
 
+    struct LossQuestion
+    {
+        QString projectName;
+        QStringList notWritten;
+        bool canSaveInPlace = false;
+    };
     QQueue<SaveAnswer> saveAnswers;
+    QQueue<LossAnswer> lossAnswers;
+    QList<LossQuestion> lossQuestions;
     QQueue<QString> openPaths;
     QQueue<QString> savePaths;
     QQueue<QString> passwords;

@@ -10,6 +10,7 @@
 #include "tasksobject.h"
 #include "tasktableediting.h"
 #include "tasktablemodel.h"
+#include "windowfixtures.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -81,14 +82,8 @@ void TestPlanWindowEditing::cleanup()
 
 PlanWindow *TestPlanWindowEditing::openWindow(const Project &project)
 {
-    OpenProject &open = m_session->addProject();
-    open.project = project;
-    auto *window = new PlanWindow(*m_session, open.id, *m_dialogs);
+    PlanWindow *window = planhost::test::showPlanWindow(*m_session, *m_dialogs, project);
     m_windows.append(window);
-    window->show();
-    QApplication::setActiveWindow(window);
-    if (!QTest::qWaitForWindowActive(window))
-        qWarning("the window did not become active");
     return window;
 }
 

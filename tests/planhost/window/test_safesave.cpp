@@ -2,6 +2,7 @@
 // plan goes to Save As with an .xml name, Save As adds .xml to a bare name,
 // and no save (window or automation) writes over a plan file in another
 // format or under another format's name. The opened files stay byte for byte.
+// What a plan held that planhost does not write is said before any save.
 #include "failure.h"
 #include "formatsfileaccess.h"
 #include "planfilereader.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 using namespace planhost;
+
+Q_DECLARE_METATYPE(planhost::LossAnswer)
 
 class TestSafeSave : public QObject
 {
@@ -26,6 +29,8 @@ private slots:
     void saveAsRefusesAnotherFormat();
     void saveAsAddsXmlToABareName();
     void sessionNeverWritesOverAnotherFormat();
+    void saveSaysWhatItLeavesOut_data();
+    void saveSaysWhatItLeavesOut();
 
 private:
     // A copy of a plan file in the test's folder, opened in a window.
@@ -200,6 +205,49 @@ void TestSafeSave::sessionNeverWritesOverAnotherFormat()
     }
     QCOMPARE(vantor::test::fileHash(path), before);
     QCOMPARE(m_session->find(id)->path, path);
+}
+
+
+void TestSafeSave::saveSaysWhatItLeavesOut_data()
+{
+    QTest::addColumn<LossAnswer>("answer");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("cancelled") << LossAnswer::Cancel << false;
+    QTest::newRow("saved as") << LossAnswer::SaveAs << true;
+}
+
+void TestSafeSave::saveSaysWhatItLeavesOut()
+{
+    QFETCH(LossAnswer, answer);
+    QFETCH(bool, saved);
+    // Two projects in one file: planhost opens the first and leaves the second out.
+    const QString source = m_tree->file(QStringLiteral("source.xer"),
+                                        "ERMHDR\t19.12\t2024-03-01\tProject\tadmin\n"
+                                        "%T\tPROJECT\n%F\tproj_id\tproj_short_name\n%R\t1\tFirst\n%R\t2\tSecond\n"
+                                        "%T\tTASK\n%F\ttask_id\tproj_id\twbs_id\ttask_name\n%R\t5\t1\t\tDig\n%R\t6\t2\t\tFill\n%E\n");
+    PlanWindow *window = openCopy(source, QStringLiteral("two.xer"));
+    QVERIFY(window);
+    const QByteArray before = vantor::test::fileHash(m_opened);
+    const QString target = m_tree->path(QStringLiteral("first.xml"));
+    m_dialogs->lossAnswers.enqueue(answer);
+    m_dialogs->savePaths.enqueue(target);
+
+    QCOMPARE(window->save(), saved);
+    QCOMPARE(m_dialogs->lossQuestions.size(), 1);
+    const auto &question = m_dialogs->lossQuestions.first();
+    QCOMPARE(question.projectName, QStringLiteral("two.xer"));
+    QVERIFY2(question.notWritten.join(u'|').contains(QStringLiteral("holds 2 projects")), qPrintable(question.notWritten.join(u'|')));
+    // Project XML is never written over the XER file: only a new name is offered.
+    QVERIFY(!question.canSaveInPlace);
+    QCOMPARE(m_dialogs->suggestedSavePaths.size(), saved ? 1 : 0);
+    QCOMPARE(QFile::exists(target), saved);
+    QCOMPARE(vantor::test::fileHash(m_opened), before);
+    if (saved) {
+        // What planhost wrote itself it writes again without asking.
+        QVERIFY(window->save());
+        QCOMPARE(m_dialogs->lossQuestions.size(), 1);
+    }
 }
 
 QTEST_MAIN(TestSafeSave)
