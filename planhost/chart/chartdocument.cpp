@@ -4,6 +4,7 @@
 #include "savetarget.h"
 
 #include <QDateTime>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -264,7 +265,15 @@ void exportChart(const ChartDocument &document, const QString &path)
             QPainter painter(&image);
             document.paintPicture(painter);
         }
-        if (!image.save(&file, "PNG"))
+        // Encoded in memory first: libpng fails a short write by jumping out
+        // of the encoder, which leaves the encoder's buffers behind and
+        // prints its own message; a write of the finished bytes fails plainly.
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            target.fail(QStringLiteral("the picture could not be made"));
+        if (file.write(encoded) != encoded.size())
             target.fail(file.errorString());
     } else {
         QSvgGenerator generator;
