@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "mspdiformat.h"
 #include "mspdischema.h"
+#include "customfieldids.h"
 
 #include <QLocale>
 #include <cmath>
@@ -16,10 +17,7 @@ namespace {
     throw vantor::Failure(vantor::errors::InvalidArgument, why);
 }
 
-constexpr int TaskFieldBase = 188743000;
-
-// The custom fields of tasks and resources: their FieldIDs, numbered as the
-// desktop plan application numbers them (checked against its files).
+// The custom fields of tasks and resources, with their FieldIDs.
 struct CustomRange
 {
     const char *prefix;
@@ -27,46 +25,30 @@ struct CustomRange
     QList<int> ids; // the FieldID of prefix1, prefix2, ...
 };
 
-QList<int> run(int first, int count)
+QList<CustomRange> customRanges(CustomFieldIds::Owner owner, std::initializer_list<std::pair<const char *, FieldKind>> kinds)
 {
-    QList<int> ids;
-    for (int i = 0; i < count; ++i)
-        ids << first + i;
-    return ids;
-}
-
-QList<int> task(std::initializer_list<int> offsets)
-{
-    QList<int> ids;
-    for (const int offset : offsets)
-        ids << TaskFieldBase + offset;
-    return ids;
+    QList<CustomRange> ranges;
+    for (const auto &[prefix, kind] : kinds) {
+        const std::span<const int> ids = CustomFieldIds::of(owner, prefix);
+        ranges << CustomRange{prefix, kind, QList<int>(ids.begin(), ids.end())};
+    }
+    return ranges;
 }
 
 const QList<CustomRange> &taskCustomRanges()
 {
-    static const QList<CustomRange> ranges = {
-        {"Text", FieldKind::Text, task({731, 734, 737, 740, 743, 746, 747, 748, 749, 750}) + run(TaskFieldBase + 997, 20)},
-        {"Number", FieldKind::Number, run(TaskFieldBase + 767, 5) + run(TaskFieldBase + 982, 15)},
-        {"Flag", FieldKind::Flag, run(TaskFieldBase + 752, 10) + run(TaskFieldBase + 972, 10)},
-        {"Date", FieldKind::Date, run(TaskFieldBase + 945, 10)},
-        {"Cost", FieldKind::Cost, run(TaskFieldBase + 786, 3) + run(TaskFieldBase + 938, 7)},
-        {"Duration", FieldKind::Duration, run(TaskFieldBase + 783, 3) + run(TaskFieldBase + 955, 7)},
-        {"Start", FieldKind::Date, task({732, 735, 738, 741, 744, 962, 964, 966, 968, 970})},
-        {"Finish", FieldKind::Date, task({733, 736, 739, 742, 745, 963, 965, 967, 969, 971})},
-    };
+    static const QList<CustomRange> ranges = customRanges(
+        CustomFieldIds::Owner::Task,
+        {{"Text", FieldKind::Text}, {"Number", FieldKind::Number}, {"Flag", FieldKind::Flag}, {"Date", FieldKind::Date},
+         {"Cost", FieldKind::Cost}, {"Duration", FieldKind::Duration}, {"Start", FieldKind::Date}, {"Finish", FieldKind::Date}});
     return ranges;
 }
 
 // Only those whose FieldIDs real files have shown.
 const QList<CustomRange> &resourceCustomRanges()
 {
-    static const QList<CustomRange> ranges = {
-        {"Text", FieldKind::Text,
-         QList<int>{205520904, 205520905, 205520926, 205520927, 205520928} + run(205520993, 5) + run(205521121, 20)},
-        {"Number", FieldKind::Number, run(205521008, 5) + run(205521101, 15)},
-        {"Flag", FieldKind::Flag, run(205521023, 9) + QList<int>{205521022} + run(205521091, 10)},
-    };
+    static const QList<CustomRange> ranges = customRanges(
+        CustomFieldIds::Owner::Resource, {{"Text", FieldKind::Text}, {"Number", FieldKind::Number}, {"Flag", FieldKind::Flag}});
     return ranges;
 }
 
