@@ -59,6 +59,15 @@ void putKept(pugi::xml_node node, const FieldValues::Entry &entry)
         putKept(node.append_child(child.name.constData()), child);
 }
 
+// A new child of node, named name, before the first child from `from` on
+// whose place in the schema comes after rank (at the end when none does).
+pugi::xml_node insertByRank(pugi::xml_node node, MspdiSchema::Part part, pugi::xml_node from, int rank, const char *name)
+{
+    while (from && MspdiSchema::rank(part, from.name()) <= rank)
+        from = from.next_sibling();
+    return from ? node.insert_child_before(name, from) : node.append_child(name);
+}
+
 // Puts the values a part of the plan kept from its file among the elements
 // written from the model, each where the schema places it: a kept element
 // goes before the first written one that belongs after it, and kept
@@ -78,10 +87,7 @@ void addKept(pugi::xml_node node, MspdiSchema::Part part, const FieldValues &fie
         if (kept == Kept::Unwritten && MspdiSchema::isWritten(part, name))
             continue;
         rankSoFar = std::max(rankSoFar, MspdiSchema::rank(part, name));
-        pugi::xml_node before = last ? last.next_sibling() : node.first_child();
-        while (before && MspdiSchema::rank(part, before.name()) <= rankSoFar)
-            before = before.next_sibling();
-        last = before ? node.insert_child_before(entry.name.constData(), before) : node.append_child(entry.name.constData());
+        last = insertByRank(node, part, last ? last.next_sibling() : node.first_child(), rankSoFar, entry.name.constData());
         putKept(last, entry);
     }
 }
@@ -94,10 +100,7 @@ void addDefaults(pugi::xml_node node, MspdiSchema::Part part, const FieldValues 
             continue;
         const QByteArray name(entry.name.data(), qsizetype(entry.name.size()));
         const int rank = MspdiSchema::rank(part, entry.name);
-        pugi::xml_node before = node.first_child();
-        while (before && MspdiSchema::rank(part, before.name()) <= rank)
-            before = before.next_sibling();
-        pugi::xml_node added = before ? node.insert_child_before(name.constData(), before) : node.append_child(name.constData());
+        pugi::xml_node added = insertByRank(node, part, node.first_child(), rank, name.constData());
         added.text().set(QByteArray(entry.value.data(), qsizetype(entry.value.size())).constData());
     }
 }
