@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QImageReader>
@@ -274,6 +275,14 @@ void Form1::ListView1_OLEDragDrop(const QMimeData *data)
 {
     // The paths are taken before the scan yields to other events.
     AddDroppedPaths(*ListView1, DroppedPaths(data), fileSystem(), m_report);
+}
+
+void Form1::addPaths(const QStringList &paths)
+{
+    QStringList absolute;
+    for (const QString &path : paths)
+        absolute << QFileInfo(path).absoluteFilePath();
+    AddDroppedPaths(*ListView1, absolute, fileSystem(), m_report);
 }
 
 FileSystem &Form1::fileSystem()

@@ -86,6 +86,8 @@ public:
     void ListView1_MouseUp();
     void ListView1_OLEDragOver(const QMimeData *data, int &effect);
     void ListView1_OLEDragDrop(const QMimeData *data);
+    // Lists files and folders as a drop of them would (the command line's).
+    void addPaths(const QStringList &paths);
     void PushButton1_Click();
     void PushButton2_Click();
     void PushButton3_Click();

@@ -1,4 +1,6 @@
 #include "automationclient.h"
+#include "commandline.h"
+#include "commandlinejoin.h"
 #include "filesystem.h"
 #include "fontwarmup.h"
 #include "form1.h"
@@ -30,6 +32,34 @@ bool haveDisplay()
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const vantor::CommandLine line = vantor::CommandLine::parse(arguments);
+    switch (line.mode) {
+    case vantor::CommandLine::Mode::Help:
+        std::fputs(vantor::CommandLine::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case vantor::CommandLine::Mode::Version:
+        std::printf("vantor %s\n", VANTOR_VERSION);
+        return 0;
+    case vantor::CommandLine::Mode::Wrong:
+        std::fprintf(stderr, "vantor: %s\n%s", line.problem.toLocal8Bit().constData(),
+                     vantor::CommandLine::usage().toLocal8Bit().constData());
+        return 2;
+    case vantor::CommandLine::Mode::Join: {
+        // Nothing is shown: no display is needed.
+        if (!haveDisplay())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Vantor"));
+        vantor::automation::AutomationClient automation;
+        return vantor::RunCommandLineJoin(line, automation);
+    }
+    case vantor::CommandLine::Mode::Window:
+        break;
+    }
+
     if (!haveDisplay()) {
         std::fprintf(stderr,
                      "vantor: no graphical display found (DISPLAY is not set).\n"
@@ -79,5 +109,9 @@ int main(int argc, char *argv[])
     window.Form_Load();
     window.show();
     window.centreOnScreen();
+    // Files given on the command line (the file manager's "Open With")
+    // are listed as if dropped on the list.
+    if (!line.files.isEmpty())
+        window.addPaths(line.files);
     return application.exec();
 }

@@ -33,5 +33,8 @@ constexpr int ServerUnavailable = 462;
 // Failures that the plan application itself reports.
 constexpr int MethodFailed = 1004;
 constexpr int InvalidArgument = 1101;
+// The plan is protected by a password for reading and none, or a wrong one,
+// was given: the caller may ask for it and open the file again.
+constexpr int ReadPasswordNeeded = 1102;
 
 } // namespace vantor::errors

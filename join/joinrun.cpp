@@ -84,7 +84,13 @@ void JoinRun::PushButton2_Click(JoinWindow &window)
 
     if (goOn) {
         guard.step(108, [&] { window.setPointer(BusyPointer); });
-        guard.step(112, [&] { m_captured.clear(); });
+        guard.step(112, [&] {
+            m_captured.clear();
+            m_sources.clear();
+            m_failures.clear();
+            m_summary.clear();
+            m_resultSaved = false;
+        });
         capture(window, guard);
         create(window, guard);
         guard.step(256, [&] { window.setPointer(DefaultPointer); });
@@ -123,12 +129,10 @@ void JoinRun::capture(JoinWindow &window, Guard &guard)
         guard.step(142, [&] { window.progress.setBarText(QStringLiteral("Processing: ") + FileNameFromPath(path)); });
         guard.step(144, yieldToWindow);
         guard.step(146, [&] { application = m_factory.createObject(ApplicationClass); });
-        if (application) {
-            opened = guard.step(148, [&] {
-                application->call(QStringLiteral("FileOpen"), {Value(path)},
-                                  {automation::NamedArgument{QStringLiteral("ReadOnly"), Value(true)}});
-            });
-        }
+        if (application)
+            opened = guard.step(148, [&] { openSource(application, path); });
+        if (!opened)
+            m_failures << FileNameFromPath(path) + QStringLiteral(": the file could not be opened");
         if (opened)
             guard.step(150, [&] { project = application->get(QStringLiteral("ActiveProject")).toObject(); });
         if (project) {
@@ -159,6 +163,11 @@ void JoinRun::capture(JoinWindow &window, Guard &guard)
                 guard.step(ReadLines[field], [&] { record.fields[field] = reads[field](); });
             m_captured.append(record);
         }
+        if (project) {
+            guard.step(206, [&] {
+                m_sources.insert(i, {FileNameFromPath(path), project->get(QStringLiteral("PlanData")).toString()});
+            });
+        }
         if (opened)
             guard.step(208, [&] { application->call(QStringLiteral("FileClose"), {Value(qint64(0))}); });
         if (application)
@@ -171,14 +180,41 @@ void JoinRun::capture(JoinWindow &window, Guard &guard)
     }
 }
 
+void JoinRun::openSource(const ObjectPtr &application, const QString &path)
+{
+    QList<automation::NamedArgument> arguments{{QStringLiteral("ReadOnly"), Value(true)}};
+    for (;;) {
+        try {
+            application->call(QStringLiteral("FileOpen"), {Value(path)}, arguments);
+            return;
+        } catch (const Failure &failure) {
+            if (failure.number() != errors::ReadPasswordNeeded)
+                throw;
+            // A plan protected for reading: its password is asked for until
+            // it is right or the user gives up, which skips the file.
+            InputRequest request;
+            request.prompt = QStringLiteral("\"%1\" is protected by a password.\n%2\n\nPassword:")
+                                 .arg(FileNameFromPath(path), failure.description());
+            request.secret = true;
+            const QString password = m_dialogs.inputBox(request);
+            if (password.isEmpty())
+                throw;
+            arguments = {{QStringLiteral("ReadOnly"), Value(true)}, {QStringLiteral("Password"), Value(password)}};
+        }
+    }
+}
+
 void JoinRun::create(JoinWindow &window, Guard &guard)
 {
     const auto &fields = capturedFieldNames();
     ObjectPtr application;
+    ObjectPtr joinedProject;
     guard.step(218, [&] { application = m_factory.createObject(ApplicationClass); });
     if (application) {
         guard.step(220, [&] { application->get(QStringLiteral("Projects")).toObject()->call(QStringLiteral("add")); });
-        guard.step(222, [&] { application->set(QStringLiteral("Visible"), Value(true)); });
+        if (m_result.show)
+            guard.step(222, [&] { application->set(QStringLiteral("Visible"), Value(true)); });
+        guard.step(224, [&] { joinedProject = application->get(QStringLiteral("ActiveProject")).toObject(); });
     }
 
     const int count = int(m_captured.size());
@@ -220,9 +256,38 @@ void JoinRun::create(JoinWindow &window, Guard &guard)
         }
     };
 
+    // Each file's plan comes over whole (calendars, resources, custom
+    // fields) before its first task is made, in list order, files without
+    // tasks included; its tasks take the rest of their values once all of
+    // them are made.
+    QHash<int, qint64> sourceNumber; // list entry -> the result instance's number for it
+    int lastAddedEntry = 0;
+    auto addSourcesUpTo = [&](int entry) {
+        for (; lastAddedEntry < entry; ++lastAddedEntry) {
+            const auto found = m_sources.constFind(lastAddedEntry + 1);
+            if (!joinedProject || found == m_sources.constEnd())
+                continue;
+            guard.step(216, [&] {
+                sourceNumber.insert(lastAddedEntry + 1, joinedProject->call(QStringLiteral("AddJoinSource"),
+                                                                            {Value(found->planData), Value(found->fileName)})
+                                                             .toInt());
+            });
+        }
+    };
+    QString takenPairs;
+    auto takeValues = [&](int entry) {
+        const auto number = sourceNumber.constFind(entry);
+        if (number != sourceNumber.constEnd() && !takenPairs.isEmpty())
+            guard.step(252, [&] { joinedProject->call(QStringLiteral("TakeJoinValues"), {Value(*number), Value(takenPairs)}); });
+        takenPairs.clear();
+    };
+
     ObjectPtr joinedTasks;
     for (int k = 0; k <= lastIndex; ++k) {
         const CapturedTask &record = m_captured[k];
+        if (k > 0 && m_captured[k - 1].listEntry != record.listEntry)
+            takeValues(m_captured[k - 1].listEntry);
+        addSourcesUpTo(record.listEntry);
         guard.step(226, yieldToWindow);
         guard.step(228, [&] { window.progress.setProgress(lastIndex == 0 ? 100.0 : double(k) / lastIndex * 100.0); });
         guard.step(230, [&] {
@@ -239,6 +304,7 @@ void JoinRun::create(JoinWindow &window, Guard &guard)
         if (!task)
             continue;
         joinedNumber[k] = ++createdTasks;
+        takenPairs += QStringLiteral("%1:%2;").arg(createdTasks).arg(record.sourceSlot);
         // The assignments go out together and their outcomes are taken in
         // field order, each failure reported with its own line: the same
         // steps, with one wait for the instance instead of nine.
@@ -266,9 +332,27 @@ void JoinRun::create(JoinWindow &window, Guard &guard)
             guard.step(line, outcome);
         }
     }
+    if (count > 0)
+        takeValues(m_captured[lastIndex].listEntry);
+    addSourcesUpTo(window.list.count());
     // Links to tasks that did not exist yet when their successor was made.
     for (const auto &[task, k] : laterLinks)
         assignLinks(task, k);
+    if (joinedProject) {
+        guard.step(262, [&] {
+            m_summary = joinedProject->call(QStringLiteral("EndJoin"), {Value(m_failures.join(QLatin1Char('\n')))})
+                            .toString()
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        });
+    }
+    if (!application || m_result.show)
+        return;
+    if (m_result.calculate)
+        guard.step(270, [&] { application->call(QStringLiteral("CalculateProject")); });
+    if (!m_result.saveAs.isEmpty())
+        m_resultSaved = guard.step(272, [&] { application->call(QStringLiteral("FileSaveAs"), {Value(m_result.saveAs)}); });
+    guard.step(274, [&] { application->call(QStringLiteral("FileClose"), {Value(qint64(0))}); });
+    guard.step(276, [&] { application->call(QStringLiteral("quit")); });
 }
 
 } // namespace vantor

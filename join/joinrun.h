@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -40,6 +41,16 @@ struct CapturedTask
 // The task fields, in the order they are read and written.
 const std::array<QString, CapturedTask::FieldCount> &capturedFieldNames();
 
+// What happens to the joined project at the end: shown for the user to
+// review (the window's join), or calculated, saved and closed (a join run
+// from the command line).
+struct JoinResult
+{
+    bool show = true;
+    bool calculate = false;
+    QString saveAs; // "" keeps the project open unsaved
+};
+
 // "Start Joining": captures the tasks of every listed file, each in a hidden
 // instance of its own, then re-creates them in order in one new project of a
 // visible instance, which is left open for the user.
@@ -49,20 +60,42 @@ public:
     JoinRun(automation::ObjectFactory &factory, Dialogs &dialogs, FailureReporter &reporter);
 
     void PushButton2_Click(JoinWindow &window);
+    void setResult(const JoinResult &result) { m_result = result; }
     bool JoinInProgress() const { return m_joinInProgress; }
 
     // The records of the last run, in capture order.
     const QList<CapturedTask> &capturedTasks() const { return m_captured; }
+    // The join summary the result instance gave at the end of the last run
+    // (one line each); empty when it gave none.
+    const QStringList &summary() const { return m_summary; }
+    // The files of the last run that were not joined, each with the reason.
+    const QStringList &failedFiles() const { return m_failures; }
+    // Whether the last run saved its result where setResult said.
+    bool resultSaved() const { return m_resultSaved; }
 
 private:
+    // Each listed file's whole plan as its instance packed it, with its
+    // name, for the result instance to take everything else from.
+    struct SourcePlan
+    {
+        QString fileName;
+        QString planData;
+    };
+
     void capture(JoinWindow &window, Guard &guard);
     void create(JoinWindow &window, Guard &guard);
+    void openSource(const automation::ObjectPtr &application, const QString &path);
 
     automation::ObjectFactory &m_factory;
     Dialogs &m_dialogs;
     FailureReporter &m_reporter;
     bool m_joinInProgress = false;
     QList<CapturedTask> m_captured;
+    QHash<int, SourcePlan> m_sources; // by list entry
+    QStringList m_failures;           // files not joined, with the reason
+    QStringList m_summary;
+    JoinResult m_result;
+    bool m_resultSaved = false;
 };
 
 } // namespace vantor

@@ -27,6 +27,7 @@ struct InputRequest
     QString prompt;
     QString title;
     QString defaultAnswer;
+    bool secret = false; // a password: what is typed is not shown
 };
 
 // The open-file dialog as the platform shows it.

@@ -39,7 +39,7 @@ QString QtDialogs::inputBox(const InputRequest &request)
 {
     bool ok = false;
     const QString answer = QInputDialog::getText(m_owner, effectiveTitle(request.title), displayText(request.prompt),
-                                                 QLineEdit::Normal, request.defaultAnswer, &ok);
+                                                 request.secret ? QLineEdit::Password : QLineEdit::Normal, request.defaultAnswer, &ok);
     return ok ? answer : QString();
 }
 

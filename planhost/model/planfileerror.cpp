@@ -22,8 +22,8 @@ QString describe(PlanFileError::Kind kind, const QString &fileName, const QStrin
 } // namespace
 
 PlanFileError::PlanFileError(Kind kind, const QString &fileName, const QString &reason,
-                             const QString &place)
-    : vantor::Failure(ErrorNumber, describe(kind, fileName, reason, place)),
+                             const QString &place, int number)
+    : vantor::Failure(number, describe(kind, fileName, reason, place)),
       m_kind(kind),
       m_fileName(fileName),
       m_place(place),

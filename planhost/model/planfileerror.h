@@ -21,7 +21,7 @@ public:
     static constexpr int ErrorNumber = vantor::errors::MethodFailed;
 
     PlanFileError(Kind kind, const QString &fileName, const QString &reason,
-                  const QString &place = {});
+                  const QString &place = {}, int number = ErrorNumber);
 
     Kind kind() const { return m_kind; }
     const QString &fileName() const { return m_fileName; }

@@ -19,7 +19,8 @@ public:
         : PlanFileError(Kind::CannotOpen, fileName,
                         problem == Problem::NotGiven
                             ? QStringLiteral("it is protected by a password for reading, and no password was given")
-                            : QStringLiteral("the password given is not the file's password")),
+                            : QStringLiteral("the password given is not the file's password"),
+                        {}, vantor::errors::ReadPasswordNeeded),
           m_problem(problem)
     {
     }

@@ -342,6 +342,18 @@ template<typename Take> void eachAssignmentUid(const Task &task, Take take)
 
 } // namespace
 
+QDateTime Project::scheduleStart() const
+{
+    if (m_start.isValid())
+        return m_start;
+    QDateTime earliest;
+    for (const Task &task : m_tasks) {
+        if (!task.blank && task.start.isValid() && (!earliest.isValid() || task.start < earliest))
+            earliest = task.start;
+    }
+    return earliest;
+}
+
 QDateTime Project::tasksFinish() const
 {
     QDateTime latest;

@@ -50,6 +50,9 @@ public:
     // calculation (invalid: the tasks' finish).
     QDateTime finish() const { return m_finish; }
     void setFinish(const QDateTime &finish) { m_finish = finish; }
+    // The date the schedule runs from: the project's start, else its
+    // earliest task's start; invalid when it has neither.
+    QDateTime scheduleStart() const;
     // The latest finish of the tasks, not before the start: the finish of a
     // plan scheduled from its start that has none of its own.
     QDateTime tasksFinish() const;

@@ -668,18 +668,10 @@ void Calculation::run()
     if (n == 0)
         return;
 
-    // The project starts on its start date, else with its earliest task.
-    if (m_project.start().isValid()) {
-        m_projectStart = WorkingCalendar::moment(m_project.start());
-    } else {
-        m_projectStart = std::numeric_limits<Moment>::max();
-        for (int i = 0; i < n; ++i) {
-            if (task(i).start.isValid())
-                m_projectStart = std::min(m_projectStart, WorkingCalendar::moment(task(i).start));
-        }
-        if (m_projectStart == std::numeric_limits<Moment>::max())
-            m_projectStart = WorkingCalendar::moment(QDateTime(QDate::currentDate(), QTime(8, 0)));
-    }
+    // The project starts on its start date, else with its earliest task,
+    // else today.
+    const QDateTime start = m_project.scheduleStart();
+    m_projectStart = WorkingCalendar::moment(start.isValid() ? start : QDateTime(QDate::currentDate(), QTime(8, 0)));
 
     const bool fromFinish = !m_project.scheduleFromStart() && m_project.finish().isValid();
     auto forward = [&] {

@@ -68,6 +68,8 @@ Value ApplicationObject::call(const QString &member, const QList<Value> &positio
         return fileOpen(positional, named);
     if (is(member, "FileClose"))
         return fileClose(positional, named);
+    if (is(member, "FileSaveAs"))
+        return fileSaveAs(positional, named);
     if (is(member, "CalculateProject")) {
         noArguments(QStringLiteral("Application.CalculateProject"), positional, named);
         OpenProject *active = m_session.active();
@@ -105,6 +107,31 @@ Value ApplicationObject::fileOpen(const QList<Value> &positional, const QList<Na
     if (path.isEmpty())
         refuse(QStringLiteral("FileOpen needs the name of a file"));
     m_session.openFile(path, readOnly, password);
+    return true;
+}
+
+Value ApplicationObject::fileSaveAs(const QList<Value> &positional, const QList<NamedArgument> &named)
+{
+    if (positional.size() > 1)
+        throw Failure(errors::WrongArguments, QStringLiteral("FileSaveAs takes the file name"));
+    QString path = positional.value(0).toString();
+    for (const NamedArgument &argument : named) {
+        if (is(argument.name, "Name")) {
+            path = argument.value.toString();
+        } else if (is(argument.name, "FormatID")) {
+            // Project XML is the one format planhost writes.
+            if (argument.value.toString().compare(QLatin1String("MSProject.XML"), Qt::CaseInsensitive) != 0)
+                refuse(QStringLiteral("FileSaveAs writes Project XML (FormatID \"MSProject.XML\"), not \"%1\"").arg(argument.value.toString()));
+        } else {
+            throw Failure(errors::WrongArguments, QStringLiteral("FileSaveAs has no argument named \"%1\"").arg(argument.name));
+        }
+    }
+    if (path.isEmpty())
+        refuse(QStringLiteral("FileSaveAs needs the name of a file"));
+    OpenProject *active = m_session.active();
+    if (!active)
+        throw Failure(errors::MethodFailed, QStringLiteral("No project is open"));
+    m_session.save(active->id, path);
     return true;
 }
 

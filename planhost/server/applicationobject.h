@@ -25,6 +25,8 @@ public:
 private:
     vantor::automation::Value fileOpen(const QList<vantor::automation::Value> &positional,
                                        const QList<vantor::automation::NamedArgument> &named);
+    vantor::automation::Value fileSaveAs(const QList<vantor::automation::Value> &positional,
+                                        const QList<vantor::automation::NamedArgument> &named);
     vantor::automation::Value fileClose(const QList<vantor::automation::Value> &positional,
                                         const QList<vantor::automation::NamedArgument> &named);
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "planmerge.h"
 #include "project.h"
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace planhost {
 
@@ -26,6 +28,10 @@ struct OpenProject
     // What the plan file held that planhost does not write (the reader's
     // notices): saving says so first. Cleared by a save.
     QStringList notWritten;
+    // A join building this project through automation: its sources' maps
+    // while it runs; then what it merged, renamed and could not carry.
+    std::shared_ptr<PlanMerge> join;
+    QStringList joinSummary;
 };
 
 } // namespace planhost

@@ -188,4 +188,12 @@ void PlanSession::setVisible(bool visible)
     emit visibleChanged(visible);
 }
 
+void PlanSession::endJoin(int id, const QStringList &summary)
+{
+    OpenProject &open = require(id);
+    open.join.reset();
+    open.joinSummary = summary;
+    emit joinEnded(id);
+}
+
 } // namespace planhost

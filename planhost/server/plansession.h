@@ -70,6 +70,9 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
 
+    // A join building the project through automation ended with this summary.
+    void endJoin(int id, const QStringList &summary);
+
     // Asks the instance to end once the current call is answered.
     void requestQuit() { emit quitRequested(); }
 
@@ -82,6 +85,8 @@ signals:
     void quitRequested();
     void clientChangeBegun(int id);
     void clientChangesEnded(int id);
+    // A join that built the project ended; its summary is in the project.
+    void joinEnded(int id);
 
 private:
     OpenProject &adopt(std::unique_ptr<OpenProject> project);

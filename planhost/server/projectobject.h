@@ -6,7 +6,9 @@
 
 namespace planhost {
 
-// One open project: its Tasks, Name and FullName.
+// One open project: its Tasks, Name and FullName; and the bulk members a
+// join uses: PlanData (the whole plan, packed) read from each source, and
+// AddJoinSource, TakeJoinValues and EndJoin on the joined project.
 class ProjectObject : public vantor::automation::Object, public ProjectBound
 {
 public:
@@ -20,6 +22,12 @@ public:
     void holderGone() override { m_session.markMayBeIncomplete(m_projectId); }
 
 private:
+    vantor::automation::Value addJoinSource(const QList<vantor::automation::Value> &positional,
+                                            const QList<vantor::automation::NamedArgument> &named);
+    vantor::automation::Value takeJoinValues(const QList<vantor::automation::Value> &positional,
+                                             const QList<vantor::automation::NamedArgument> &named);
+    vantor::automation::Value endJoin(const QString &failures);
+
     PlanSession &m_session;
     int m_projectId;
 };

@@ -240,12 +240,14 @@ void GanttView::saveLayout() const
 {
     QSettings settings = layoutSettings();
     settings.beginGroup(QLatin1String(LayoutGroup));
-    settings.setValue(QStringLiteral("insertedColumns"), m_model->insertedColumns());
-    settings.setValue(QStringLiteral("columns"), m_table->horizontalHeader()->saveState());
-    QList<QVariant> userSized;
-    for (int column : m_userSized)
-        userSized.append(column);
-    settings.setValue(QStringLiteral("userSizedColumns"), userSized);
+    if (m_projectColumns.isEmpty()) {
+        settings.setValue(QStringLiteral("insertedColumns"), m_model->insertedColumns());
+        settings.setValue(QStringLiteral("columns"), m_table->horizontalHeader()->saveState());
+        QList<QVariant> userSized;
+        for (int column : m_userSized)
+            userSized.append(column);
+        settings.setValue(QStringLiteral("userSizedColumns"), userSized);
+    }
     if (m_splitterPlaced)
         settings.setValue(QStringLiteral("splitter"), m_splitter->saveState());
     settings.setValue(QStringLiteral("pixelsPerDay"), m_chart->pixelsPerDay());
@@ -294,6 +296,15 @@ void GanttView::insertColumn(const QString &fieldName)
     updateColumnWidths(false);
     m_table->scrollTo(m_table->model()->index(std::max(m_table->currentIndex().row(), 0), column));
     saveLayout();
+}
+
+void GanttView::showProjectColumn(const QString &fieldName)
+{
+    if (m_model->insertedColumns().contains(fieldName))
+        return;
+    m_projectColumns << fieldName;
+    m_model->insertColumn(fieldName);
+    updateColumnWidths(false);
 }
 
 void GanttView::removeColumn(int column)

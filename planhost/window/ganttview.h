@@ -69,6 +69,10 @@ public:
     // Inserts the column of a catalogue field, or removes an inserted one; kept per user.
     void insertColumn(const QString &fieldName);
     void removeColumn(int column);
+    // Shows the column of a field this project calls for (a joined plan's
+    // "Source file"), not kept per user: while it is shown, the table's
+    // columns are not saved as the user's.
+    void showProjectColumn(const QString &fieldName);
 
     // The settings file layouts are kept in.
     static QString settingsPath();
@@ -100,6 +104,7 @@ private:
     // Columns whose width the user set.
     QSet<int> m_userSized;
     bool m_sizingColumns = false;
+    QStringList m_projectColumns;
     bool m_splitterPlaced = false;
     ConflictReason m_conflictReason;
     StandardWorkingTimeCalendar m_standardCalendar;

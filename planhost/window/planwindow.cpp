@@ -12,11 +12,13 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -110,6 +112,10 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
         if (id == m_projectId)
             updateTitle();
     });
+    connect(&session, &PlanSession::joinEnded, this, [this](int id) {
+        if (id == m_projectId)
+            showJoinSummary();
+    });
     connect(&session, &PlanSession::projectClosed, this, [this](int id) {
         if (id == m_projectId) {
             m_closingWithoutAsking = true;
@@ -117,6 +123,8 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
         }
     });
     updateTitle();
+    // A joined plan says where each task came from, beside its values.
+    showSourceFileColumn();
     resize(1280, 720);
 }
 
@@ -135,6 +143,49 @@ void PlanWindow::showResourceSheet(bool shown)
     }
     m_views->setCurrentWidget(shown ? static_cast<QWidget *>(m_resourceSheet) : m_view);
     (shown ? static_cast<QWidget *>(m_resourceSheet) : m_table)->setFocus();
+}
+
+void PlanWindow::showSourceFileColumn()
+{
+    const OpenProject *open = m_session.find(m_projectId);
+    if (!open)
+        return;
+    for (const FieldValues &definitions : open->project.fields().groups("ExtendedAttributes")) {
+        for (const FieldValues &one : definitions.groups("ExtendedAttribute")) {
+            if (one.value("Alias") == PlanMerge::SourceFileAlias)
+                m_view->showProjectColumn(one.value("FieldName"));
+        }
+    }
+}
+
+void PlanWindow::showJoinSummary()
+{
+    const OpenProject *open = m_session.find(m_projectId);
+    if (!open)
+        return;
+    // The joined plan brought its calendars along: the chart shades them.
+    try {
+        auto workingTime = std::make_unique<ProjectWorkingTime>(open->project);
+        m_view->setCalendar(workingTime.get());
+        m_workingTime = std::move(workingTime);
+    } catch (const vantor::Failure &) {
+    }
+    showSourceFileColumn();
+    if (open->joinSummary.isEmpty())
+        return;
+    if (!m_joinSummary) {
+        auto *dock = new QDockWidget(tr("Join Summary"), this);
+        dock->setObjectName(QStringLiteral("joinSummaryDock"));
+        m_joinSummary = new QPlainTextEdit(dock);
+        m_joinSummary->setObjectName(QStringLiteral("joinSummary"));
+        m_joinSummary->setReadOnly(true);
+        m_joinSummary->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        dock->setWidget(m_joinSummary);
+        addDockWidget(Qt::BottomDockWidgetArea, dock);
+        resizeDocks({dock}, {std::min(int(open->joinSummary.size()) + 2, 10) * m_joinSummary->fontMetrics().lineSpacing()}, Qt::Vertical);
+    }
+    m_joinSummary->setPlainText(open->joinSummary.join(QLatin1Char('\n')));
+    m_joinSummary->parentWidget()->show();
 }
 
 void PlanWindow::updateTitle()

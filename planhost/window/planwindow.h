@@ -9,6 +9,7 @@
 class QActionGroup;
 class QLabel;
 class QStackedWidget;
+class QPlainTextEdit;
 class QTableView;
 
 namespace planhost {
@@ -53,6 +54,9 @@ protected:
 
 private:
     void updateTitle();
+    // After a join: its summary below the views, the "Source file" column.
+    void showJoinSummary();
+    void showSourceFileColumn();
     // Shows text in the status bar in a label of this name, or takes the
     // label away when text is empty.
     void showNotice(QLabel *&notice, const QString &name, const QString &text);
@@ -72,6 +76,7 @@ private:
     bool m_closingWithoutAsking = false;
     QLabel *m_incompleteNotice = nullptr;
     QLabel *m_calculationNotice = nullptr;
+    QPlainTextEdit *m_joinSummary = nullptr;
 };
 
 } // namespace planhost

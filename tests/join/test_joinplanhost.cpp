@@ -3,6 +3,7 @@
 // and links that join the same tasks in the joined project as in their
 // source files.
 #include "automationclient.h"
+#include "joinedplan.h"
 #include "joinharness.h"
 #include "planfilereader.h"
 #include "predecessortext.h"
@@ -224,6 +225,55 @@ private slots:
             rows << QStringLiteral("%1/%2/%3").arg(task.name).arg(task.level).arg(links.join(u'|'));
         }
         QCOMPARE(rows, expected);
+    }
+
+    // One file of each format, with calendars, resources, costs and
+    // progress: every task keeps its values, says where it came from, and
+    // the joined plan, calculated, puts it where its own file does.
+    void joinedPlanKeepsEachSourceWhole()
+    {
+        const QString shared = test::sharedDir();
+        if (shared.isEmpty() || !QFileInfo(test::othersDir()).isDir())
+            QSKIP("the shared plan files are not beside the project");
+        const QStringList files{shared + "/plans/assignment-assignments-project2007-mspdi.xml",
+                                shared + "/mpp/calendar-calendars/calendar-calendars-project2010-mpp14.mpp",
+                                shared + "/plans/sample.mpx",
+                                test::othersDir() + "/HouseBuildingSample.gan",
+                                test::othersDir() + "/kitchen.planner",
+                                test::othersDir() + "/resource-rates-test.xer",
+                                test::othersDir() + "/Project 1.plan",
+                                test::othersDir() + "/taskjuggler-Tutorial_tutorial.xml"};
+        QList<QPair<QString, planhost::Project>> sources;
+        for (const QString &file : files) {
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            sources.append({QFileInfo(file).fileName(), planhost::readPlanFile(file)});
+        }
+
+        PlanhostJoin planhost;
+        test::JoinHarness &join = planhost.join;
+        join.start(files);
+        QCOMPARE(join.reportedLines(), QList<int>());
+        QCOMPARE(join.messages(), QStringList({"Done."}));
+        QVERIFY2(join.run.summary().value(0).startsWith(QStringLiteral("Joined 8 of 8 files")), qPrintable(join.run.summary().join('\n')));
+
+        test::TempTree tree;
+        const QString saved = tree.path("joined.xml");
+        ObjectPtr visible = planhost.client.getObject(QStringLiteral("MSProject.Application"));
+        visible->call(QStringLiteral("FileSaveAs"), {Value(saved)});
+        const planhost::Project joined = planhost::readPlanFile(saved);
+        const test::JoinedPlanCheck check = test::checkJoinedPlan(sources, joined);
+        QVERIFY(check.tasks > 50);
+        QVERIFY2(check.misses.isEmpty(), qPrintable(check.misses.mid(0, 20).join('\n')));
+        QCOMPARE(check.valuesKept, check.values);
+        QCOMPARE(check.landed, check.tasks);
+        // Every source's calendars and resources are there, once per name.
+        for (const auto &[fileName, source] : sources) {
+            for (const planhost::Resource &resource : source.resources()) {
+                const auto named = std::count_if(joined.resources().cbegin(), joined.resources().cend(),
+                                                 [&](const planhost::Resource &held) { return held.name == resource.name; });
+                QVERIFY2(resource.name.isEmpty() || named == 1, qPrintable(fileName + ": " + resource.name));
+            }
+        }
     }
 };
 

@@ -211,7 +211,11 @@ void TestJoinFaults::resultInstanceKilledMidCreation()
     checkRunEnded(join, 0);
     const QList<int> lines = join.reportedLines();
     QVERIFY(!lines.isEmpty());
-    QVERIFY2(lines == QList<int>(lines.size(), 232), qPrintable(join.reports()));
+    // Each task it could not create, each file's values it could not take
+    // and the summary it could not give.
+    for (const int line : lines)
+        QVERIFY2(line == 232 || line == 216 || line == 252 || line == 262, qPrintable(join.reports()));
+    QVERIFY2(lines.contains(232), qPrintable(join.reports()));
     qInfo("reports after the result instance died, with 6 tasks left to create: %s", qPrintable(lineList(lines)));
 
     // Vantor is still usable: the next join goes through.
