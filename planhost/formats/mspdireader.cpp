@@ -44,18 +44,22 @@ bool is(const pugi::xml_node &node, const char *name)
 }
 
 // The children of a task the reader gives a member of the model.
+// How the reader fills a task's member from a child: dates, flags and
+// slack by the member the table names, the rest each in its own way.
 enum class TaskField : quint8 {
-    None, ActualStart, ActualFinish, CalendarUid, Critical, ConstraintType, ConstraintDate, Duration,
-    DurationFormat, Estimated, EarlyStart, EarlyFinish, Finish, FreeSlack, LateStart, LateFinish, Id, IsNull,
-    Milestone, Manual, Name, OutlineLevel, PercentComplete, PredecessorLink, Start, Summary, TotalSlack,
+    None, Date, Flag, Slack, CalendarUid, ConstraintType, Duration, DurationFormat, Estimated, Id, Name,
+    OutlineLevel, PercentComplete, PredecessorLink,
 };
 
-// What a child of a task is, looked up once by its name: the member it
-// fills, and what the schema says of it in a task and in the project
-// summary task (null for a name the schema does not know).
+// What a child of a task is, looked up once by its name: how it is read,
+// into which member, and what the schema says of it in a task and in the
+// project summary task (null for a name the schema does not know).
 struct TaskChild
 {
     TaskField field = TaskField::None;
+    QDateTime Task::*date = nullptr;
+    bool Task::*flag = nullptr;
+    double Task::*slack = nullptr;
     const MspdiSchema::Element *inTask = nullptr;
     const MspdiSchema::Element *inSummary = nullptr;
 };
@@ -64,30 +68,54 @@ const NameTable<TaskChild> &taskChildren()
 {
     static const NameTable<TaskChild> table = [] {
         using namespace std::string_view_literals;
-        static constexpr std::pair<std::string_view, TaskField> Typed[] = {
-            {"ActualStart"sv, TaskField::ActualStart}, {"ActualFinish"sv, TaskField::ActualFinish},
-            {"CalendarUID"sv, TaskField::CalendarUid}, {"Critical"sv, TaskField::Critical},
-            {"ConstraintType"sv, TaskField::ConstraintType}, {"ConstraintDate"sv, TaskField::ConstraintDate},
+        static constexpr std::pair<std::string_view, QDateTime Task::*> Dates[] = {
+            {"ActualStart"sv, &Task::actualStart}, {"ActualFinish"sv, &Task::actualFinish},
+            {"ConstraintDate"sv, &Task::constraintDate}, {"EarlyStart"sv, &Task::earlyStart},
+            {"EarlyFinish"sv, &Task::earlyFinish}, {"Finish"sv, &Task::finish}, {"LateStart"sv, &Task::lateStart},
+            {"LateFinish"sv, &Task::lateFinish}, {"Start"sv, &Task::start},
+        };
+        static constexpr std::pair<std::string_view, bool Task::*> Flags[] = {
+            {"Critical"sv, &Task::critical}, {"IsNull"sv, &Task::blank}, {"Milestone"sv, &Task::milestone},
+            {"Manual"sv, &Task::manual}, {"Summary"sv, &Task::summary},
+        };
+        // Slack is given in tenths of a minute.
+        static constexpr std::pair<std::string_view, double Task::*> Slacks[] = {
+            {"FreeSlack"sv, &Task::freeSlack}, {"TotalSlack"sv, &Task::totalSlack},
+        };
+        static constexpr std::pair<std::string_view, TaskField> Others[] = {
+            {"CalendarUID"sv, TaskField::CalendarUid}, {"ConstraintType"sv, TaskField::ConstraintType},
             {"Duration"sv, TaskField::Duration}, {"DurationFormat"sv, TaskField::DurationFormat},
-            {"Estimated"sv, TaskField::Estimated}, {"EarlyStart"sv, TaskField::EarlyStart},
-            {"EarlyFinish"sv, TaskField::EarlyFinish}, {"Finish"sv, TaskField::Finish},
-            {"FreeSlack"sv, TaskField::FreeSlack}, {"LateStart"sv, TaskField::LateStart},
-            {"LateFinish"sv, TaskField::LateFinish}, {"ID"sv, TaskField::Id}, {"IsNull"sv, TaskField::IsNull},
-            {"Milestone"sv, TaskField::Milestone}, {"Manual"sv, TaskField::Manual}, {"Name"sv, TaskField::Name},
+            {"Estimated"sv, TaskField::Estimated}, {"ID"sv, TaskField::Id}, {"Name"sv, TaskField::Name},
             {"OutlineLevel"sv, TaskField::OutlineLevel}, {"PercentComplete"sv, TaskField::PercentComplete},
-            {"PredecessorLink"sv, TaskField::PredecessorLink}, {"Start"sv, TaskField::Start},
-            {"Summary"sv, TaskField::Summary}, {"TotalSlack"sv, TaskField::TotalSlack},
+            {"PredecessorLink"sv, TaskField::PredecessorLink},
         };
         NameTable<TaskChild> result;
         auto add = [&](std::string_view name) -> TaskChild & {
-            return result.insert(name, TaskChild{TaskField::None, MspdiSchema::element(MspdiSchema::Part::Task, name),
-                                                 MspdiSchema::element(MspdiSchema::Part::SummaryTask, name)});
+            TaskChild child;
+            child.inTask = MspdiSchema::element(MspdiSchema::Part::Task, name);
+            child.inSummary = MspdiSchema::element(MspdiSchema::Part::SummaryTask, name);
+            return result.insert(name, child);
         };
         for (const std::string_view name : MspdiSchema::names(MspdiSchema::Part::Task))
             add(name);
         for (const std::string_view name : MspdiSchema::names(MspdiSchema::Part::SummaryTask))
             add(name);
-        for (const auto &[name, field] : Typed)
+        for (const auto &[name, member] : Dates) {
+            TaskChild &child = add(name);
+            child.field = TaskField::Date;
+            child.date = member;
+        }
+        for (const auto &[name, member] : Flags) {
+            TaskChild &child = add(name);
+            child.field = TaskField::Flag;
+            child.flag = member;
+        }
+        for (const auto &[name, member] : Slacks) {
+            TaskChild &child = add(name);
+            child.field = TaskField::Slack;
+            child.slack = member;
+        }
+        for (const auto &[name, field] : Others)
             add(name).field = field;
         return result;
     }();
@@ -477,17 +505,17 @@ void Reading::readTask(const pugi::xml_node &node)
         switch (known ? known->field : TaskField::None) {
         case TaskField::None:
             break;
-        case TaskField::ActualStart:
-            task.actualStart = dateTime(child, owner);
+        case TaskField::Date:
+            task.*known->date = dateTime(child, owner);
             break;
-        case TaskField::ActualFinish:
-            task.actualFinish = dateTime(child, owner);
+        case TaskField::Flag:
+            task.*known->flag = boolean(child, owner);
+            break;
+        case TaskField::Slack:
+            task.*known->slack = real(child, owner) / 10.0;
             break;
         case TaskField::CalendarUid:
             task.calendarUid = integer(child, owner);
-            break;
-        case TaskField::Critical:
-            task.critical = boolean(child, owner);
             break;
         case TaskField::ConstraintType: {
             const int type = integer(child, owner);
@@ -496,9 +524,6 @@ void Reading::readTask(const pugi::xml_node &node)
             task.constraintType = ConstraintType(type);
             break;
         }
-        case TaskField::ConstraintDate:
-            task.constraintDate = dateTime(child, owner);
-            break;
         case TaskField::Duration:
             task.duration.minutes = duration(child, owner);
             haveDuration = true;
@@ -510,24 +535,6 @@ void Reading::readTask(const pugi::xml_node &node)
             task.duration.estimated = boolean(child, owner);
             haveEstimated = true;
             break;
-        case TaskField::EarlyStart:
-            task.earlyStart = dateTime(child, owner);
-            break;
-        case TaskField::EarlyFinish:
-            task.earlyFinish = dateTime(child, owner);
-            break;
-        case TaskField::Finish:
-            task.finish = dateTime(child, owner);
-            break;
-        case TaskField::FreeSlack:
-            task.freeSlack = real(child, owner) / 10.0;
-            break;
-        case TaskField::LateStart:
-            task.lateStart = dateTime(child, owner);
-            break;
-        case TaskField::LateFinish:
-            task.lateFinish = dateTime(child, owner);
-            break;
         case TaskField::Id:
             task.id = integer(child, owner);
             // Predecessor texts name tasks by ID: links to a task with an
@@ -535,15 +542,6 @@ void Reading::readTask(const pugi::xml_node &node)
             if (task.id < 0 || task.id > PredecessorText::MaxTaskId)
                 badValue(child, owner, "a task ID");
             haveId = true;
-            break;
-        case TaskField::IsNull:
-            task.blank = boolean(child, owner);
-            break;
-        case TaskField::Milestone:
-            task.milestone = boolean(child, owner);
-            break;
-        case TaskField::Manual:
-            task.manual = boolean(child, owner);
             break;
         case TaskField::Name:
             task.name = text(child);
@@ -561,15 +559,6 @@ void Reading::readTask(const pugi::xml_node &node)
             break;
         case TaskField::PredecessorLink:
             task.predecessors << readLink(child, owner);
-            break;
-        case TaskField::Start:
-            task.start = dateTime(child, owner);
-            break;
-        case TaskField::Summary:
-            task.summary = boolean(child, owner);
-            break;
-        case TaskField::TotalSlack:
-            task.totalSlack = real(child, owner) / 10.0;
             break;
         }
         keepUnwritten(task.fields, child, name, known ? (projectSummary ? known->inSummary : known->inTask) : nullptr);
