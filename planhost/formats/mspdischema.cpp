@@ -137,24 +137,13 @@ struct PartNames
     std::span<const std::string_view> written;
 };
 
-PartNames partNames(MspdiSchema::Part part)
-{
-    switch (part) {
-    case MspdiSchema::Part::Project:
-        return {ProjectOrder, ProjectWritten};
-    case MspdiSchema::Part::Task:
-        return {TaskOrder, TaskWritten};
-    case MspdiSchema::Part::Resource:
-        return {ResourceOrder, ResourceWritten};
-    case MspdiSchema::Part::Assignment:
-        return {AssignmentOrder, AssignmentWritten};
-    case MspdiSchema::Part::Calendar:
-        return {CalendarOrder, CalendarWritten};
-    case MspdiSchema::Part::SummaryTask:
-        return {TaskOrder, SummaryTaskWritten};
-    }
-    return {};
-}
+// By part, in the order of MspdiSchema::Part.
+constexpr PartNames AllPartNames[] = {
+    {ProjectOrder, ProjectWritten},       {TaskOrder, TaskWritten},         {ResourceOrder, ResourceWritten},
+    {AssignmentOrder, AssignmentWritten}, {CalendarOrder, CalendarWritten}, {TaskOrder, SummaryTaskWritten},
+};
+
+static_assert(std::size(AllPartNames) == size_t(MspdiSchema::Part::SummaryTask) + 1, "every part has its names");
 
 PartTable table(MspdiSchema::Part part)
 {
@@ -162,7 +151,7 @@ PartTable table(MspdiSchema::Part part)
     auto entry = [&](std::string_view name) -> MspdiSchema::Element & {
         return result.insert(name, MspdiSchema::Element{-1, false, {}, FieldValues::Name(name)});
     };
-    const PartNames names = partNames(part);
+    const PartNames names = AllPartNames[int(part)];
     for (size_t i = 0; i < names.order.size(); ++i)
         entry(names.order[i]).rank = int(i);
     for (const std::string_view name : names.written)
@@ -191,7 +180,7 @@ const MspdiSchema::Element *MspdiSchema::element(Part part, std::string_view nam
 
 std::vector<std::string_view> MspdiSchema::names(Part part)
 {
-    const PartNames names = partNames(part);
+    const PartNames names = AllPartNames[int(part)];
     std::vector<std::string_view> result(names.order.begin(), names.order.end());
     result.insert(result.end(), names.written.begin(), names.written.end());
     return result;
