@@ -194,6 +194,8 @@ private:
     QHash<int, int> m_calendarTwinsNamed;
     QSet<int> m_calendarUids;
     QHash<int, WorkingCalendar> m_workingCalendars;
+    // The room a task's values are gathered in, one task after another.
+    FieldValues m_taskKept;
     // The dates read last, by their text in the document.
     struct RecentDate
     {
@@ -319,14 +321,14 @@ void Reading::keepUnwritten(FieldValues &into, const pugi::xml_node &child, std:
 // the model.
 void Reading::keepUnwritten(FieldValues &into, MspdiSchema::Part part, const pugi::xml_node &node) const
 {
-    into.reserve(4096);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
         const std::string_view name = child.name();
         keepUnwritten(into, child, name, MspdiSchema::element(part, name));
     }
-    into.squeeze();
+    if (!into.isEmpty())
+        into.squeeze();
 }
 
 int Reading::integer(const pugi::xml_node &node, const QString &owner) const
@@ -496,7 +498,6 @@ void Reading::readTask(const pugi::xml_node &node)
     // One walk over the children: each is looked up once, read into its
     // member, and kept unless the writer makes it.
     const bool projectSummary = task.uid == PlanBuilder::ProjectSummaryUid;
-    task.fields.reserve(4096);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -561,11 +562,11 @@ void Reading::readTask(const pugi::xml_node &node)
             task.predecessors << readLink(child, owner);
             break;
         }
-        keepUnwritten(task.fields, child, name, known ? (projectSummary ? known->inSummary : known->inTask) : nullptr);
+        keepUnwritten(m_taskKept, child, name, known ? (projectSummary ? known->inSummary : known->inTask) : nullptr);
     }
+    task.fields = m_taskKept.take();
 
     if (projectSummary) {
-        task.fields.squeeze();
         m_builder.addProjectSummary(task);
         m_builder.project().setSummaryTaskFields(task.fields);
         return;
@@ -578,8 +579,6 @@ void Reading::readTask(const pugi::xml_node &node)
             if (child.type() == pugi::node_element && !is(child, "UID") && !is(child, "ID") && !is(child, "IsNull"))
                 keep(task.fields, child);
         }
-    } else {
-        task.fields.squeeze();
     }
     // Some writers give every task a constraint date, 1970-01-01 where the
     // constraint needs none; it means nothing there.

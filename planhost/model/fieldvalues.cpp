@@ -219,6 +219,15 @@ void FieldValues::squeeze()
     m_data.squeeze();
 }
 
+FieldValues FieldValues::take()
+{
+    FieldValues taken;
+    if (!m_data.isEmpty())
+        taken.m_data = QByteArray(m_data.constData(), m_data.size());
+    m_data.resize(0);
+    return taken;
+}
+
 void FieldValues::appendUtf8(const Name &name, std::string_view text)
 {
     appendEntry(name.m_code, name.m_text, false, text);
