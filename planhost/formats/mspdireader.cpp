@@ -2,6 +2,7 @@
 
 #include "mspdiformat.h"
 #include "mspdischema.h"
+#include "nametable.h"
 #include "planbuilder.h"
 #include "planfileerror.h"
 #include "xmlsource.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -39,6 +41,85 @@ std::string_view trimmed(const char *text)
 bool is(const pugi::xml_node &node, const char *name)
 {
     return std::strcmp(node.name(), name) == 0;
+}
+
+// The children of a task the reader gives a member of the model.
+// How the reader fills a task's member from a child: dates, flags and
+// slack by the member the table names, the rest each in its own way.
+enum class TaskField : quint8 {
+    None, Date, Flag, Slack, CalendarUid, ConstraintType, Duration, DurationFormat, Estimated, Id, Name,
+    OutlineLevel, PercentComplete, PredecessorLink,
+};
+
+// What a child of a task is, looked up once by its name: how it is read,
+// into which member, and what the schema says of it in a task and in the
+// project summary task (null for a name the schema does not know).
+struct TaskChild
+{
+    TaskField field = TaskField::None;
+    QDateTime Task::*date = nullptr;
+    bool Task::*flag = nullptr;
+    double Task::*slack = nullptr;
+    const MspdiSchema::Element *inTask = nullptr;
+    const MspdiSchema::Element *inSummary = nullptr;
+};
+
+const NameTable<TaskChild> &taskChildren()
+{
+    static const NameTable<TaskChild> table = [] {
+        using namespace std::string_view_literals;
+        static constexpr std::pair<std::string_view, QDateTime Task::*> Dates[] = {
+            {"ActualStart"sv, &Task::actualStart}, {"ActualFinish"sv, &Task::actualFinish},
+            {"ConstraintDate"sv, &Task::constraintDate}, {"EarlyStart"sv, &Task::earlyStart},
+            {"EarlyFinish"sv, &Task::earlyFinish}, {"Finish"sv, &Task::finish}, {"LateStart"sv, &Task::lateStart},
+            {"LateFinish"sv, &Task::lateFinish}, {"Start"sv, &Task::start},
+        };
+        static constexpr std::pair<std::string_view, bool Task::*> Flags[] = {
+            {"Critical"sv, &Task::critical}, {"IsNull"sv, &Task::blank}, {"Milestone"sv, &Task::milestone},
+            {"Manual"sv, &Task::manual}, {"Summary"sv, &Task::summary},
+        };
+        // Slack is given in tenths of a minute.
+        static constexpr std::pair<std::string_view, double Task::*> Slacks[] = {
+            {"FreeSlack"sv, &Task::freeSlack}, {"TotalSlack"sv, &Task::totalSlack},
+        };
+        static constexpr std::pair<std::string_view, TaskField> Others[] = {
+            {"CalendarUID"sv, TaskField::CalendarUid}, {"ConstraintType"sv, TaskField::ConstraintType},
+            {"Duration"sv, TaskField::Duration}, {"DurationFormat"sv, TaskField::DurationFormat},
+            {"Estimated"sv, TaskField::Estimated}, {"ID"sv, TaskField::Id}, {"Name"sv, TaskField::Name},
+            {"OutlineLevel"sv, TaskField::OutlineLevel}, {"PercentComplete"sv, TaskField::PercentComplete},
+            {"PredecessorLink"sv, TaskField::PredecessorLink},
+        };
+        NameTable<TaskChild> result;
+        auto add = [&](std::string_view name) -> TaskChild & {
+            TaskChild child;
+            child.inTask = MspdiSchema::element(MspdiSchema::Part::Task, name);
+            child.inSummary = MspdiSchema::element(MspdiSchema::Part::SummaryTask, name);
+            return result.insert(name, child);
+        };
+        for (const std::string_view name : MspdiSchema::names(MspdiSchema::Part::Task))
+            add(name);
+        for (const std::string_view name : MspdiSchema::names(MspdiSchema::Part::SummaryTask))
+            add(name);
+        for (const auto &[name, member] : Dates) {
+            TaskChild &child = add(name);
+            child.field = TaskField::Date;
+            child.date = member;
+        }
+        for (const auto &[name, member] : Flags) {
+            TaskChild &child = add(name);
+            child.field = TaskField::Flag;
+            child.flag = member;
+        }
+        for (const auto &[name, member] : Slacks) {
+            TaskChild &child = add(name);
+            child.field = TaskField::Slack;
+            child.slack = member;
+        }
+        for (const auto &[name, field] : Others)
+            add(name).field = field;
+        return result;
+    }();
+    return table;
 }
 
 // The state of one read; nothing outlives the call.
@@ -81,6 +162,8 @@ private:
     [[noreturn]] void badValue(const pugi::xml_node &node, const QString &owner, const char *expected) const;
     void keep(FieldValues &into, const pugi::xml_node &node, const FieldValues::Name &name, int depth = 0) const;
     void keep(FieldValues &into, const pugi::xml_node &node) const { keep(into, node, FieldValues::Name(node.name())); }
+    void keepUnwritten(FieldValues &into, const pugi::xml_node &child, std::string_view name,
+                       const MspdiSchema::Element *known) const;
     void keepUnwritten(FieldValues &into, MspdiSchema::Part part, const pugi::xml_node &node) const;
 
     void readHeader(const pugi::xml_node &root);
@@ -111,6 +194,16 @@ private:
     QHash<int, int> m_calendarTwinsNamed;
     QSet<int> m_calendarUids;
     QHash<int, WorkingCalendar> m_workingCalendars;
+    // The room a task's values are gathered in, one task after another.
+    FieldValues m_taskKept;
+    // The dates read last, by their text in the document.
+    struct RecentDate
+    {
+        std::string_view text;
+        QDateTime value;
+    };
+    mutable std::array<RecentDate, 4> m_recentDates;
+    mutable size_t m_nextRecentDate = 0;
 };
 
 void Reading::checkPrologue()
@@ -187,47 +280,55 @@ void Reading::keep(FieldValues &into, const pugi::xml_node &node, const FieldVal
     constexpr int MaxDepth = 32;
     if (depth > MaxDepth)
         damaged(node, QStringLiteral("<%1> is nested more deeply than any plan's elements").arg(QString::fromUtf8(node.name())));
-    bool group = false;
-    for (const pugi::xml_node &child : node.children()) {
-        if (child.type() == pugi::node_element) {
-            group = true;
-            break;
+    // One walk over the children finds both an element inside and the text
+    // (child_value()'s: the first text or CDATA child).
+    const char *raw = nullptr;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_element) {
+            FieldValues children;
+            for (; child; child = child.next_sibling()) {
+                if (child.type() == pugi::node_element)
+                    keep(children, child, FieldValues::Name(child.name()), depth + 1);
+            }
+            into.appendGroup(name.text(), children);
+            return;
         }
+        if (!raw && (type == pugi::node_pcdata || type == pugi::node_cdata))
+            raw = child.value();
     }
-    if (!group) {
-        const char *raw = node.child_value();
-        if (std::strchr(raw, '&'))
-            into.append(name.text(), text(node));
-        else
-            into.appendUtf8(name, raw);
-        return;
-    }
-    FieldValues children;
-    for (const pugi::xml_node &child : node.children()) {
-        if (child.type() == pugi::node_element)
-            keep(children, child, FieldValues::Name(child.name()), depth + 1);
-    }
-    into.appendGroup(name.text(), children);
+    if (!raw)
+        raw = "";
+    if (std::strchr(raw, '&'))
+        into.append(name.text(), text(node));
+    else
+        into.appendUtf8(name, raw);
+}
+
+// Keeps a child element of a part unless the writer makes it from the model
+// or gives it anyway (its default); known is what the schema says of it.
+void Reading::keepUnwritten(FieldValues &into, const pugi::xml_node &child, std::string_view name,
+                            const MspdiSchema::Element *known) const
+{
+    if (!known)
+        keep(into, child, FieldValues::Name(name));
+    else if (!known->written
+             && (known->defaultValue.empty() || trimmed(child.child_value()) != known->defaultValue))
+        keep(into, child, known->name);
 }
 
 // Keeps each child element of a part that the writer does not make from
 // the model.
 void Reading::keepUnwritten(FieldValues &into, MspdiSchema::Part part, const pugi::xml_node &node) const
 {
-    into.reserve(4096);
-    for (const pugi::xml_node &child : node.children()) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        const MspdiSchema::Element *known = MspdiSchema::element(part, child.name());
-        if (!known) {
-            keep(into, child);
-            continue;
-        }
-        if (known->written || (!known->defaultValue.empty() && trimmed(child.child_value()) == known->defaultValue))
-            continue;
-        keep(into, child, known->name);
+        const std::string_view name = child.name();
+        keepUnwritten(into, child, name, MspdiSchema::element(part, name));
     }
-    into.squeeze();
+    if (!into.isEmpty())
+        into.squeeze();
 }
 
 int Reading::integer(const pugi::xml_node &node, const QString &owner) const
@@ -283,11 +384,20 @@ double Reading::duration(const pugi::xml_node &node, const QString &owner) const
 
 QDateTime Reading::dateTime(const pugi::xml_node &node, const QString &owner) const
 {
-    if (trimmed(node.child_value()).empty())
+    const std::string_view text = trimmed(node.child_value());
+    if (text.empty())
         return {};
-    const std::optional<QDateTime> value = MspdiFormat::parseDateTime(node.child_value());
+    // A task gives the same few dates again and again (its start as early,
+    // late and manual start too), and a local date costs a time-zone lookup.
+    for (const RecentDate &recent : m_recentDates) {
+        if (recent.text == text)
+            return recent.value;
+    }
+    const std::optional<QDateTime> value = MspdiFormat::parseDateTime(text);
     if (!value)
         badValue(node, owner, "a date such as 2014-10-17T08:00:00");
+    m_recentDates[m_nextRecentDate] = {text, *value};
+    m_nextRecentDate = (m_nextRecentDate + 1) % m_recentDates.size();
     return *value;
 }
 
@@ -385,130 +495,90 @@ void Reading::readTask(const pugi::xml_node &node)
         damaged(node, QStringLiteral("a task has no <UID>"));
     const QString owner = QStringLiteral("task UID %1").arg(task.uid);
 
-    for (const pugi::xml_node &child : node.children()) {
+    // One walk over the children: each is looked up once, read into its
+    // member, and kept unless the writer makes it.
+    const bool projectSummary = task.uid == PlanBuilder::ProjectSummaryUid;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        const char *name = child.name();
-        switch (name[0]) {
-        case 'A':
-            if (is(child, "ActualStart"))
-                task.actualStart = dateTime(child, owner);
-            else if (is(child, "ActualFinish"))
-                task.actualFinish = dateTime(child, owner);
+        const std::string_view name = child.name();
+        const TaskChild *known = taskChildren().find(name);
+        switch (known ? known->field : TaskField::None) {
+        case TaskField::None:
             break;
-        case 'C':
-            if (is(child, "CalendarUID")) {
-                task.calendarUid = integer(child, owner);
-            } else if (is(child, "Critical")) {
-                task.critical = boolean(child, owner);
-            } else if (is(child, "ConstraintType")) {
-                const int type = integer(child, owner);
-                if (!isConstraintTypeCode(type))
-                    badValue(child, owner, "a constraint type from 0 to 7");
-                task.constraintType = ConstraintType(type);
-            } else if (is(child, "ConstraintDate")) {
-                task.constraintDate = dateTime(child, owner);
-            }
+        case TaskField::Date:
+            task.*known->date = dateTime(child, owner);
             break;
-        case 'D':
-            if (is(child, "Duration")) {
-                task.duration.minutes = duration(child, owner);
-                haveDuration = true;
-            } else if (is(child, "DurationFormat")) {
-                durationCode = integer(child, owner);
-            }
+        case TaskField::Flag:
+            task.*known->flag = boolean(child, owner);
             break;
-        case 'E':
-            if (is(child, "Estimated")) {
-                task.duration.estimated = boolean(child, owner);
-                haveEstimated = true;
-            } else if (is(child, "EarlyStart")) {
-                task.earlyStart = dateTime(child, owner);
-            } else if (is(child, "EarlyFinish")) {
-                task.earlyFinish = dateTime(child, owner);
-            }
+        case TaskField::Slack:
+            task.*known->slack = real(child, owner) / 10.0;
             break;
-        case 'F':
-            if (is(child, "Finish"))
-                task.finish = dateTime(child, owner);
-            else if (is(child, "FreeSlack"))
-                task.freeSlack = real(child, owner) / 10.0;
+        case TaskField::CalendarUid:
+            task.calendarUid = integer(child, owner);
             break;
-        case 'L':
-            if (is(child, "LateStart"))
-                task.lateStart = dateTime(child, owner);
-            else if (is(child, "LateFinish"))
-                task.lateFinish = dateTime(child, owner);
-            break;
-        case 'I':
-            if (is(child, "ID")) {
-                task.id = integer(child, owner);
-                // Predecessor texts name tasks by ID: links to a task with an
-                // ID they cannot name could be neither shown nor joined.
-                if (task.id < 0 || task.id > PredecessorText::MaxTaskId)
-                    badValue(child, owner, "a task ID");
-                haveId = true;
-            } else if (is(child, "IsNull")) {
-                task.blank = boolean(child, owner);
-            }
-            break;
-        case 'M':
-            if (is(child, "Milestone"))
-                task.milestone = boolean(child, owner);
-            else if (is(child, "Manual"))
-                task.manual = boolean(child, owner);
-            break;
-        case 'N':
-            if (is(child, "Name"))
-                task.name = text(child);
-            break;
-        case 'O':
-            if (is(child, "OutlineLevel")) {
-                task.outlineLevel = integer(child, owner);
-                if (!PlanBuilder::isOutlineLevel(task.outlineLevel))
-                    badValue(child, owner, "an outline level");
-                levelNode = child;
-            }
-            break;
-        case 'P':
-            if (is(child, "PercentComplete")) {
-                task.percentComplete = integer(child, owner);
-                if (task.percentComplete < 0 || task.percentComplete > 100)
-                    badValue(child, owner, "a percentage from 0 to 100");
-            } else if (is(child, "PredecessorLink")) {
-                task.predecessors << readLink(child, owner);
-            }
-            break;
-        case 'S':
-            if (is(child, "Start"))
-                task.start = dateTime(child, owner);
-            else if (is(child, "Summary"))
-                task.summary = boolean(child, owner);
-            break;
-        case 'T':
-            if (is(child, "TotalSlack"))
-                task.totalSlack = real(child, owner) / 10.0;
-            break;
-        default:
+        case TaskField::ConstraintType: {
+            const int type = integer(child, owner);
+            if (!isConstraintTypeCode(type))
+                badValue(child, owner, "a constraint type from 0 to 7");
+            task.constraintType = ConstraintType(type);
             break;
         }
+        case TaskField::Duration:
+            task.duration.minutes = duration(child, owner);
+            haveDuration = true;
+            break;
+        case TaskField::DurationFormat:
+            durationCode = integer(child, owner);
+            break;
+        case TaskField::Estimated:
+            task.duration.estimated = boolean(child, owner);
+            haveEstimated = true;
+            break;
+        case TaskField::Id:
+            task.id = integer(child, owner);
+            // Predecessor texts name tasks by ID: links to a task with an
+            // ID they cannot name could be neither shown nor joined.
+            if (task.id < 0 || task.id > PredecessorText::MaxTaskId)
+                badValue(child, owner, "a task ID");
+            haveId = true;
+            break;
+        case TaskField::Name:
+            task.name = text(child);
+            break;
+        case TaskField::OutlineLevel:
+            task.outlineLevel = integer(child, owner);
+            if (!PlanBuilder::isOutlineLevel(task.outlineLevel))
+                badValue(child, owner, "an outline level");
+            levelNode = child;
+            break;
+        case TaskField::PercentComplete:
+            task.percentComplete = integer(child, owner);
+            if (task.percentComplete < 0 || task.percentComplete > 100)
+                badValue(child, owner, "a percentage from 0 to 100");
+            break;
+        case TaskField::PredecessorLink:
+            task.predecessors << readLink(child, owner);
+            break;
+        }
+        keepUnwritten(m_taskKept, child, name, known ? (projectSummary ? known->inSummary : known->inTask) : nullptr);
     }
+    task.fields = m_taskKept.take();
 
-    if (task.uid == PlanBuilder::ProjectSummaryUid) {
+    if (projectSummary) {
         m_builder.addProjectSummary(task);
-        keepUnwritten(task.fields, MspdiSchema::Part::SummaryTask, node);
         m_builder.project().setSummaryTaskFields(task.fields);
         return;
     }
     if (task.blank) {
         // A blank row's placeholder values mean nothing, but are its file's:
         // kept whole, to be written back as they came.
-        for (const pugi::xml_node &child : node.children()) {
+        task.fields = FieldValues();
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_element && !is(child, "UID") && !is(child, "ID") && !is(child, "IsNull"))
                 keep(task.fields, child);
         }
-    } else {
-        keepUnwritten(task.fields, MspdiSchema::Part::Task, node);
     }
     // Some writers give every task a constraint date, 1970-01-01 where the
     // constraint needs none; it means nothing there.

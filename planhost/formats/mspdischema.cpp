@@ -131,29 +131,42 @@ constexpr MspdiSchema::Default ResourceDefaults[] = {{"Type"sv, "1"sv}};
 
 using PartTable = NameTable<MspdiSchema::Element>;
 
-template<size_t OrderSize, size_t WrittenSize>
-PartTable tables(const std::string_view (&order)[OrderSize], const std::string_view (&written)[WrittenSize],
-                 std::span<const MspdiSchema::Default> defaults = {})
+struct PartNames
+{
+    std::span<const std::string_view> order;
+    std::span<const std::string_view> written;
+};
+
+// By part, in the order of MspdiSchema::Part.
+constexpr PartNames AllPartNames[] = {
+    {ProjectOrder, ProjectWritten},       {TaskOrder, TaskWritten},         {ResourceOrder, ResourceWritten},
+    {AssignmentOrder, AssignmentWritten}, {CalendarOrder, CalendarWritten}, {TaskOrder, SummaryTaskWritten},
+};
+
+static_assert(std::size(AllPartNames) == size_t(MspdiSchema::Part::SummaryTask) + 1, "every part has its names");
+
+PartTable table(MspdiSchema::Part part)
 {
     PartTable result;
     auto entry = [&](std::string_view name) -> MspdiSchema::Element & {
         return result.insert(name, MspdiSchema::Element{-1, false, {}, FieldValues::Name(name)});
     };
-    for (size_t i = 0; i < OrderSize; ++i)
-        entry(order[i]).rank = int(i);
-    for (const std::string_view name : written)
+    const PartNames names = AllPartNames[int(part)];
+    for (size_t i = 0; i < names.order.size(); ++i)
+        entry(names.order[i]).rank = int(i);
+    for (const std::string_view name : names.written)
         entry(name).written = true;
-    for (const MspdiSchema::Default &value : defaults)
+    for (const MspdiSchema::Default &value : MspdiSchema::defaults(part))
         entry(value.name).defaultValue = value.value;
     return result;
 }
 
 const PartTable &partTable(MspdiSchema::Part part)
 {
+    using Part = MspdiSchema::Part;
     static const PartTable all[] = {
-        tables(ProjectOrder, ProjectWritten, ProjectDefaults), tables(TaskOrder, TaskWritten),
-        tables(ResourceOrder, ResourceWritten, ResourceDefaults), tables(AssignmentOrder, AssignmentWritten),
-        tables(CalendarOrder, CalendarWritten), tables(TaskOrder, SummaryTaskWritten),
+        table(Part::Project),    table(Part::Task),     table(Part::Resource),
+        table(Part::Assignment), table(Part::Calendar), table(Part::SummaryTask),
     };
     return all[int(part)];
 }
@@ -163,6 +176,14 @@ const PartTable &partTable(MspdiSchema::Part part)
 const MspdiSchema::Element *MspdiSchema::element(Part part, std::string_view name)
 {
     return partTable(part).find(name);
+}
+
+std::vector<std::string_view> MspdiSchema::names(Part part)
+{
+    const PartNames names = AllPartNames[int(part)];
+    std::vector<std::string_view> result(names.order.begin(), names.order.end());
+    result.insert(result.end(), names.written.begin(), names.written.end());
+    return result;
 }
 
 int MspdiSchema::rank(Part part, std::string_view name)

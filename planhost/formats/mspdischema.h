@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace planhost {
 
@@ -50,6 +51,9 @@ public:
     // nullptr for a name the schema gives the part no place and the writer
     // does not make.
     static const Element *element(Part part, std::string_view name);
+    // Every name element() knows for a part: for a reader's own table of the
+    // elements it reads, looked up once beside what the schema says.
+    static std::vector<std::string_view> names(Part part);
 
     // The built-in resource (UID 0) that the writer gives a plan without
     // one, element by element: a reader keeps no copy of it.

@@ -10,11 +10,21 @@ qsizetype Utf8Check::firstInvalid(const QByteArray &content)
     const qsizetype size = content.size();
     qsizetype i = 0;
     while (i < size) {
-        // Plain ASCII runs are the bulk of a plan file: check 8 bytes at once.
+        // Plain ASCII runs are the bulk of a plan file: check 32 bytes at
+        // once, then 8.
+        constexpr quint64 HighBits = 0x8080808080808080ULL;
+        if (i + 32 <= size) {
+            quint64 blocks[4];
+            std::memcpy(blocks, bytes + i, 32);
+            if (((blocks[0] | blocks[1] | blocks[2] | blocks[3]) & HighBits) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (i + 8 <= size) {
             quint64 block;
             std::memcpy(&block, bytes + i, 8);
-            if ((block & 0x8080808080808080ULL) == 0) {
+            if ((block & HighBits) == 0) {
                 i += 8;
                 continue;
             }

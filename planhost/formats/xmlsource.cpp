@@ -169,7 +169,11 @@ QString XmlSource::decodeReferences(const char *raw, const QString &strayPlace, 
     QByteArray decoded;
     for (const char *at = raw; *at;) {
         if (*at != '&') {
-            decoded += *at++;
+            // The text up to the next reference, in one piece.
+            const char *next = std::strchr(at, '&');
+            const qsizetype run = next ? qsizetype(next - at) : qsizetype(std::strlen(at));
+            decoded.append(at, run);
+            at += run;
             continue;
         }
         const char *end = std::strchr(at, ';');

@@ -102,6 +102,24 @@ quint64 takeNumber(const char *&at)
     }
 }
 
+// The bytes of a number as takeNumber reads it: seven bits a byte, low
+// bits first, the high bit set on all bytes but the last.
+int numberSize(quint64 value)
+{
+    int size = 1;
+    for (; value >= 0x80; value >>= 7)
+        ++size;
+    return size;
+}
+
+char *putNumber(char *out, quint64 value)
+{
+    for (; value >= 0x80; value >>= 7)
+        *out++ = char(value | 0x80);
+    *out++ = char(value);
+    return out;
+}
+
 std::string_view view(const QByteArray &bytes)
 {
     return std::string_view(bytes.constData(), size_t(bytes.size()));
@@ -155,40 +173,19 @@ void FieldValues::appendEntry(std::string_view name, bool group, std::string_vie
 // in one piece: a plan of many tasks appends millions.
 void FieldValues::appendEntry(int code, std::string_view name, bool group, std::string_view payload)
 {
-    char head[32];
-    int size = 0;
-    auto put = [&](quint64 value) {
-        do {
-            const char byte = char(value & 0x7F);
-            value >>= 7;
-            head[size++] = value ? char(byte | 0x80) : byte;
-        } while (value);
-    };
-    put(quint64(code));
+    const quint64 header = (quint64(payload.size()) << 1) | (group ? 1 : 0);
+    qsizetype size = numberSize(quint64(code)) + numberSize(header) + qsizetype(payload.size());
     if (code == 0)
-        put(name.size());
-    const qsizetype nameBytes = code == 0 ? qsizetype(name.size()) : 0;
+        size += numberSize(name.size()) + qsizetype(name.size());
     const qsizetype at = m_data.size();
-    // The payload's length comes after the spelled-out name.
-    char tail[10];
-    int tailSize = 0;
-    for (quint64 value = (quint64(payload.size()) << 1) | (group ? 1 : 0);;) {
-        const char byte = char(value & 0x7F);
-        value >>= 7;
-        tail[tailSize++] = value ? char(byte | 0x80) : byte;
-        if (!value)
-            break;
+    m_data.resize(at + size);
+    char *out = putNumber(m_data.data() + at, quint64(code));
+    if (code == 0) {
+        out = putNumber(out, name.size());
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
     }
-    m_data.resize(at + size + nameBytes + tailSize + qsizetype(payload.size()));
-    char *out = m_data.data() + at;
-    std::memcpy(out, head, size_t(size));
-    out += size;
-    if (nameBytes) {
-        std::memcpy(out, name.data(), size_t(nameBytes));
-        out += nameBytes;
-    }
-    std::memcpy(out, tail, size_t(tailSize));
-    out += tailSize;
+    out = putNumber(out, header);
     if (!payload.empty())
         std::memcpy(out, payload.data(), payload.size());
 }
@@ -220,6 +217,15 @@ void FieldValues::reserve(qsizetype bytes)
 void FieldValues::squeeze()
 {
     m_data.squeeze();
+}
+
+FieldValues FieldValues::take()
+{
+    FieldValues taken;
+    if (!m_data.isEmpty())
+        taken.m_data = QByteArray(m_data.constData(), m_data.size());
+    m_data.resize(0);
+    return taken;
 }
 
 void FieldValues::appendUtf8(const Name &name, std::string_view text)

@@ -76,6 +76,10 @@ public:
     // a reader filling a part's values allocates twice, not once a value.
     void reserve(qsizetype bytes);
     void squeeze();
+    // The values moved out into a copy of their exact size, leaving these
+    // empty with their room kept: a reader appends part after part into
+    // one room and allocates once a part.
+    FieldValues take();
 
     // The stored bytes: what the values cost in memory.
     qsizetype byteSize() const { return m_data.size(); }

@@ -15,6 +15,8 @@ private slots:
     void keepsOrderRepeatsAndGroups();
     void editsReplaceInPlace();
     void costsNothingWhenEmpty();
+    void keepsLengthsAcrossByteBoundaries_data();
+    void keepsLengthsAcrossByteBoundaries();
 };
 
 void TestFieldValues::keepsOrderRepeatsAndGroups()
@@ -92,6 +94,42 @@ void TestFieldValues::costsNothingWhenEmpty()
     values.remove("Cost");
     QVERIFY(values.isEmpty());
     QCOMPARE(values, FieldValues());
+}
+
+void TestFieldValues::keepsLengthsAcrossByteBoundaries_data()
+{
+    // Lengths are stored seven bits a byte: each row sits at the edge of
+    // one more byte for the name's or the value's length.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("valueLength");
+    QTest::newRow("vocabulary name, 63 bytes") << QByteArray("Notes") << 63;
+    QTest::newRow("vocabulary name, 64 bytes") << QByteArray("Notes") << 64;
+    QTest::newRow("vocabulary name, 8192 bytes") << QByteArray("Notes") << 8192;
+    QTest::newRow("spelled-out name of 127") << QByteArray(127, 'x') << 1;
+    QTest::newRow("spelled-out name of 128") << QByteArray(128, 'x') << 0;
+    QTest::newRow("spelled-out name, 1048576 bytes") << QByteArray("Unlisted") << (1 << 20);
+}
+
+void TestFieldValues::keepsLengthsAcrossByteBoundaries()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, valueLength);
+    const std::string_view key(name.constData(), size_t(name.size()));
+    const QString text(valueLength, QLatin1Char('v'));
+    FieldValues group;
+    group.append(key, text);
+    FieldValues values;
+    values.append(key, text);
+    values.appendGroup(key, group);
+    values.append("Cost", QStringLiteral("after"));
+
+    const QList<FieldValues::Entry> entries = values.entries();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries[0].name, name);
+    QCOMPARE(entries[0].text(), text);
+    QCOMPARE(entries[1].children(), group);
+    QCOMPARE(entries[1].children().value(key), text);
+    QCOMPARE(entries[2].text(), QStringLiteral("after"));
 }
 
 QTEST_GUILESS_MAIN(TestFieldValues)
