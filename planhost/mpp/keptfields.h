@@ -1,6 +1,7 @@
 #pragma once
 
 #include "byteview.h"
+#include "customfieldids.h"
 #include "fieldmap.h"
 #include "fieldvalues.h"
 #include "fixedtable.h"
@@ -26,8 +27,11 @@ public:
         Date,     // a date word (mppvalues)
         Number,   // 16-bit, unsigned
         Double,   // as Project XML gives it (costs too)
+        Units,    // double, hundredths of a percent; 1 is 100 %
         Text,     // UTF-16, in the variable data
+        RichText, // notes: RTF in the variable data, kept as plain text
         Flag,     // a bit of the FixedMeta item; only a set flag is a value
+        Bit,      // a bit of the FixedMeta item, set or not: "1" or "0"
     };
     struct Field
     {
@@ -38,14 +42,12 @@ public:
 
     static std::span<const Field> taskFields();
 
-    // The custom fields (text, number, flag, date, cost, duration, start and
-    // finish) whose places the twins confirmed; element is null. Their
-    // values are the groups ExtendedAttribute (FieldID, Value); FieldID is
-    // the table's base number plus the field number.
-    static std::span<const Field> taskCustomFields();
-    static std::span<const Field> resourceCustomFields();
-    static constexpr qint64 TaskFieldIdBase = 188743680;
-    static constexpr qint64 ResourceFieldIdBase = 205520896;
+    // The custom fields of a table, one per FieldID of CustomFieldIds;
+    // element is null. Their values are the groups ExtendedAttribute
+    // (FieldID, Value); a field's number in the table is its FieldID less
+    // the table's base.
+    static std::span<const Field> customFields(CustomFieldIds::Owner owner);
+    static qint64 fieldIdBase(CustomFieldIds::Owner owner);
 
     static std::span<const Field> resourceFields();
     static std::span<const Field> assignmentFields();
@@ -76,8 +78,8 @@ public:
                             const VarData &var, quint32 uid);
     // Appends to values one ExtendedAttribute group per custom field that
     // holds a value for the row uid.
-    static void readCustom(std::span<const Field> fields, qint64 fieldIdBase, const FieldMap &map,
-                           const FixedTable::Item &item, const VarData &var, quint32 uid, FieldValues &values);
+    static void readCustom(CustomFieldIds::Owner owner, const FieldMap &map, const FixedTable::Item &item,
+                           const VarData &var, quint32 uid, FieldValues &values);
 };
 
 } // namespace planhost::mpp

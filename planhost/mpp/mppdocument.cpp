@@ -102,6 +102,38 @@ QString userTypeOf(const QByteArray &compObj)
     return readCompObjString(ByteView(compObj), offset, &userType) ? userType.trimmed() : QString();
 }
 
+// An assignment to no resource of the project (the task's work without a
+// resource, or a resource row that names nobody) as its task keeps it:
+// every value, in Project XML's order, but for the task's UID.
+FieldValues wholeAssignment(const Assignment &assignment)
+{
+    FieldValues whole;
+    if (assignment.uid >= 0)
+        whole.append("UID", QString::number(assignment.uid));
+    whole.append("ResourceUID", QString::number(assignment.resourceUid));
+    bool unitsPlaced = false;
+    const auto placeUnits = [&] {
+        whole.append("Units", QString::number(assignment.units, 'g', 15));
+        if (assignment.work >= 0)
+            whole.append("Work", values::durationText(assignment.work));
+        unitsPlaced = true;
+    };
+    for (const FieldValues::Entry &entry : assignment.fields.entries()) {
+        // Units and work stand after the dates and before the creation date
+        // and the custom fields.
+        if (!unitsPlaced && (entry.group || entry.name == "CreationDate"))
+            placeUnits();
+        const std::string_view name(entry.name.constData(), size_t(entry.name.size()));
+        if (entry.group)
+            whole.appendGroup(name, entry.children());
+        else
+            whole.append(name, entry.text());
+    }
+    if (!unitsPlaced)
+        placeUnits();
+    return whole;
+}
+
 void unscramble(QByteArray &bytes, quint8 mask)
 {
     if (mask == 0)
@@ -334,6 +366,7 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.duration.estimated = values::estimatedFromCode(unitCode);
         task.start = values::dateFromWord(record.value<quint32>(offset(fields::TaskStart), 0xFFFFFFFF));
         task.finish = values::dateFromWord(record.value<quint32>(offset(fields::TaskFinish), 0xFFFFFFFF));
+        task.actualStart = values::dateFromWord(record.value<quint32>(offset(fields::TaskActualStart), 0xFFFFFFFF));
         const quint16 constraint = record.value<quint16>(offset(fields::TaskConstraintType), 0);
         task.constraintType = isConstraintTypeCode(constraint) ? ConstraintType(constraint)
                                                                : ConstraintType::AsSoonAsPossible;
@@ -343,9 +376,8 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.milestone = item.metaBit(milestoneBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
         task.fields = KeptFields::read(KeptFields::taskFields(), map, item, var, uid);
+        KeptFields::readCustom(CustomFieldIds::Owner::Task, map, item, var, uid, task.fields);
         KeptFields::readBaselines(KeptFields::taskBaselines(), map, item, var, uid, task.fields);
-        KeptFields::readCustom(KeptFields::taskCustomFields(), KeptFields::TaskFieldIdBase, map, item, var, uid,
-                               task.fields);
 
         if (task.uid == PlanBuilder::ProjectSummaryUid) {
             // The project summary is the project's header, not a row.
@@ -390,8 +422,7 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.id = nextId++;
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
         resource.fields = KeptFields::read(KeptFields::resourceFields(), map, item, var, uid);
-        KeptFields::readCustom(KeptFields::resourceCustomFields(), KeptFields::ResourceFieldIdBase, map, item, var, uid,
-                               resource.fields);
+        KeptFields::readCustom(CustomFieldIds::Owner::Resource, map, item, var, uid, resource.fields);
         // The built-in resource and rows without a name name nobody, as in
         // the plan's other formats.
         if (!resource.name.isEmpty())
@@ -430,6 +461,11 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const FieldMap map = readMap(props, fields::AssignmentMap, fields::OldAssignmentMap, QStringLiteral("assignments"));
     const QString table = QStringLiteral("TBkndAssn");
     const FixedTable fixed = readFixedTable(table, map.recordSize(), AssignmentItemSize);
+    // Only custom fields live in the assignments' variable data: a file
+    // without it has none.
+    const bool hasVarData = m_container->hasStream(tablePath(table, QStringLiteral("VarMeta")))
+                            && m_container->hasStream(tablePath(table, QStringLiteral("Var2Data")));
+    const VarData var = hasVarData ? readVarData(table) : VarData();
     const qint64 uidOffset = map.fixedOffset(fields::AssignmentUid);
     const qint64 taskOffset = map.fixedOffset(fields::AssignmentTaskUid);
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
@@ -443,21 +479,24 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
         qint32 taskUid = 0;
         qint32 resourceUid = 0;
         if (item.deleted() || item.null() || !item.record.read(taskOffset, &taskUid)
-            || !item.record.read(resourceOffset, &resourceUid) || resourceUid == NoResource)
+            || !item.record.read(resourceOffset, &resourceUid))
             continue;
         Assignment assignment{resourceUid, 1.0};
         quint32 uid = 0;
         if (item.record.read(uidOffset, &uid) && uid <= quint32(INT_MAX))
             assignment.uid = int(uid);
-        // Only values of the fixed record are kept: none from the variable data.
-        assignment.fields = KeptFields::read(KeptFields::assignmentFields(), map, item, VarData(), uid);
+        assignment.fields = KeptFields::read(KeptFields::assignmentFields(), map, item, var, uid);
+        KeptFields::readCustom(CustomFieldIds::Owner::Assignment, map, item, var, uid, assignment.fields);
         const double units = number(item.record, unitsOffset) / 10000;
         if (units > 0 && units < 1e6)
             assignment.units = units;
         const double work = number(item.record, workOffset) / 1000;
         if (work >= 0 && !DurationValue::beyondAnyPlan(work))
             assignment.work = work;
-        builder.addAssignment(taskUid, assignment);
+        if (resourceUid == NoResource || !builder.project().resourceByUid(resourceUid))
+            builder.addUnusedAssignment(taskUid, wholeAssignment(assignment));
+        else
+            builder.addAssignment(taskUid, assignment);
     }
 }
 
