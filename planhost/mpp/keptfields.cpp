@@ -6,6 +6,8 @@
 
 #include <bit>
 #include <cmath>
+#include <iterator>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,8 @@ const KeptFields::Field TaskFields[] = {
     {"StartText", 1285, KeptFields::Encoding::Text},
     {"FinishText", 1286, KeptFields::Encoding::Text},
     {"DurationText", 1287, KeptFields::Encoding::Text},
+    // The unit itself is the duration's, a member of the task.
+    {"DurationFormat", 181, KeptFields::Encoding::ProjectUnitCode},
     {"Work", 0, KeptFields::Encoding::Work},
     {"Stop", 100, KeptFields::Encoding::Date},
     {"Resume", 99, KeptFields::Encoding::Date},
@@ -160,15 +164,26 @@ constexpr CustomKind CustomKinds[] = {
 // A custom field's number in its table: its FieldID less the table's base.
 constexpr qint64 FieldIdBases[] = {188743680, 205520896, 255852544};
 
+// The display units of the tasks' Duration1-10.
+constexpr qint64 TaskDurationUnitFields[] = {183, 184, 185, 337, 338, 339, 340, 341, 342, 343};
+
 std::vector<KeptFields::Field> customFieldsOf(CustomFieldIds::Owner owner)
 {
     std::vector<KeptFields::Field> fields;
     for (const CustomKind &kind : CustomKinds) {
-        for (const int fieldId : CustomFieldIds::of(owner, kind.prefix))
-            fields.push_back({nullptr, fieldId - FieldIdBases[int(owner)], kind.encoding});
+        const std::span<const int> ids = CustomFieldIds::of(owner, kind.prefix);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const bool withUnit = owner == CustomFieldIds::Owner::Task && kind.prefix == "Duration"
+                                  && i < std::size(TaskDurationUnitFields);
+            fields.push_back({nullptr, ids[i] - FieldIdBases[int(owner)], kind.encoding,
+                              withUnit ? TaskDurationUnitFields[i] : -1});
+        }
     }
     return fields;
 }
+
+// The low five bits of a unit code that defer to the project's unit.
+constexpr quint16 NoUnitOfItsOwn = 21;
 
 // The text of one value at offset; null when it holds none.
 QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offset)
@@ -192,9 +207,16 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
         const QDateTime date = bytes.read(offset, &word) ? values::dateFromWord(word) : QDateTime();
         return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
     }
-    case KeptFields::Encoding::Number: {
+    case KeptFields::Encoding::Number:
+    case KeptFields::Encoding::UnitCode: {
         quint16 number = 0;
         return bytes.read(offset, &number) ? QString::number(number) : QString();
+    }
+    case KeptFields::Encoding::ProjectUnitCode: {
+        quint16 code = 0;
+        if (!bytes.read(offset, &code) || (code & 0x1F) != NoUnitOfItsOwn)
+            return {};
+        return QString::number(code & 0x3F);
     }
     case KeptFields::Encoding::Double: {
         quint64 bits = 0;
@@ -338,6 +360,12 @@ void KeptFields::readCustom(CustomFieldIds::Owner owner, const FieldMap &map, co
         FieldValues group;
         group.append("FieldID", QString::number(fieldIdBase(owner) + field.fieldNumber));
         group.append("Value", text);
+        if (field.unitFieldNumber >= 0) {
+            const QString unit
+                = valueOf({nullptr, field.unitFieldNumber, Encoding::UnitCode}, map, item, var, uid);
+            if (!unit.isNull())
+                group.append("DurationFormat", unit);
+        }
         values.appendGroup("ExtendedAttribute", group);
     }
 }

@@ -32,12 +32,18 @@ public:
         RichText, // notes: RTF in the variable data, kept as plain text
         Flag,     // a bit of the FixedMeta item; only a set flag is a value
         Bit,      // a bit of the FixedMeta item, set or not: "1" or "0"
+        UnitCode, // 16-bit duration unit code, as Project XML gives it
+        // The same, kept only when it names no unit of its own (21, or 53
+        // when estimated): other codes are the model's duration unit.
+        ProjectUnitCode,
     };
     struct Field
     {
         const char *element; // the Project XML element
         qint64 fieldNumber;
         Encoding encoding;
+        // A custom duration's display unit (DurationFormat), -1 for none.
+        qint64 unitFieldNumber = -1;
     };
 
     static std::span<const Field> taskFields();

@@ -367,6 +367,8 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.start = values::dateFromWord(record.value<quint32>(offset(fields::TaskStart), 0xFFFFFFFF));
         task.finish = values::dateFromWord(record.value<quint32>(offset(fields::TaskFinish), 0xFFFFFFFF));
         task.actualStart = values::dateFromWord(record.value<quint32>(offset(fields::TaskActualStart), 0xFFFFFFFF));
+        task.lateStart = values::dateFromWord(record.value<quint32>(offset(fields::TaskLateStart), 0xFFFFFFFF));
+        task.lateFinish = values::dateFromWord(record.value<quint32>(offset(fields::TaskLateFinish), 0xFFFFFFFF));
         const quint16 constraint = record.value<quint16>(offset(fields::TaskConstraintType), 0);
         task.constraintType = isConstraintTypeCode(constraint) ? ConstraintType(constraint)
                                                                : ConstraintType::AsSoonAsPossible;

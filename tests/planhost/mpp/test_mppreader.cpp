@@ -221,18 +221,20 @@ private slots:
                     differ(which, QLatin1String(field.element), found, expected);
             }
             const auto custom = [](const FieldValues &values) {
-                QHash<QString, QString> byField;
+                QHash<QString, FieldValues> byField;
                 for (const FieldValues &group : values.groups("ExtendedAttribute"))
-                    byField.insert(group.value("FieldID"), group.value("Value"));
+                    byField.insert(group.value("FieldID"), group);
                 return byField;
             };
-            const QHash<QString, QString> gotCustom = custom(got);
-            const QHash<QString, QString> wantCustom = custom(want);
+            const QHash<QString, FieldValues> gotCustom = custom(got);
+            const QHash<QString, FieldValues> wantCustom = custom(want);
             if (!owner)
                 return;
             for (const mpp::KeptFields::Field &field : mpp::KeptFields::customFields(*owner)) {
                 const QString id = QString::number(mpp::KeptFields::fieldIdBase(*owner) + field.fieldNumber);
-                differ(which, QStringLiteral("custom field %1").arg(id), gotCustom.value(id), wantCustom.value(id));
+                for (const char *part : {"Value", "DurationFormat"})
+                    differ(which, QStringLiteral("custom field %1 %2").arg(id, QLatin1String(part)),
+                           gotCustom.value(id).value(part), wantCustom.value(id).value(part));
             }
         };
         // The fixtures' twins were saved apart from them, by a later version
