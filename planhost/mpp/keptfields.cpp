@@ -370,4 +370,27 @@ void KeptFields::readCustom(CustomFieldIds::Owner owner, const FieldMap &map, co
     }
 }
 
+FieldValues KeptFields::customFieldDefinitions(const QSet<int> &usedFieldIds)
+{
+    FieldValues definitions;
+    if (usedFieldIds.isEmpty())
+        return definitions;
+    for (const CustomFieldIds::Owner owner :
+         {CustomFieldIds::Owner::Task, CustomFieldIds::Owner::Resource, CustomFieldIds::Owner::Assignment}) {
+        for (const CustomKind &kind : CustomKinds) {
+            const std::span<const int> ids = CustomFieldIds::of(owner, kind.prefix);
+            for (size_t i = 0; i < ids.size(); ++i) {
+                if (!usedFieldIds.contains(ids[i]))
+                    continue;
+                FieldValues definition;
+                definition.append("FieldID", QString::number(ids[i]));
+                definition.append("FieldName", QString::fromLatin1(kind.prefix.data(), qsizetype(kind.prefix.size()))
+                                                   + QString::number(i + 1));
+                definitions.appendGroup("ExtendedAttribute", definition);
+            }
+        }
+    }
+    return definitions;
+}
+
 } // namespace planhost::mpp

@@ -8,6 +8,8 @@
 #include "propsblock.h"
 #include "vardata.h"
 
+#include <QSet>
+
 #include <span>
 
 namespace planhost::mpp {
@@ -86,6 +88,10 @@ public:
     // holds a value for the row uid.
     static void readCustom(CustomFieldIds::Owner owner, const FieldMap &map, const FixedTable::Item &item,
                            const VarData &var, quint32 uid, FieldValues &values);
+    // The definitions of the custom fields that hold values, as Project
+    // XML lists them (a group ExtendedAttribute of FieldID and FieldName per
+    // field: "Text1"); empty when none does.
+    static FieldValues customFieldDefinitions(const QSet<int> &usedFieldIds);
 };
 
 } // namespace planhost::mpp

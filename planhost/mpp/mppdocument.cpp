@@ -134,6 +134,34 @@ FieldValues wholeAssignment(const Assignment &assignment)
     return whole;
 }
 
+// Adds the FieldIDs of the custom field values among values (and the
+// groups inside them: the task's assignments without a resource) to used.
+void collectCustomFieldIds(const FieldValues &values, QSet<int> &used)
+{
+    for (const FieldValues &value : values.groups("ExtendedAttribute"))
+        used.insert(value.value("FieldID").toInt());
+    for (const FieldValues &assignment : values.groups("Assignment"))
+        collectCustomFieldIds(assignment, used);
+}
+
+// Project XML lists the custom fields a plan uses among the project's
+// values; the desktop application reads no value of a field not listed.
+void defineCustomFields(Project &project)
+{
+    QSet<int> used;
+    collectCustomFieldIds(project.summaryTaskFields(), used);
+    for (const Task &task : project.tasks()) {
+        collectCustomFieldIds(task.fields, used);
+        for (const Assignment &assignment : task.assignments)
+            collectCustomFieldIds(assignment.fields, used);
+    }
+    for (const Resource &resource : project.resources())
+        collectCustomFieldIds(resource.fields, used);
+    const FieldValues definitions = KeptFields::customFieldDefinitions(used);
+    if (!definitions.isEmpty())
+        project.fields().appendGroup("ExtendedAttributes", definitions);
+}
+
 void unscramble(QByteArray &bytes, quint8 mask)
 {
     if (mask == 0)
@@ -302,7 +330,9 @@ Project MppDocument::read()
     readCalendars(props, project);
     readAssignments(props, builder);
     readLinks(builder);
-    return builder.finish();
+    Project read = builder.finish();
+    defineCustomFields(read);
+    return read;
 }
 
 void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)

@@ -243,6 +243,44 @@ private slots:
             if (sample.folder != QLatin1String("fixtures"))
                 differ(QStringLiteral("the project"), QLatin1String(field.element), read.fields().value(field.element),
                        twin.fields().value(field.element));
+        // The custom fields that hold values are listed with the twin's
+        // names. The twins list more (fields defined but empty) and, from
+        // 2007 on, list the assignments' fields under the resources'
+        // FieldIDs.
+        const auto definitions = [](const Project &project) {
+            QHash<QString, QString> byId;
+            for (const FieldValues &list : project.fields().groups("ExtendedAttributes"))
+                for (const FieldValues &definition : list.groups("ExtendedAttribute"))
+                    byId.insert(definition.value("FieldID"), definition.value("FieldName"));
+            return byId;
+        };
+        const auto used = [](const Project &project) {
+            QSet<QString> ids;
+            const auto add = [&](const FieldValues &values) {
+                for (const FieldValues &value : values.groups("ExtendedAttribute"))
+                    ids.insert(value.value("FieldID"));
+            };
+            for (const Task &task : project.tasks()) {
+                add(task.fields);
+                for (const FieldValues &unused : task.fields.groups("Assignment"))
+                    add(unused);
+                for (const Assignment &assignment : task.assignments)
+                    add(assignment.fields);
+            }
+            for (const Resource &resource : project.resources())
+                add(resource.fields);
+            return ids;
+        };
+        const QHash<QString, QString> readDefinitions = definitions(read);
+        const QHash<QString, QString> twinDefinitions = definitions(twin);
+        const QSet<QString> twinUsed = used(twin);
+        for (auto it = twinDefinitions.cbegin(); it != twinDefinitions.cend(); ++it)
+            if (twinUsed.contains(it.key()))
+                differ(QStringLiteral("the project"), QStringLiteral("definition of %1").arg(it.key()),
+                       readDefinitions.value(it.key()), it.value());
+        for (auto it = readDefinitions.cbegin(); it != readDefinitions.cend(); ++it)
+            if (!twinUsed.contains(it.key()))
+                differences << QStringLiteral("%1: custom field %2 listed without values").arg(sample.label, it.key());
         compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(),
                 mpp::KeptFields::taskFields(), CustomFieldIds::Owner::Task, true);
         for (const Task &want : twin.tasks()) {
