@@ -24,8 +24,6 @@ const KeptFields::Field TaskFields[] = {
     {"StartText", 1285, KeptFields::Encoding::Text},
     {"FinishText", 1286, KeptFields::Encoding::Text},
     {"DurationText", 1287, KeptFields::Encoding::Text},
-    // The unit itself is the duration's, a member of the task.
-    {"DurationFormat", 181, KeptFields::Encoding::ProjectUnitCode},
     {"Work", 0, KeptFields::Encoding::Work},
     {"Stop", 100, KeptFields::Encoding::Date},
     {"Resume", 99, KeptFields::Encoding::Date},
@@ -182,9 +180,6 @@ std::vector<KeptFields::Field> customFieldsOf(CustomFieldIds::Owner owner)
     return fields;
 }
 
-// The low five bits of a unit code that defer to the project's unit.
-constexpr quint16 NoUnitOfItsOwn = 21;
-
 // The text of one value at offset; null when it holds none.
 QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offset)
 {
@@ -211,12 +206,6 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
     case KeptFields::Encoding::UnitCode: {
         quint16 number = 0;
         return bytes.read(offset, &number) ? QString::number(number) : QString();
-    }
-    case KeptFields::Encoding::ProjectUnitCode: {
-        quint16 code = 0;
-        if (!bytes.read(offset, &code) || (code & 0x1F) != NoUnitOfItsOwn)
-            return {};
-        return QString::number(code & 0x3F);
     }
     case KeptFields::Encoding::Double: {
         quint64 bits = 0;
@@ -306,16 +295,14 @@ qint64 KeptFields::fieldIdBase(CustomFieldIds::Owner owner)
     return FieldIdBases[int(owner)];
 }
 
-FieldValues KeptFields::read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
-                             const VarData &var, quint32 uid)
+void KeptFields::read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
+                      const VarData &var, quint32 uid, FieldValues &values)
 {
-    FieldValues values;
     for (const Field &field : fields) {
         const QString text = valueOf(field, map, item, var, uid);
         if (!text.isNull())
             values.append(field.element, text);
     }
-    return values;
 }
 
 FieldValues KeptFields::readProperties(std::span<const Field> fields, const PropsBlock &props)

@@ -35,9 +35,6 @@ public:
         Flag,     // a bit of the FixedMeta item; only a set flag is a value
         Bit,      // a bit of the FixedMeta item, set or not: "1" or "0"
         UnitCode, // 16-bit duration unit code, as Project XML gives it
-        // The same, kept only when it names no unit of its own (21, or 53
-        // when estimated): other codes are the model's duration unit.
-        ProjectUnitCode,
     };
     struct Field
     {
@@ -78,12 +75,12 @@ public:
     static void readBaselines(std::span<const Baseline> baselines, const FieldMap &map, const FixedTable::Item &item,
                               const VarData &var, quint32 uid, FieldValues &values);
 
-    // The values of the row uid, from the fixed record or, for a field the
-    // map puts there, the variable data; a field the map lacks, that does not fit
-    // the record or holds no value ("no date", a work beyond any plan, an
-    // empty text, a flag not set) is left out.
-    static FieldValues read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
-                            const VarData &var, quint32 uid);
+    // Appends the values of the row uid, from the fixed record or, for a
+    // field the map puts there, the variable data; a field the map lacks,
+    // that does not fit the record or holds no value ("no date", a work
+    // beyond any plan, an empty text, a flag not set) is left out.
+    static void read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
+                     const VarData &var, quint32 uid, FieldValues &values);
     // Appends to values one ExtendedAttribute group per custom field that
     // holds a value for the row uid.
     static void readCustom(CustomFieldIds::Owner owner, const FieldMap &map, const FixedTable::Item &item,

@@ -33,6 +33,9 @@ constexpr qint64 LinkItemSize = 10;
 constexpr qint64 CalendarItemSize = 10;
 // A calendar record: three 32-bit numbers (UID, base UID, resource UID).
 constexpr qint64 CalendarRecordSize = 12;
+// The bits of a duration unit code that Project XML's DurationFormat keeps:
+// the unit and the estimated mark.
+constexpr quint16 DurationFormatBits = 0x3F;
 
 // format: the name CompObj gives ("MSProject.MPP8"); version: its number,
 // 1 for the first formats, which carry none.
@@ -407,11 +410,28 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.summary = item.metaBit(summaryBit);
         task.milestone = item.metaBit(milestoneBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
-        task.fields = KeptFields::read(KeptFields::taskFields(), map, item, var, uid);
+        const bool projectSummary = task.uid == PlanBuilder::ProjectSummaryUid;
+        if (projectSummary) {
+            // The writer makes no duration format of the project summary:
+            // it stays among the summary's values, where Project XML has it.
+            const std::span<const KeptFields::Field> all = KeptFields::taskFields();
+            const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
+                return field.element == std::string_view("Work");
+            });
+            KeptFields::read({all.begin(), work}, map, item, var, uid, task.fields);
+            task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
+            KeptFields::read({work, all.end()}, map, item, var, uid, task.fields);
+        } else {
+            KeptFields::read(KeptFields::taskFields(), map, item, var, uid, task.fields);
+        }
         KeptFields::readCustom(CustomFieldIds::Owner::Task, map, item, var, uid, task.fields);
         KeptFields::readBaselines(KeptFields::taskBaselines(), map, item, var, uid, task.fields);
+        // "No unit of its own" is kept to be written again, last, as the
+        // XML reader keeps it.
+        if (const std::optional<int> code = values::projectUnitCode(unitCode); code && !projectSummary)
+            task.fields.append("DurationFormat", QString::number(*code));
 
-        if (task.uid == PlanBuilder::ProjectSummaryUid) {
+        if (projectSummary) {
             // The project summary is the project's header, not a row.
             project.setName(task.name);
             project.setStart(task.start);
@@ -453,7 +473,7 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.uid = int(uid);
         resource.id = nextId++;
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
-        resource.fields = KeptFields::read(KeptFields::resourceFields(), map, item, var, uid);
+        KeptFields::read(KeptFields::resourceFields(), map, item, var, uid, resource.fields);
         KeptFields::readCustom(CustomFieldIds::Owner::Resource, map, item, var, uid, resource.fields);
         // The built-in resource and rows without a name name nobody, as in
         // the plan's other formats.
@@ -517,7 +537,7 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
         quint32 uid = 0;
         if (item.record.read(uidOffset, &uid) && uid <= quint32(INT_MAX))
             assignment.uid = int(uid);
-        assignment.fields = KeptFields::read(KeptFields::assignmentFields(), map, item, var, uid);
+        KeptFields::read(KeptFields::assignmentFields(), map, item, var, uid, assignment.fields);
         KeptFields::readCustom(CustomFieldIds::Owner::Assignment, map, item, var, uid, assignment.fields);
         const double units = number(item.record, unitsOffset) / 10000;
         if (units > 0 && units < 1e6)

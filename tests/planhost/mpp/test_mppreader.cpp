@@ -281,6 +281,8 @@ private slots:
         for (auto it = readDefinitions.cbegin(); it != readDefinitions.cend(); ++it)
             if (!twinUsed.contains(it.key()))
                 differences << QStringLiteral("%1: custom field %2 listed without values").arg(sample.label, it.key());
+        differ(QStringLiteral("project summary"), QStringLiteral("DurationFormat"),
+               read.summaryTaskFields().value("DurationFormat"), twin.summaryTaskFields().value("DurationFormat"));
         compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(),
                 mpp::KeptFields::taskFields(), CustomFieldIds::Owner::Task, true);
         for (const Task &want : twin.tasks()) {
@@ -344,6 +346,9 @@ private slots:
                 compare(QStringLiteral("%1, baseline %2").arg(which, number), gotBaselines.value(number),
                         wantBaselines.value(number), baseline.fields, std::nullopt, false);
             }
+            // A duration format kept where it defers to the project's unit.
+            differ(which, QStringLiteral("DurationFormat"), got.fields.value("DurationFormat"),
+                   want.fields.value("DurationFormat"));
             if (got.freeSlack != want.freeSlack)
                 differences << QStringLiteral("%1, %2, FreeSlack: %3 / expected %4")
                                    .arg(sample.label, which).arg(got.freeSlack).arg(want.freeSlack);
