@@ -419,7 +419,8 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
                 return field.element == std::string_view("Work");
             });
             KeptFields::read({all.begin(), work}, map, item, var, uid, task.fields);
-            task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
+            if (offset(fields::TaskDurationUnits) >= 0)
+                task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
             KeptFields::read({work, all.end()}, map, item, var, uid, task.fields);
         } else {
             KeptFields::read(KeptFields::taskFields(), map, item, var, uid, task.fields);
