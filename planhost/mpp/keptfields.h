@@ -19,7 +19,9 @@ namespace planhost::mpp {
 // Project XML gives it. Every row was checked against the XML twins that
 // the desktop plan application saved of the same plans, in MPP9, MPP12 and
 // both MPP14 layouts (resources' custom fields: the samples of 2013 have
-// none). MPP9's map has no place for baselines 1 to 10.
+// none). Older maps have no place for some: baselines 1 to 10 in MPP9,
+// resources' creation dates before MPP14, assignments' in MPP9. Each table
+// lists its fields in Project XML's order, which the writer keeps.
 class KeptFields
 {
 public:
