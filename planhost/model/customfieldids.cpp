@@ -35,6 +35,16 @@ constexpr int ResourceFlagIds[] = {205521023, 205521024, 205521025, 205521026, 2
     205521030, 205521031, 205521022, 205521091, 205521092, 205521093, 205521094, 205521095, 205521096, 205521097,
     205521098, 205521099, 205521100};
 
+// Assignments' Text1-30 and Flag1-20, as the binary files' twins named them
+// (Flag10 before Flag1, as for resources).
+constexpr int AssignmentTextIds[] = {255852632, 255852633, 255852634, 255852635, 255852636, 255852637, 255852638,
+    255852639, 255852640, 255852641, 255852762, 255852763, 255852764, 255852765, 255852766, 255852767, 255852768,
+    255852769, 255852770, 255852771, 255852772, 255852773, 255852774, 255852775, 255852776, 255852777, 255852778,
+    255852779, 255852780, 255852781};
+constexpr int AssignmentFlagIds[] = {255852667, 255852668, 255852669, 255852670, 255852671, 255852672, 255852673,
+    255852674, 255852675, 255852666, 255852732, 255852733, 255852734, 255852735, 255852736, 255852737, 255852738,
+    255852739, 255852740, 255852741};
+
 struct Kind
 {
     std::string_view prefix;
@@ -44,12 +54,26 @@ struct Kind
 constexpr Kind TaskKinds[] = {{"Text", TaskTextIds}, {"Number", TaskNumberIds}, {"Flag", TaskFlagIds}, {"Date", TaskDateIds}, {"Cost", TaskCostIds}, {"Duration", TaskDurationIds}, {"Start", TaskStartIds}, {"Finish", TaskFinishIds}};
 // Only the resource fields whose FieldIDs real files have shown.
 constexpr Kind ResourceKinds[] = {{"Text", ResourceTextIds}, {"Number", ResourceNumberIds}, {"Flag", ResourceFlagIds}};
+constexpr Kind AssignmentKinds[] = {{"Text", AssignmentTextIds}, {"Flag", AssignmentFlagIds}};
+
+std::span<const Kind> kindsOf(CustomFieldIds::Owner owner)
+{
+    switch (owner) {
+    case CustomFieldIds::Owner::Task:
+        return TaskKinds;
+    case CustomFieldIds::Owner::Resource:
+        return ResourceKinds;
+    case CustomFieldIds::Owner::Assignment:
+        return AssignmentKinds;
+    }
+    return {};
+}
 
 } // namespace
 
 std::span<const int> CustomFieldIds::of(Owner owner, std::string_view prefix)
 {
-    for (const Kind &kind : owner == Owner::Task ? std::span<const Kind>(TaskKinds) : std::span<const Kind>(ResourceKinds)) {
+    for (const Kind &kind : kindsOf(owner)) {
         if (kind.prefix == prefix)
             return kind.ids;
     }

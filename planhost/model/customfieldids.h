@@ -11,7 +11,7 @@ namespace planhost {
 class CustomFieldIds
 {
 public:
-    enum class Owner { Task, Resource };
+    enum class Owner { Task, Resource, Assignment };
     // The FieldIDs of prefix1, prefix2, ... for a prefix such as "Text",
     // "Number", "Flag", "Date", "Cost", "Duration", "Start" or "Finish";
     // empty for one the owner has none of that files have shown.

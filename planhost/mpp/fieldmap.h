@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 
 namespace planhost::mpp {
 
@@ -28,9 +29,7 @@ public:
 
     bool isEmpty() const { return m_count == 0; }
     bool contains(int fieldNumber) const { return field(fieldNumber).index >= 0; }
-    // The first entry for the number; index -1 when there is none. A reader
-    // looks up a dozen fields of a map of a thousand, so it scans rather
-    // than indexes.
+    // The first entry for the number; index -1 when there is none.
     Field field(int fieldNumber) const;
     // The bytes of a fixed record that the map describes; longer records
     // are clipped to this.
@@ -46,6 +45,9 @@ private:
     Field entry(qint64 index) const;
 
     QByteArray m_map;
+    // The first entry of each field number: readers look up hundreds of
+    // fields, for every row, in maps of a thousand entries.
+    QHash<int, int> m_indexByNumber;
     qint64 m_count = 0;
     qint64 m_recordSize = 0;
     bool m_oneByteVarKeys = false;

@@ -33,6 +33,11 @@ constexpr int TaskDurationUnits = 181;
 // schedule in two other fields.
 constexpr int TaskStart = 37;
 constexpr int TaskFinish = 38;
+// The latest dates the schedule allows.
+constexpr int TaskLateStart = 39;
+constexpr int TaskLateFinish = 40;
+// The day work began; "no date" until then.
+constexpr int TaskActualStart = 41;
 constexpr int TaskConstraintType = 17;
 constexpr int TaskConstraintDate = 18;
 constexpr int TaskPercentComplete = 32;

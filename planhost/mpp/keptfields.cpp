@@ -2,51 +2,72 @@
 
 #include "durationvalue.h"
 #include "mppvalues.h"
+#include "rtftext.h"
 
 #include <bit>
 #include <cmath>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace planhost::mpp {
 
 namespace {
 
-// Field numbers of the task table.
+// Field numbers of the task table, in the order Project XML gives the
+// elements, as the writer keeps the order of what it did not make.
 const KeptFields::Field TaskFields[] = {
+    {"Type", 128, KeptFields::Encoding::Number},
+    {"CreateDate", 93, KeptFields::Encoding::Date},
+    {"Priority", 25, KeptFields::Encoding::Number},
+    {"StartText", 1285, KeptFields::Encoding::Text},
+    {"FinishText", 1286, KeptFields::Encoding::Text},
+    {"DurationText", 1287, KeptFields::Encoding::Text},
     {"Work", 0, KeptFields::Encoding::Work},
-    {"ActualWork", 2, KeptFields::Encoding::Work},
-    {"RemainingWork", 4, KeptFields::Encoding::Work},
+    {"Stop", 100, KeptFields::Encoding::Date},
+    {"Resume", 99, KeptFields::Encoding::Date},
+    {"EffortDriven", 132, KeptFields::Encoding::Bit},
     // Costs as baselines and custom costs keep them (the samples' task
     // costs are all zero).
-    {"Cost", 5, KeptFields::Encoding::Double},
-    {"ActualCost", 7, KeptFields::Encoding::Double},
     {"FixedCost", 8, KeptFields::Encoding::Double},
-    {"RemainingCost", 10, KeptFields::Encoding::Double},
-    {"ActualDuration", 28, KeptFields::Encoding::Duration},
-    {"RemainingDuration", 31, KeptFields::Encoding::Duration},
-    {"PercentWorkComplete", 33, KeptFields::Encoding::Number},
-    {"Priority", 25, KeptFields::Encoding::Number},
-    {"LevelingDelayFormat", 178, KeptFields::Encoding::Number},
     {"FixedCostAccrual", 200, KeptFields::Encoding::Number},
-    {"CreateDate", 93, KeptFields::Encoding::Date},
-    {"Resume", 99, KeptFields::Encoding::Date},
-    {"Stop", 100, KeptFields::Encoding::Date},
+    {"PercentWorkComplete", 33, KeptFields::Encoding::Number},
+    {"Cost", 5, KeptFields::Encoding::Double},
+    {"ActualDuration", 28, KeptFields::Encoding::Duration},
+    {"ActualCost", 7, KeptFields::Encoding::Double},
+    {"ActualWork", 2, KeptFields::Encoding::Work},
+    {"RemainingDuration", 31, KeptFields::Encoding::Duration},
+    {"RemainingCost", 10, KeptFields::Encoding::Double},
+    {"RemainingWork", 4, KeptFields::Encoding::Work},
+    {"LevelingDelayFormat", 178, KeptFields::Encoding::Number},
 };
 
-// Field numbers of the resource table.
+// Field numbers of the resource table, in Project XML's order.
 const KeptFields::Field ResourceFields[] = {
     {"Initials", 2, KeptFields::Encoding::Text},
-    {"Group", 3, KeptFields::Encoding::Text},
     {"Code", 10, KeptFields::Encoding::Text},
+    {"Group", 3, KeptFields::Encoding::Text},
     {"EmailAddress", 35, KeptFields::Encoding::Text},
+    {"MaxUnits", 4, KeptFields::Encoding::Units},
     {"AccrueAt", 19, KeptFields::Encoding::Number},
+    {"OvertimeRateFormat", 71, KeptFields::Encoding::Number},
+    {"CostPerUse", 18, KeptFields::Encoding::Double},
+    {"Notes", 20, KeptFields::Encoding::RichText},
+    {"CreationDate", 726, KeptFields::Encoding::Date},
 };
 
-// Field numbers of the assignment table.
+// Field numbers of the assignment table, in Project XML's order. Units and
+// work have members of their own.
 const KeptFields::Field AssignmentFields[] = {
-    {"Start", 20, KeptFields::Encoding::Date},
-    {"Finish", 21, KeptFields::Encoding::Date},
     {"ActualWork", 10, KeptFields::Encoding::Work},
+    {"Finish", 21, KeptFields::Encoding::Date},
     {"LevelingDelayFormat", 55, KeptFields::Encoding::Number},
+    {"RemainingWork", 12, KeptFields::Encoding::Work},
+    {"Start", 20, KeptFields::Encoding::Date},
+    {"Stop", 264, KeptFields::Encoding::Date},
+    {"Resume", 24, KeptFields::Encoding::Date},
+    {"CreationDate", 634, KeptFields::Encoding::Date},
 };
 
 // Baseline 0, then 1 to 10, whose fields follow one pattern from each one's start.
@@ -125,108 +146,39 @@ const KeptFields::Field ProjectProperties[] = {
     {"CurrencyCode", 37753787, KeptFields::Encoding::Text},
 };
 
-// Text1-30, Start1-10 and Finish1-10, Date1-10, Flag1-20, Number1-20 and Cost1-10, Duration1-10 of tasks.
-const KeptFields::Field TaskCustomFields[] = {
-    {nullptr, 51, KeptFields::Encoding::Text}, {nullptr, 54, KeptFields::Encoding::Text},
-    {nullptr, 57, KeptFields::Encoding::Text}, {nullptr, 60, KeptFields::Encoding::Text},
-    {nullptr, 63, KeptFields::Encoding::Text}, {nullptr, 66, KeptFields::Encoding::Text},
-    {nullptr, 67, KeptFields::Encoding::Text}, {nullptr, 68, KeptFields::Encoding::Text},
-    {nullptr, 69, KeptFields::Encoding::Text}, {nullptr, 70, KeptFields::Encoding::Text},
-    {nullptr, 317, KeptFields::Encoding::Text}, {nullptr, 318, KeptFields::Encoding::Text},
-    {nullptr, 319, KeptFields::Encoding::Text}, {nullptr, 320, KeptFields::Encoding::Text},
-    {nullptr, 321, KeptFields::Encoding::Text}, {nullptr, 322, KeptFields::Encoding::Text},
-    {nullptr, 323, KeptFields::Encoding::Text}, {nullptr, 324, KeptFields::Encoding::Text},
-    {nullptr, 325, KeptFields::Encoding::Text}, {nullptr, 326, KeptFields::Encoding::Text},
-    {nullptr, 327, KeptFields::Encoding::Text}, {nullptr, 328, KeptFields::Encoding::Text},
-    {nullptr, 329, KeptFields::Encoding::Text}, {nullptr, 330, KeptFields::Encoding::Text},
-    {nullptr, 331, KeptFields::Encoding::Text}, {nullptr, 332, KeptFields::Encoding::Text},
-    {nullptr, 333, KeptFields::Encoding::Text}, {nullptr, 334, KeptFields::Encoding::Text},
-    {nullptr, 335, KeptFields::Encoding::Text}, {nullptr, 336, KeptFields::Encoding::Text},
-    {nullptr, 52, KeptFields::Encoding::Date}, {nullptr, 53, KeptFields::Encoding::Date},
-    {nullptr, 55, KeptFields::Encoding::Date}, {nullptr, 56, KeptFields::Encoding::Date},
-    {nullptr, 58, KeptFields::Encoding::Date}, {nullptr, 59, KeptFields::Encoding::Date},
-    {nullptr, 61, KeptFields::Encoding::Date}, {nullptr, 62, KeptFields::Encoding::Date},
-    {nullptr, 64, KeptFields::Encoding::Date}, {nullptr, 65, KeptFields::Encoding::Date},
-    {nullptr, 265, KeptFields::Encoding::Date}, {nullptr, 266, KeptFields::Encoding::Date},
-    {nullptr, 267, KeptFields::Encoding::Date}, {nullptr, 268, KeptFields::Encoding::Date},
-    {nullptr, 269, KeptFields::Encoding::Date}, {nullptr, 270, KeptFields::Encoding::Date},
-    {nullptr, 271, KeptFields::Encoding::Date}, {nullptr, 272, KeptFields::Encoding::Date},
-    {nullptr, 273, KeptFields::Encoding::Date}, {nullptr, 274, KeptFields::Encoding::Date},
-    {nullptr, 282, KeptFields::Encoding::Date}, {nullptr, 283, KeptFields::Encoding::Date},
-    {nullptr, 284, KeptFields::Encoding::Date}, {nullptr, 285, KeptFields::Encoding::Date},
-    {nullptr, 286, KeptFields::Encoding::Date}, {nullptr, 287, KeptFields::Encoding::Date},
-    {nullptr, 288, KeptFields::Encoding::Date}, {nullptr, 289, KeptFields::Encoding::Date},
-    {nullptr, 290, KeptFields::Encoding::Date}, {nullptr, 291, KeptFields::Encoding::Date},
-    {nullptr, 72, KeptFields::Encoding::Flag}, {nullptr, 73, KeptFields::Encoding::Flag},
-    {nullptr, 74, KeptFields::Encoding::Flag}, {nullptr, 75, KeptFields::Encoding::Flag},
-    {nullptr, 76, KeptFields::Encoding::Flag}, {nullptr, 77, KeptFields::Encoding::Flag},
-    {nullptr, 78, KeptFields::Encoding::Flag}, {nullptr, 79, KeptFields::Encoding::Flag},
-    {nullptr, 80, KeptFields::Encoding::Flag}, {nullptr, 81, KeptFields::Encoding::Flag},
-    {nullptr, 292, KeptFields::Encoding::Flag}, {nullptr, 293, KeptFields::Encoding::Flag},
-    {nullptr, 294, KeptFields::Encoding::Flag}, {nullptr, 295, KeptFields::Encoding::Flag},
-    {nullptr, 296, KeptFields::Encoding::Flag}, {nullptr, 297, KeptFields::Encoding::Flag},
-    {nullptr, 298, KeptFields::Encoding::Flag}, {nullptr, 299, KeptFields::Encoding::Flag},
-    {nullptr, 300, KeptFields::Encoding::Flag}, {nullptr, 301, KeptFields::Encoding::Flag},
-    {nullptr, 87, KeptFields::Encoding::Double}, {nullptr, 88, KeptFields::Encoding::Double},
-    {nullptr, 89, KeptFields::Encoding::Double}, {nullptr, 90, KeptFields::Encoding::Double},
-    {nullptr, 91, KeptFields::Encoding::Double}, {nullptr, 106, KeptFields::Encoding::Double},
-    {nullptr, 107, KeptFields::Encoding::Double}, {nullptr, 108, KeptFields::Encoding::Double},
-    {nullptr, 258, KeptFields::Encoding::Double}, {nullptr, 259, KeptFields::Encoding::Double},
-    {nullptr, 260, KeptFields::Encoding::Double}, {nullptr, 261, KeptFields::Encoding::Double},
-    {nullptr, 262, KeptFields::Encoding::Double}, {nullptr, 263, KeptFields::Encoding::Double},
-    {nullptr, 264, KeptFields::Encoding::Double}, {nullptr, 302, KeptFields::Encoding::Double},
-    {nullptr, 303, KeptFields::Encoding::Double}, {nullptr, 304, KeptFields::Encoding::Double},
-    {nullptr, 305, KeptFields::Encoding::Double}, {nullptr, 306, KeptFields::Encoding::Double},
-    {nullptr, 307, KeptFields::Encoding::Double}, {nullptr, 308, KeptFields::Encoding::Double},
-    {nullptr, 309, KeptFields::Encoding::Double}, {nullptr, 310, KeptFields::Encoding::Double},
-    {nullptr, 311, KeptFields::Encoding::Double}, {nullptr, 312, KeptFields::Encoding::Double},
-    {nullptr, 313, KeptFields::Encoding::Double}, {nullptr, 314, KeptFields::Encoding::Double},
-    {nullptr, 315, KeptFields::Encoding::Double}, {nullptr, 316, KeptFields::Encoding::Double},
-    {nullptr, 103, KeptFields::Encoding::Duration}, {nullptr, 104, KeptFields::Encoding::Duration},
-    {nullptr, 105, KeptFields::Encoding::Duration}, {nullptr, 275, KeptFields::Encoding::Duration},
-    {nullptr, 276, KeptFields::Encoding::Duration}, {nullptr, 277, KeptFields::Encoding::Duration},
-    {nullptr, 278, KeptFields::Encoding::Duration}, {nullptr, 279, KeptFields::Encoding::Duration},
-    {nullptr, 280, KeptFields::Encoding::Duration}, {nullptr, 281, KeptFields::Encoding::Duration},
+// How the files keep each kind of custom field.
+struct CustomKind
+{
+    std::string_view prefix;
+    KeptFields::Encoding encoding;
+};
+constexpr CustomKind CustomKinds[] = {
+    {"Text", KeptFields::Encoding::Text},     {"Start", KeptFields::Encoding::Date},
+    {"Finish", KeptFields::Encoding::Date},   {"Date", KeptFields::Encoding::Date},
+    {"Flag", KeptFields::Encoding::Flag},     {"Number", KeptFields::Encoding::Double},
+    {"Cost", KeptFields::Encoding::Double},   {"Duration", KeptFields::Encoding::Duration},
 };
 
-// Text1-30, Number1-20, Flag1-20 of resources.
-const KeptFields::Field ResourceCustomFields[] = {
-    {nullptr, 8, KeptFields::Encoding::Text}, {nullptr, 9, KeptFields::Encoding::Text},
-    {nullptr, 30, KeptFields::Encoding::Text}, {nullptr, 31, KeptFields::Encoding::Text},
-    {nullptr, 32, KeptFields::Encoding::Text}, {nullptr, 97, KeptFields::Encoding::Text},
-    {nullptr, 98, KeptFields::Encoding::Text}, {nullptr, 99, KeptFields::Encoding::Text},
-    {nullptr, 100, KeptFields::Encoding::Text}, {nullptr, 101, KeptFields::Encoding::Text},
-    {nullptr, 225, KeptFields::Encoding::Text}, {nullptr, 226, KeptFields::Encoding::Text},
-    {nullptr, 227, KeptFields::Encoding::Text}, {nullptr, 228, KeptFields::Encoding::Text},
-    {nullptr, 229, KeptFields::Encoding::Text}, {nullptr, 230, KeptFields::Encoding::Text},
-    {nullptr, 231, KeptFields::Encoding::Text}, {nullptr, 232, KeptFields::Encoding::Text},
-    {nullptr, 233, KeptFields::Encoding::Text}, {nullptr, 234, KeptFields::Encoding::Text},
-    {nullptr, 235, KeptFields::Encoding::Text}, {nullptr, 236, KeptFields::Encoding::Text},
-    {nullptr, 237, KeptFields::Encoding::Text}, {nullptr, 238, KeptFields::Encoding::Text},
-    {nullptr, 239, KeptFields::Encoding::Text}, {nullptr, 240, KeptFields::Encoding::Text},
-    {nullptr, 241, KeptFields::Encoding::Text}, {nullptr, 242, KeptFields::Encoding::Text},
-    {nullptr, 243, KeptFields::Encoding::Text}, {nullptr, 244, KeptFields::Encoding::Text},
-    {nullptr, 112, KeptFields::Encoding::Double}, {nullptr, 113, KeptFields::Encoding::Double},
-    {nullptr, 114, KeptFields::Encoding::Double}, {nullptr, 115, KeptFields::Encoding::Double},
-    {nullptr, 116, KeptFields::Encoding::Double}, {nullptr, 205, KeptFields::Encoding::Double},
-    {nullptr, 206, KeptFields::Encoding::Double}, {nullptr, 207, KeptFields::Encoding::Double},
-    {nullptr, 208, KeptFields::Encoding::Double}, {nullptr, 209, KeptFields::Encoding::Double},
-    {nullptr, 210, KeptFields::Encoding::Double}, {nullptr, 211, KeptFields::Encoding::Double},
-    {nullptr, 212, KeptFields::Encoding::Double}, {nullptr, 213, KeptFields::Encoding::Double},
-    {nullptr, 214, KeptFields::Encoding::Double}, {nullptr, 215, KeptFields::Encoding::Double},
-    {nullptr, 216, KeptFields::Encoding::Double}, {nullptr, 217, KeptFields::Encoding::Double},
-    {nullptr, 218, KeptFields::Encoding::Double}, {nullptr, 219, KeptFields::Encoding::Double},
-    {nullptr, 126, KeptFields::Encoding::Flag}, {nullptr, 127, KeptFields::Encoding::Flag},
-    {nullptr, 128, KeptFields::Encoding::Flag}, {nullptr, 129, KeptFields::Encoding::Flag},
-    {nullptr, 130, KeptFields::Encoding::Flag}, {nullptr, 131, KeptFields::Encoding::Flag},
-    {nullptr, 132, KeptFields::Encoding::Flag}, {nullptr, 133, KeptFields::Encoding::Flag},
-    {nullptr, 134, KeptFields::Encoding::Flag}, {nullptr, 135, KeptFields::Encoding::Flag},
-    {nullptr, 195, KeptFields::Encoding::Flag}, {nullptr, 196, KeptFields::Encoding::Flag},
-    {nullptr, 197, KeptFields::Encoding::Flag}, {nullptr, 198, KeptFields::Encoding::Flag},
-    {nullptr, 199, KeptFields::Encoding::Flag}, {nullptr, 200, KeptFields::Encoding::Flag},
-    {nullptr, 201, KeptFields::Encoding::Flag}, {nullptr, 202, KeptFields::Encoding::Flag},
-    {nullptr, 203, KeptFields::Encoding::Flag}, {nullptr, 204, KeptFields::Encoding::Flag},
-};
+// A custom field's number in its table: its FieldID less the table's base.
+constexpr qint64 FieldIdBases[] = {188743680, 205520896, 255852544};
+
+// The display units of the tasks' Duration1-10.
+constexpr qint64 TaskDurationUnitFields[] = {183, 184, 185, 337, 338, 339, 340, 341, 342, 343};
+
+std::vector<KeptFields::Field> customFieldsOf(CustomFieldIds::Owner owner)
+{
+    std::vector<KeptFields::Field> fields;
+    for (const CustomKind &kind : CustomKinds) {
+        const std::span<const int> ids = CustomFieldIds::of(owner, kind.prefix);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const bool withUnit = owner == CustomFieldIds::Owner::Task && kind.prefix == "Duration"
+                                  && i < std::size(TaskDurationUnitFields);
+            fields.push_back({nullptr, ids[i] - FieldIdBases[int(owner)], kind.encoding,
+                              withUnit ? TaskDurationUnitFields[i] : -1});
+        }
+    }
+    return fields;
+}
 
 // The text of one value at offset; null when it holds none.
 QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offset)
@@ -250,7 +202,8 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
         const QDateTime date = bytes.read(offset, &word) ? values::dateFromWord(word) : QDateTime();
         return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
     }
-    case KeptFields::Encoding::Number: {
+    case KeptFields::Encoding::Number:
+    case KeptFields::Encoding::UnitCode: {
         quint16 number = 0;
         return bytes.read(offset, &number) ? QString::number(number) : QString();
     }
@@ -259,11 +212,22 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
         const double number = bytes.read(offset, &bits) ? std::bit_cast<double>(bits) : std::nan("");
         return std::isfinite(number) ? QString::number(number, 'g', 15) : QString();
     }
+    case KeptFields::Encoding::Units: {
+        quint64 bits = 0;
+        const double units = bytes.read(offset, &bits) ? std::bit_cast<double>(bits) / 10000 : std::nan("");
+        return std::isfinite(units) ? QString::number(units, 'g', 15) : QString();
+    }
     case KeptFields::Encoding::Text: {
         const QString text = values::utf16Text(bytes.mid(offset, bytes.size()));
         return text.isEmpty() ? QString() : text;
     }
+    case KeptFields::Encoding::RichText: {
+        const ByteView rest = bytes.mid(offset, bytes.size());
+        const QString text = RtfText::plainText(QByteArray(rest.data(), rest.size()));
+        return text.isEmpty() ? QString() : text;
+    }
     case KeptFields::Encoding::Flag:
+    case KeptFields::Encoding::Bit:
         break;
     }
     return {};
@@ -274,9 +238,13 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
 QString valueOf(const KeptFields::Field &field, const FieldMap &map, const FixedTable::Item &item, const VarData &var,
                 quint32 uid)
 {
-    if (field.encoding == KeptFields::Encoding::Flag) {
+    if (field.encoding == KeptFields::Encoding::Flag || field.encoding == KeptFields::Encoding::Bit) {
         const qint64 bit = map.metaBit(int(field.fieldNumber));
-        return bit >= 0 && item.metaBit(bit) ? QStringLiteral("1") : QString();
+        if (bit < 0)
+            return {};
+        if (item.metaBit(bit))
+            return QStringLiteral("1");
+        return field.encoding == KeptFields::Encoding::Bit ? QStringLiteral("0") : QString();
     }
     if (const qint64 offset = map.fixedOffset(int(field.fieldNumber)); offset >= 0)
         return textOf(field.encoding, item.record, offset);
@@ -314,26 +282,27 @@ std::span<const KeptFields::Field> KeptFields::projectProperties()
     return ProjectProperties;
 }
 
-std::span<const KeptFields::Field> KeptFields::taskCustomFields()
+std::span<const KeptFields::Field> KeptFields::customFields(CustomFieldIds::Owner owner)
 {
-    return TaskCustomFields;
+    static const std::vector<Field> all[] = {customFieldsOf(CustomFieldIds::Owner::Task),
+                                             customFieldsOf(CustomFieldIds::Owner::Resource),
+                                             customFieldsOf(CustomFieldIds::Owner::Assignment)};
+    return all[int(owner)];
 }
 
-std::span<const KeptFields::Field> KeptFields::resourceCustomFields()
+qint64 KeptFields::fieldIdBase(CustomFieldIds::Owner owner)
 {
-    return ResourceCustomFields;
+    return FieldIdBases[int(owner)];
 }
 
-FieldValues KeptFields::read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
-                             const VarData &var, quint32 uid)
+void KeptFields::read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
+                      const VarData &var, quint32 uid, FieldValues &values)
 {
-    FieldValues values;
     for (const Field &field : fields) {
         const QString text = valueOf(field, map, item, var, uid);
         if (!text.isNull())
             values.append(field.element, text);
     }
-    return values;
 }
 
 FieldValues KeptFields::readProperties(std::span<const Field> fields, const PropsBlock &props)
@@ -368,18 +337,47 @@ void KeptFields::readBaselines(std::span<const Baseline> baselines, const FieldM
     }
 }
 
-void KeptFields::readCustom(std::span<const Field> fields, qint64 fieldIdBase, const FieldMap &map,
-                            const FixedTable::Item &item, const VarData &var, quint32 uid, FieldValues &values)
+void KeptFields::readCustom(CustomFieldIds::Owner owner, const FieldMap &map, const FixedTable::Item &item,
+                            const VarData &var, quint32 uid, FieldValues &values)
 {
-    for (const Field &field : fields) {
+    for (const Field &field : customFields(owner)) {
         const QString text = valueOf(field, map, item, var, uid);
         if (text.isNull())
             continue;
         FieldValues group;
-        group.append("FieldID", QString::number(fieldIdBase + field.fieldNumber));
+        group.append("FieldID", QString::number(fieldIdBase(owner) + field.fieldNumber));
         group.append("Value", text);
+        if (field.unitFieldNumber >= 0) {
+            const QString unit
+                = valueOf({nullptr, field.unitFieldNumber, Encoding::UnitCode}, map, item, var, uid);
+            if (!unit.isNull())
+                group.append("DurationFormat", unit);
+        }
         values.appendGroup("ExtendedAttribute", group);
     }
+}
+
+FieldValues KeptFields::customFieldDefinitions(const QSet<int> &usedFieldIds)
+{
+    FieldValues definitions;
+    if (usedFieldIds.isEmpty())
+        return definitions;
+    for (const CustomFieldIds::Owner owner :
+         {CustomFieldIds::Owner::Task, CustomFieldIds::Owner::Resource, CustomFieldIds::Owner::Assignment}) {
+        for (const CustomKind &kind : CustomKinds) {
+            const std::span<const int> ids = CustomFieldIds::of(owner, kind.prefix);
+            for (size_t i = 0; i < ids.size(); ++i) {
+                if (!usedFieldIds.contains(ids[i]))
+                    continue;
+                FieldValues definition;
+                definition.append("FieldID", QString::number(ids[i]));
+                definition.append("FieldName", QString::fromLatin1(kind.prefix.data(), qsizetype(kind.prefix.size()))
+                                                   + QString::number(i + 1));
+                definitions.appendGroup("ExtendedAttribute", definition);
+            }
+        }
+    }
+    return definitions;
 }
 
 } // namespace planhost::mpp

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "byteview.h"
+#include "customfieldids.h"
 #include "fieldmap.h"
 #include "fieldvalues.h"
 #include "fixedtable.h"
 #include "propsblock.h"
 #include "vardata.h"
+
+#include <QSet>
 
 #include <span>
 
@@ -16,7 +19,9 @@ namespace planhost::mpp {
 // Project XML gives it. Every row was checked against the XML twins that
 // the desktop plan application saved of the same plans, in MPP9, MPP12 and
 // both MPP14 layouts (resources' custom fields: the samples of 2013 have
-// none). MPP9's map has no place for baselines 1 to 10.
+// none). Older maps have no place for some: baselines 1 to 10 in MPP9,
+// resources' creation dates before MPP14, assignments' in MPP9. Each table
+// lists its fields in Project XML's order, which the writer keeps.
 class KeptFields
 {
 public:
@@ -26,26 +31,30 @@ public:
         Date,     // a date word (mppvalues)
         Number,   // 16-bit, unsigned
         Double,   // as Project XML gives it (costs too)
+        Units,    // double, hundredths of a percent; 1 is 100 %
         Text,     // UTF-16, in the variable data
+        RichText, // notes: RTF in the variable data, kept as plain text
         Flag,     // a bit of the FixedMeta item; only a set flag is a value
+        Bit,      // a bit of the FixedMeta item, set or not: "1" or "0"
+        UnitCode, // 16-bit duration unit code, as Project XML gives it
     };
     struct Field
     {
         const char *element; // the Project XML element
         qint64 fieldNumber;
         Encoding encoding;
+        // A custom duration's display unit (DurationFormat), -1 for none.
+        qint64 unitFieldNumber = -1;
     };
 
     static std::span<const Field> taskFields();
 
-    // The custom fields (text, number, flag, date, cost, duration, start and
-    // finish) whose places the twins confirmed; element is null. Their
-    // values are the groups ExtendedAttribute (FieldID, Value); FieldID is
-    // the table's base number plus the field number.
-    static std::span<const Field> taskCustomFields();
-    static std::span<const Field> resourceCustomFields();
-    static constexpr qint64 TaskFieldIdBase = 188743680;
-    static constexpr qint64 ResourceFieldIdBase = 205520896;
+    // The custom fields of a table, one per FieldID of CustomFieldIds;
+    // element is null. Their values are the groups ExtendedAttribute
+    // (FieldID, Value); a field's number in the table is its FieldID less
+    // the table's base.
+    static std::span<const Field> customFields(CustomFieldIds::Owner owner);
+    static qint64 fieldIdBase(CustomFieldIds::Owner owner);
 
     static std::span<const Field> resourceFields();
     static std::span<const Field> assignmentFields();
@@ -68,16 +77,20 @@ public:
     static void readBaselines(std::span<const Baseline> baselines, const FieldMap &map, const FixedTable::Item &item,
                               const VarData &var, quint32 uid, FieldValues &values);
 
-    // The values of the row uid, from the fixed record or, for a field the
-    // map puts there, the variable data; a field the map lacks, that does not fit
-    // the record or holds no value ("no date", a work beyond any plan, an
-    // empty text, a flag not set) is left out.
-    static FieldValues read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
-                            const VarData &var, quint32 uid);
+    // Appends the values of the row uid, from the fixed record or, for a
+    // field the map puts there, the variable data; a field the map lacks,
+    // that does not fit the record or holds no value ("no date", a work
+    // beyond any plan, an empty text, a flag not set) is left out.
+    static void read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
+                     const VarData &var, quint32 uid, FieldValues &values);
     // Appends to values one ExtendedAttribute group per custom field that
     // holds a value for the row uid.
-    static void readCustom(std::span<const Field> fields, qint64 fieldIdBase, const FieldMap &map,
-                           const FixedTable::Item &item, const VarData &var, quint32 uid, FieldValues &values);
+    static void readCustom(CustomFieldIds::Owner owner, const FieldMap &map, const FixedTable::Item &item,
+                           const VarData &var, quint32 uid, FieldValues &values);
+    // The definitions of the custom fields that hold values, as Project
+    // XML lists them (a group ExtendedAttribute of FieldID and FieldName per
+    // field: "Text1"); empty when none does.
+    static FieldValues customFieldDefinitions(const QSet<int> &usedFieldIds);
 };
 
 } // namespace planhost::mpp

@@ -33,6 +33,9 @@ constexpr qint64 LinkItemSize = 10;
 constexpr qint64 CalendarItemSize = 10;
 // A calendar record: three 32-bit numbers (UID, base UID, resource UID).
 constexpr qint64 CalendarRecordSize = 12;
+// The bits of a duration unit code that Project XML's DurationFormat keeps:
+// the unit and the estimated mark.
+constexpr quint16 DurationFormatBits = 0x3F;
 
 // format: the name CompObj gives ("MSProject.MPP8"); version: its number,
 // 1 for the first formats, which carry none.
@@ -100,6 +103,66 @@ QString userTypeOf(const QByteArray &compObj)
     qint64 offset = 28;
     QString userType;
     return readCompObjString(ByteView(compObj), offset, &userType) ? userType.trimmed() : QString();
+}
+
+// An assignment to no resource of the project (the task's work without a
+// resource, or a resource row that names nobody) as its task keeps it:
+// every value, in Project XML's order, but for the task's UID.
+FieldValues wholeAssignment(const Assignment &assignment)
+{
+    FieldValues whole;
+    if (assignment.uid >= 0)
+        whole.append("UID", QString::number(assignment.uid));
+    whole.append("ResourceUID", QString::number(assignment.resourceUid));
+    bool unitsPlaced = false;
+    const auto placeUnits = [&] {
+        whole.append("Units", QString::number(assignment.units, 'g', 15));
+        if (assignment.work >= 0)
+            whole.append("Work", values::durationText(assignment.work));
+        unitsPlaced = true;
+    };
+    for (const FieldValues::Entry &entry : assignment.fields.entries()) {
+        // Units and work stand after the dates and before the creation date
+        // and the custom fields.
+        if (!unitsPlaced && (entry.group || entry.name == "CreationDate"))
+            placeUnits();
+        const std::string_view name(entry.name.constData(), size_t(entry.name.size()));
+        if (entry.group)
+            whole.appendGroup(name, entry.children());
+        else
+            whole.append(name, entry.text());
+    }
+    if (!unitsPlaced)
+        placeUnits();
+    return whole;
+}
+
+// Adds the FieldIDs of the custom field values among values (and the
+// groups inside them: the task's assignments without a resource) to used.
+void collectCustomFieldIds(const FieldValues &values, QSet<int> &used)
+{
+    for (const FieldValues &value : values.groups("ExtendedAttribute"))
+        used.insert(value.value("FieldID").toInt());
+    for (const FieldValues &assignment : values.groups("Assignment"))
+        collectCustomFieldIds(assignment, used);
+}
+
+// Project XML lists the custom fields a plan uses among the project's
+// values; the desktop application reads no value of a field not listed.
+void defineCustomFields(Project &project)
+{
+    QSet<int> used;
+    collectCustomFieldIds(project.summaryTaskFields(), used);
+    for (const Task &task : project.tasks()) {
+        collectCustomFieldIds(task.fields, used);
+        for (const Assignment &assignment : task.assignments)
+            collectCustomFieldIds(assignment.fields, used);
+    }
+    for (const Resource &resource : project.resources())
+        collectCustomFieldIds(resource.fields, used);
+    const FieldValues definitions = KeptFields::customFieldDefinitions(used);
+    if (!definitions.isEmpty())
+        project.fields().appendGroup("ExtendedAttributes", definitions);
 }
 
 void unscramble(QByteArray &bytes, quint8 mask)
@@ -270,7 +333,9 @@ Project MppDocument::read()
     readCalendars(props, project);
     readAssignments(props, builder);
     readLinks(builder);
-    return builder.finish();
+    Project read = builder.finish();
+    defineCustomFields(read);
+    return read;
 }
 
 void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
@@ -334,6 +399,9 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.duration.estimated = values::estimatedFromCode(unitCode);
         task.start = values::dateFromWord(record.value<quint32>(offset(fields::TaskStart), 0xFFFFFFFF));
         task.finish = values::dateFromWord(record.value<quint32>(offset(fields::TaskFinish), 0xFFFFFFFF));
+        task.actualStart = values::dateFromWord(record.value<quint32>(offset(fields::TaskActualStart), 0xFFFFFFFF));
+        task.lateStart = values::dateFromWord(record.value<quint32>(offset(fields::TaskLateStart), 0xFFFFFFFF));
+        task.lateFinish = values::dateFromWord(record.value<quint32>(offset(fields::TaskLateFinish), 0xFFFFFFFF));
         const quint16 constraint = record.value<quint16>(offset(fields::TaskConstraintType), 0);
         task.constraintType = isConstraintTypeCode(constraint) ? ConstraintType(constraint)
                                                                : ConstraintType::AsSoonAsPossible;
@@ -342,12 +410,29 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.summary = item.metaBit(summaryBit);
         task.milestone = item.metaBit(milestoneBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
-        task.fields = KeptFields::read(KeptFields::taskFields(), map, item, var, uid);
+        const bool projectSummary = task.uid == PlanBuilder::ProjectSummaryUid;
+        if (projectSummary) {
+            // The writer makes no duration format of the project summary:
+            // it stays among the summary's values, where Project XML has it.
+            const std::span<const KeptFields::Field> all = KeptFields::taskFields();
+            const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
+                return field.element == std::string_view("Work");
+            });
+            KeptFields::read({all.begin(), work}, map, item, var, uid, task.fields);
+            if (offset(fields::TaskDurationUnits) >= 0)
+                task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
+            KeptFields::read({work, all.end()}, map, item, var, uid, task.fields);
+        } else {
+            KeptFields::read(KeptFields::taskFields(), map, item, var, uid, task.fields);
+        }
+        KeptFields::readCustom(CustomFieldIds::Owner::Task, map, item, var, uid, task.fields);
         KeptFields::readBaselines(KeptFields::taskBaselines(), map, item, var, uid, task.fields);
-        KeptFields::readCustom(KeptFields::taskCustomFields(), KeptFields::TaskFieldIdBase, map, item, var, uid,
-                               task.fields);
+        // "No unit of its own" is kept to be written again, last, as the
+        // XML reader keeps it.
+        if (const std::optional<int> code = values::projectUnitCode(unitCode); code && !projectSummary)
+            task.fields.append("DurationFormat", QString::number(*code));
 
-        if (task.uid == PlanBuilder::ProjectSummaryUid) {
+        if (projectSummary) {
             // The project summary is the project's header, not a row.
             project.setName(task.name);
             project.setStart(task.start);
@@ -389,9 +474,8 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.uid = int(uid);
         resource.id = nextId++;
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
-        resource.fields = KeptFields::read(KeptFields::resourceFields(), map, item, var, uid);
-        KeptFields::readCustom(KeptFields::resourceCustomFields(), KeptFields::ResourceFieldIdBase, map, item, var, uid,
-                               resource.fields);
+        KeptFields::read(KeptFields::resourceFields(), map, item, var, uid, resource.fields);
+        KeptFields::readCustom(CustomFieldIds::Owner::Resource, map, item, var, uid, resource.fields);
         // The built-in resource and rows without a name name nobody, as in
         // the plan's other formats.
         if (!resource.name.isEmpty())
@@ -430,6 +514,11 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const FieldMap map = readMap(props, fields::AssignmentMap, fields::OldAssignmentMap, QStringLiteral("assignments"));
     const QString table = QStringLiteral("TBkndAssn");
     const FixedTable fixed = readFixedTable(table, map.recordSize(), AssignmentItemSize);
+    // Only custom fields live in the assignments' variable data: a file
+    // without it has none.
+    const bool hasVarData = m_container->hasStream(tablePath(table, QStringLiteral("VarMeta")))
+                            && m_container->hasStream(tablePath(table, QStringLiteral("Var2Data")));
+    const VarData var = hasVarData ? readVarData(table) : VarData();
     const qint64 uidOffset = map.fixedOffset(fields::AssignmentUid);
     const qint64 taskOffset = map.fixedOffset(fields::AssignmentTaskUid);
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
@@ -443,21 +532,24 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
         qint32 taskUid = 0;
         qint32 resourceUid = 0;
         if (item.deleted() || item.null() || !item.record.read(taskOffset, &taskUid)
-            || !item.record.read(resourceOffset, &resourceUid) || resourceUid == NoResource)
+            || !item.record.read(resourceOffset, &resourceUid))
             continue;
         Assignment assignment{resourceUid, 1.0};
         quint32 uid = 0;
         if (item.record.read(uidOffset, &uid) && uid <= quint32(INT_MAX))
             assignment.uid = int(uid);
-        // Only values of the fixed record are kept: none from the variable data.
-        assignment.fields = KeptFields::read(KeptFields::assignmentFields(), map, item, VarData(), uid);
+        KeptFields::read(KeptFields::assignmentFields(), map, item, var, uid, assignment.fields);
+        KeptFields::readCustom(CustomFieldIds::Owner::Assignment, map, item, var, uid, assignment.fields);
         const double units = number(item.record, unitsOffset) / 10000;
         if (units > 0 && units < 1e6)
             assignment.units = units;
         const double work = number(item.record, workOffset) / 1000;
         if (work >= 0 && !DurationValue::beyondAnyPlan(work))
             assignment.work = work;
-        builder.addAssignment(taskUid, assignment);
+        if (resourceUid == NoResource || !builder.project().resourceByUid(resourceUid))
+            builder.addUnusedAssignment(taskUid, wholeAssignment(assignment));
+        else
+            builder.addAssignment(taskUid, assignment);
     }
 }
 

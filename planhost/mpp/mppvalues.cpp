@@ -10,6 +10,7 @@ constexpr int TicksPerDay = 24 * 60 * 60 / 6;
 constexpr quint16 NoDay = 0xFFFF;
 constexpr quint16 UnitMask = 0x1F;
 constexpr quint16 EstimatedMark = 0x20;
+constexpr quint16 ProjectUnit = 21;
 } // namespace
 
 QDateTime dateFromWord(quint32 word)
@@ -26,6 +27,13 @@ DurationUnit unitFromCode(quint16 code, DurationUnit projectDefault)
 {
     const int unit = code & UnitMask;
     return isDurationUnitCode(unit) ? DurationUnit(unit) : projectDefault;
+}
+
+std::optional<int> projectUnitCode(quint16 code)
+{
+    if ((code & UnitMask) != ProjectUnit)
+        return std::nullopt;
+    return code & (UnitMask | EstimatedMark);
 }
 
 bool estimatedFromCode(quint16 code)

@@ -4,6 +4,7 @@
 #include "durationunit.h"
 
 #include <QDateTime>
+#include <optional>
 
 // How .mpp files encode dates and duration units.
 namespace planhost::mpp::values {
@@ -15,6 +16,10 @@ QDateTime dateFromWord(quint32 word);
 // The unit of a duration or lag unit code (low 5 bits; 21 or an unknown
 // code fall back to the project default).
 DurationUnit unitFromCode(quint16 code, DurationUnit projectDefault);
+
+// The Project XML code of a unit code that names no unit of its own but
+// the project's (21, or 53 when estimated); nullopt for any other code.
+std::optional<int> projectUnitCode(quint16 code);
 
 // Whether a duration unit code carries the estimated mark.
 bool estimatedFromCode(quint16 code);

@@ -5,8 +5,11 @@
 #include "mppdocument.h"
 #include "mppfixtures.h"
 #include "mppreader.h"
+#include "mspdiwriter.h"
+#include "../formats/mspdiorder.h"
 #include "planfileerror.h"
 #include "planvalues.h"
+#include "rtftext.h"
 #include "testsupport.h"
 #include "twinplan.h"
 
@@ -17,6 +20,9 @@
 #include <QtEndian>
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 using namespace planhost;
 using namespace vantor::test;
@@ -50,6 +56,37 @@ Allowances allowancesFor(const MppSample &sample, const mpp::MppDocument::Format
     allowances.constraints = sample.folder == QLatin1String("task-links") && format.version == 14;
     allowances.startConstraints = format.version < 14 && format.writerMajor >= 14;
     return allowances;
+}
+
+// Values that one side of a binary file and its twin leaves out, not read
+// wrongly: what older field maps have no place for, and what the twins do
+// not write.
+struct KnownGap
+{
+    CustomFieldIds::Owner owner;
+    std::string_view element;
+    bool twinLacks; // else the file lacks it
+    int fromVersion;
+    int toVersion;
+};
+constexpr KnownGap KnownGaps[] = {
+    {CustomFieldIds::Owner::Resource, "CreationDate", false, 9, 12},
+    {CustomFieldIds::Owner::Assignment, "CreationDate", false, 9, 9},
+    // Not written for material resources and cost resources.
+    {CustomFieldIds::Owner::Resource, "MaxUnits", true, 9, 14},
+    {CustomFieldIds::Owner::Resource, "CostPerUse", true, 9, 14},
+    // The twins of 2010 and later leave them out for assignments not begun.
+    {CustomFieldIds::Owner::Assignment, "Stop", true, 14, 14},
+    {CustomFieldIds::Owner::Assignment, "Resume", true, 14, 14},
+};
+
+bool knownGap(CustomFieldIds::Owner owner, std::string_view element, int version, const QString &found,
+              const QString &expected)
+{
+    return std::any_of(std::begin(KnownGaps), std::end(KnownGaps), [&](const KnownGap &gap) {
+        return gap.owner == owner && gap.element == element && version >= gap.fromVersion && version <= gap.toVersion
+               && (gap.twinLacks ? expected.isEmpty() : found.isEmpty());
+    });
 }
 
 } // namespace
@@ -139,6 +176,17 @@ private slots:
         }
     }
 
+    void savedInSchemaOrder_data() { agreesWithTwin_data(); }
+
+    void savedInSchemaOrder()
+    {
+        // The values kept from the file go back among the written ones in
+        // the order the desktop application requires.
+        QFETCH(MppSample, sample);
+        const QStringList problems = mspdiorder::violations(MspdiWriter::toXml(mpp::readMppFile(sample.mppPath)));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
     void keptFieldsAgreeWithTwin_data() { agreesWithTwin_data(); }
 
     void keptFieldsAgreeWithTwin()
@@ -150,33 +198,43 @@ private slots:
         const Project twin = readTwin(sample.twinPath);
         const int version = formatOf(fileBytes(sample.mppPath)).version;
         QStringList differences;
+        // An empty element holds nothing, as a missing one.
         const auto differ = [&](const QString &which, const QString &field, const QString &found, const QString &expected) {
-            if (found.isNull() && expected.isNull())
+            if (found.isEmpty() && expected.isEmpty())
                 return;
-            if (found.isNull() || expected.isNull() || !PlanValues::sameMeaning(found, expected))
+            if (found.isEmpty() || expected.isEmpty() || !PlanValues::sameMeaning(found, expected))
                 differences << QStringLiteral("%1, %2, %3: %4 / expected %5")
-                                   .arg(sample.label, which, field, found.isNull() ? QStringLiteral("(none)") : found,
-                                        expected.isNull() ? QStringLiteral("(none)") : expected);
+                                   .arg(sample.label, which, field, found.isEmpty() ? QStringLiteral("(none)") : found,
+                                        expected.isEmpty() ? QStringLiteral("(none)") : expected);
         };
         using Fields = std::span<const mpp::KeptFields::Field>;
+        using Owner = std::optional<CustomFieldIds::Owner>;
         const auto compare = [&](const QString &which, const FieldValues &got, const FieldValues &want, Fields fields,
-                                 Fields customFields, qint64 fieldIdBase, bool summary) {
+                                 Owner owner, bool summary) {
             for (const mpp::KeptFields::Field &field : fields) {
                 // The summary's creation date is stamped by each save.
-                if (!summary || field.element != std::string_view("CreateDate"))
-                    differ(which, QLatin1String(field.element), got.value(field.element), want.value(field.element));
+                if (summary && field.element == std::string_view("CreateDate"))
+                    continue;
+                const QString found = got.value(field.element);
+                const QString expected = want.value(field.element);
+                if (!owner || !knownGap(*owner, field.element, version, found, expected))
+                    differ(which, QLatin1String(field.element), found, expected);
             }
             const auto custom = [](const FieldValues &values) {
-                QHash<QString, QString> byField;
+                QHash<QString, FieldValues> byField;
                 for (const FieldValues &group : values.groups("ExtendedAttribute"))
-                    byField.insert(group.value("FieldID"), group.value("Value"));
+                    byField.insert(group.value("FieldID"), group);
                 return byField;
             };
-            const QHash<QString, QString> gotCustom = custom(got);
-            const QHash<QString, QString> wantCustom = custom(want);
-            for (const mpp::KeptFields::Field &field : customFields) {
-                const QString id = QString::number(fieldIdBase + field.fieldNumber);
-                differ(which, QStringLiteral("custom field %1").arg(id), gotCustom.value(id), wantCustom.value(id));
+            const QHash<QString, FieldValues> gotCustom = custom(got);
+            const QHash<QString, FieldValues> wantCustom = custom(want);
+            if (!owner)
+                return;
+            for (const mpp::KeptFields::Field &field : mpp::KeptFields::customFields(*owner)) {
+                const QString id = QString::number(mpp::KeptFields::fieldIdBase(*owner) + field.fieldNumber);
+                for (const char *part : {"Value", "DurationFormat"})
+                    differ(which, QStringLiteral("custom field %1 %2").arg(id, QLatin1String(part)),
+                           gotCustom.value(id).value(part), wantCustom.value(id).value(part));
             }
         };
         // The fixtures' twins were saved apart from them, by a later version
@@ -185,8 +243,48 @@ private slots:
             if (sample.folder != QLatin1String("fixtures"))
                 differ(QStringLiteral("the project"), QLatin1String(field.element), read.fields().value(field.element),
                        twin.fields().value(field.element));
+        // The custom fields that hold values are listed with the twin's
+        // names. The twins list more (fields defined but empty) and, from
+        // 2007 on, list the assignments' fields under the resources'
+        // FieldIDs.
+        const auto definitions = [](const Project &project) {
+            QHash<QString, QString> byId;
+            for (const FieldValues &list : project.fields().groups("ExtendedAttributes"))
+                for (const FieldValues &definition : list.groups("ExtendedAttribute"))
+                    byId.insert(definition.value("FieldID"), definition.value("FieldName"));
+            return byId;
+        };
+        const auto used = [](const Project &project) {
+            QSet<QString> ids;
+            const auto add = [&](const FieldValues &values) {
+                for (const FieldValues &value : values.groups("ExtendedAttribute"))
+                    ids.insert(value.value("FieldID"));
+            };
+            for (const Task &task : project.tasks()) {
+                add(task.fields);
+                for (const FieldValues &unused : task.fields.groups("Assignment"))
+                    add(unused);
+                for (const Assignment &assignment : task.assignments)
+                    add(assignment.fields);
+            }
+            for (const Resource &resource : project.resources())
+                add(resource.fields);
+            return ids;
+        };
+        const QHash<QString, QString> readDefinitions = definitions(read);
+        const QHash<QString, QString> twinDefinitions = definitions(twin);
+        const QSet<QString> twinUsed = used(twin);
+        for (auto it = twinDefinitions.cbegin(); it != twinDefinitions.cend(); ++it)
+            if (twinUsed.contains(it.key()))
+                differ(QStringLiteral("the project"), QStringLiteral("definition of %1").arg(it.key()),
+                       readDefinitions.value(it.key()), it.value());
+        for (auto it = readDefinitions.cbegin(); it != readDefinitions.cend(); ++it)
+            if (!twinUsed.contains(it.key()))
+                differences << QStringLiteral("%1: custom field %2 listed without values").arg(sample.label, it.key());
+        differ(QStringLiteral("project summary"), QStringLiteral("DurationFormat"),
+               read.summaryTaskFields().value("DurationFormat"), twin.summaryTaskFields().value("DurationFormat"));
         compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(),
-                mpp::KeptFields::taskFields(), mpp::KeptFields::taskCustomFields(), mpp::KeptFields::TaskFieldIdBase, true);
+                mpp::KeptFields::taskFields(), CustomFieldIds::Owner::Task, true);
         for (const Task &want : twin.tasks()) {
             const int row = read.rowOfUid(want.uid);
             QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1: task UID %2 missing").arg(sample.label).arg(want.uid)));
@@ -195,8 +293,7 @@ private slots:
             if (got.blank)
                 continue;
             const QString which = QStringLiteral("task UID %1").arg(want.uid);
-            compare(which, got.fields, want.fields, mpp::KeptFields::taskFields(), mpp::KeptFields::taskCustomFields(),
-                    mpp::KeptFields::TaskFieldIdBase, false);
+            compare(which, got.fields, want.fields, mpp::KeptFields::taskFields(), CustomFieldIds::Owner::Task, false);
             for (const Assignment &wanted : want.assignments) {
                 const auto found = std::find_if(got.assignments.cbegin(), got.assignments.cend(),
                                                 [&](const Assignment &a) { return a.resourceUid == wanted.resourceUid; });
@@ -204,7 +301,34 @@ private slots:
                     continue; // the assignment checks' part
                 const QString assignment = QStringLiteral("%1, assignment of resource UID %2").arg(which).arg(wanted.resourceUid);
                 differ(assignment, QStringLiteral("UID"), QString::number(found->uid), QString::number(wanted.uid));
-                compare(assignment, found->fields, wanted.fields, mpp::KeptFields::assignmentFields(), {}, 0, false);
+                compare(assignment, found->fields, wanted.fields, mpp::KeptFields::assignmentFields(),
+                        CustomFieldIds::Owner::Assignment, false);
+            }
+            // Work without a resource stays with its task, whole.
+            QHash<QString, FieldValues> gotUnused;
+            for (const FieldValues &group : got.fields.groups("Assignment"))
+                gotUnused.insert(group.value("UID"), group);
+            for (const FieldValues &wanted : want.fields.groups("Assignment")) {
+                const QString assignment = QStringLiteral("%1, assignment UID %2 without a resource").arg(which, wanted.value("UID"));
+                const auto found = gotUnused.constFind(wanted.value("UID"));
+                if (found == gotUnused.cend()) {
+                    differences << QStringLiteral("%1, %2: missing").arg(sample.label, assignment);
+                    continue;
+                }
+                // The twins of 2003 and 2007 (and the fixtures' twins, saved
+                // apart) give such an assignment no work to do; the file
+                // keeps the task's.
+                const bool workAsFile = version == 14 && sample.folder != QLatin1String("fixtures");
+                for (const char *element : {"ResourceUID", "Units", "Work", "RemainingWork"}) {
+                    if (workAsFile || std::string_view(element).find("Work") == std::string_view::npos)
+                        differ(assignment, QLatin1String(element), found->value(element), wanted.value(element));
+                }
+                std::vector<mpp::KeptFields::Field> fields;
+                std::copy_if(mpp::KeptFields::assignmentFields().begin(), mpp::KeptFields::assignmentFields().end(),
+                             std::back_inserter(fields), [](const mpp::KeptFields::Field &field) {
+                                 return field.element != std::string_view("RemainingWork");
+                             });
+                compare(assignment, *found, wanted, fields, CustomFieldIds::Owner::Assignment, false);
             }
             const auto baselines = [](const FieldValues &values) {
                 QHash<QString, FieldValues> byNumber;
@@ -220,8 +344,11 @@ private slots:
                     continue;
                 const QString number = QString::number(baseline.number);
                 compare(QStringLiteral("%1, baseline %2").arg(which, number), gotBaselines.value(number),
-                        wantBaselines.value(number), baseline.fields, {}, 0, false);
+                        wantBaselines.value(number), baseline.fields, std::nullopt, false);
             }
+            // A duration format kept where it defers to the project's unit.
+            differ(which, QStringLiteral("DurationFormat"), got.fields.value("DurationFormat"),
+                   want.fields.value("DurationFormat"));
             if (got.freeSlack != want.freeSlack)
                 differences << QStringLiteral("%1, %2, FreeSlack: %3 / expected %4")
                                    .arg(sample.label, which).arg(got.freeSlack).arg(want.freeSlack);
@@ -231,10 +358,33 @@ private slots:
             if (!got)
                 continue; // the built-in resource and unnamed rows: the resource checks' part
             compare(QStringLiteral("resource UID %1").arg(want.uid), got->fields, want.fields,
-                    mpp::KeptFields::resourceFields(), mpp::KeptFields::resourceCustomFields(),
-                    mpp::KeptFields::ResourceFieldIdBase, false);
+                    mpp::KeptFields::resourceFields(), CustomFieldIds::Owner::Resource, false);
         }
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
+    void notesBecomePlainText_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tables and the generator left out")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Calibri;}}\r\n"
+                          "{\\*\\generator Riched20 14.0;}\\viewkind4\\uc1\r\n\\pard\\f0\\fs20 Notes1\\par\r\n}\r\n")
+            << QStringLiteral("Notes1");
+        QTest::newRow("paragraphs, one a line")
+            << QByteArray("{\\rtf1\\pard First\\par\r\nSecond\\tab end\\par}") << QStringLiteral("First\nSecond\tend");
+        QTest::newRow("code page and escaped braces")
+            << QByteArray("{\\rtf1\\ansi Caf\\'e9 \\'80 5 \\{x\\} a\\\\b}") << QStringLiteral("Caf\u00e9 \u20ac 5 {x} a\\b");
+        QTest::newRow("unicode with its stand-in dropped")
+            << QByteArray("{\\rtf1\\uc1 \\u8364?\\u-3913?x}") << QStringLiteral("\u20ac\uf0b7x");
+        QTest::newRow("no RTF stays as it is") << QByteArray("plain note") << QStringLiteral("plain note");
+    }
+
+    void notesBecomePlainText()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, text);
+        QCOMPARE(mpp::RtfText::plainText(rtf), text);
     }
 
     void recognisesTheContainer()

@@ -95,6 +95,12 @@ QStringList compareWithTwin(const Project &read, const Project &twin, const Allo
             field("constraint date", show(got.constraintDate), show(want.constraintDate));
         }
         field("percent complete", QString::number(got.percentComplete), QString::number(want.percentComplete));
+        field("actual start", show(got.actualStart), show(want.actualStart));
+        // Other constraints move the late dates with them.
+        if (!allowances.constraints) {
+            field("late start", show(got.lateStart), show(want.lateStart));
+            field("late finish", show(got.lateFinish), show(want.lateFinish));
+        }
         field("summary", QString::number(got.summary), QString::number(want.summary));
         field("milestone", QString::number(got.milestone), QString::number(want.milestone));
         field("links", linksText(got), linksText(want));
