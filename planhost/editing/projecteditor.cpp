@@ -1,5 +1,6 @@
 #include "projecteditor.h"
 
+#include "derivedvalues.h"
 #include "failure.h"
 #include "taskclipboard.h"
 #include "taskcommands.h"
@@ -53,11 +54,19 @@ void ProjectEditor::changeTasks(const QString &text, const QList<int> &rows, con
         ChangeTasksCommand::restore(m_target, before, false);
         throw;
     }
+    // Work and cost follow what changed; the summary tasks whose totals
+    // followed go into the step too.
+    TouchedTasks touched;
+    for (const Task &task : std::as_const(before))
+        touched.uids.insert(task.uid);
+    for (const Task &task : std::as_const(before))
+        DerivedValues::taskEdited(project(), project().rowOfUid(task.uid), task, &touched);
+    before << touched.before;
     QList<Task> after;
     for (const Task &task : before)
         after << project().task(project().rowOfUid(task.uid));
-    // Resources are only ever added by a change.
-    resources.changed = project().resources().size() != resources.before.size();
+    // Resources are added by names and carry the totals of their work.
+    resources.changed = project().resources() != resources.before;
     if (resources.changed)
         resources.after = project().resources();
     if (after == before && !resources.changed)
@@ -100,9 +109,21 @@ void ProjectEditor::setResourceField(int index, const CatalogueField &field, con
     FieldCatalogue::setResourceText(project(), after[index], field, text);
     if (after == before)
         return;
+    const QString name = tr("Edit %1").arg(FieldCatalogue::title(project(), field));
     ChangeResourcesCommand::apply(m_target, after);
-    m_stack.push(new ChangeResourcesCommand(m_target, tr("Edit %1").arg(FieldCatalogue::title(project(), field)),
-                                            before, after));
+    // The costs of the resource's assignments follow its rates.
+    TouchedTasks touched;
+    DerivedValues::resourceEdited(project(), before[index], touched);
+    if (touched.before.isEmpty()) {
+        m_stack.push(new ChangeResourcesCommand(m_target, name, before, after));
+        return;
+    }
+    QList<Task> tasksAfter;
+    for (const Task &task : std::as_const(touched.before))
+        tasksAfter << project().task(project().rowOfUid(task.uid));
+    ChangeTasksCommand::restore(m_target, tasksAfter);
+    m_stack.push(new ChangeTasksCommand(m_target, name, std::move(touched.before), std::move(tasksAfter),
+                                        ResourceChange{true, before, project().resources()}));
 }
 
 int ProjectEditor::insertTask(int row)

@@ -54,7 +54,7 @@ QVariant ResourceSheetModel::data(const QModelIndex &index, int role) const
         return {};
     const CatalogueField &shown = field(index.column());
     if (role == Qt::ToolTipRole)
-        return shown.keptFromFile ? tr("As the plan file gave it: planhost does not recompute it.") : QVariant();
+        return shown.keptFromFile ? tr("As the plan file gave it, with the changes that edits of tasks made to it; planhost does not add it up anew.") : QVariant();
     return FieldCatalogue::resourceText(*plan, index.row(), shown);
 }
 
