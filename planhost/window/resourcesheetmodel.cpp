@@ -54,7 +54,9 @@ QVariant ResourceSheetModel::data(const QModelIndex &index, int role) const
         return {};
     const CatalogueField &shown = field(index.column());
     if (role == Qt::ToolTipRole)
-        return shown.keptFromFile ? tr("As the plan file gave it, with the changes that edits of tasks made to it; planhost does not add it up anew.") : QVariant();
+        return shown.keptFromFile ? tr("As the plan file gave it, with the changes of work and cost that edits of its "
+                                       "tasks made; tasks inserted, pasted or deleted are not added or taken off.")
+                                  : QVariant();
     return FieldCatalogue::resourceText(*plan, index.row(), shown);
 }
 

@@ -4,10 +4,13 @@
 #include "derivedvalues.h"
 #include "fieldcatalogue.h"
 #include "inprocessplanhost.h"
+#include "planfilereader.h"
 #include "plansession.h"
+#include "testsupport.h"
 #include "projecteditor.h"
 #include "xmlduration.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 using namespace planhost;
@@ -25,6 +28,8 @@ private slots:
     void valuesThatCannotBeWorkedOutStay_data();
     void valuesThatCannotBeWorkedOutStay();
     void automationEditFollows();
+    void rulesGiveTheSavedValues_data();
+    void rulesGiveTheSavedValues();
 
 private:
     PlainEditTarget *m_target = nullptr;
@@ -339,6 +344,36 @@ void TestDerivedValues::automationEditFollows()
     QCOMPARE(assignmentsText(after, after.task(DigRow)), QStringLiteral("Ann 16h 100% 190, Bob 8h 50% 40"));
     QCOMPARE(hours(after.task(DigRow).fields, "Work"), 24.0);
     checkTotals(after);
+}
+
+void TestDerivedValues::rulesGiveTheSavedValues_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("followed");
+    const QString plans = vantor::test::sharedDir() + QStringLiteral("/plans/");
+    // How many tasks with resources each file holds whose values the rules give.
+    QTest::newRow("assignments") << plans + QStringLiteral("assignment-assignments-project2007-mspdi.xml") << 3;
+    QTest::newRow("sample") << plans + QStringLiteral("sample.xml") << 0;
+}
+
+// The desktop plan application's own saved work and cost are what the rules
+// give, wherever no reason keeps them: a task either agrees or says why not.
+// sample.xml's task with rates has a resource on a night shift.
+void TestDerivedValues::rulesGiveTheSavedValues()
+{
+    QFETCH(QString, path);
+    QFETCH(int, followed);
+    if (vantor::test::sharedDir().isEmpty() || !QFileInfo::exists(path))
+        QSKIP("The shared plan files (../shared/plans) are not beside the project.");
+    const Project project = PlanFileReader::read(path);
+    int agreeing = 0;
+    for (const Task &task : project.tasks()) {
+        const QString kept = DerivedValues::keptReason(project, task);
+        const QString difference = DerivedValues::differenceReason(project, task);
+        QVERIFY2(difference == kept, qPrintable(QStringLiteral("%1: %2").arg(task.name, difference)));
+        agreeing += kept.isEmpty() && !task.assignments.isEmpty();
+    }
+    QCOMPARE(agreeing, followed);
 }
 
 QTEST_GUILESS_MAIN(TestDerivedValues)
