@@ -45,6 +45,7 @@ void ProjectEditor::changeTasks(const QString &text, const QList<int> &rows, con
         before << project().task(row);
     ResourceChange resources;
     resources.before = project().resources();
+    resources.summaryBefore = project().summaryTaskFields();
     try {
         change();
     } catch (...) {
@@ -69,7 +70,10 @@ void ProjectEditor::changeTasks(const QString &text, const QList<int> &rows, con
     resources.changed = project().resources() != resources.before;
     if (resources.changed)
         resources.after = project().resources();
-    if (after == before && !resources.changed)
+    resources.summaryChanged = project().summaryTaskFields() != resources.summaryBefore;
+    if (resources.summaryChanged)
+        resources.summaryAfter = project().summaryTaskFields();
+    if (after == before && !resources.changed && !resources.summaryChanged)
         return;
     ChangeTasksCommand::restore(m_target, after);
     m_stack.push(new ChangeTasksCommand(m_target, text, std::move(before), std::move(after), std::move(resources)));
@@ -110,6 +114,7 @@ void ProjectEditor::setResourceField(int index, const CatalogueField &field, con
     if (after == before)
         return;
     const QString name = tr("Edit %1").arg(FieldCatalogue::title(project(), field));
+    const FieldValues summaryBefore = project().summaryTaskFields();
     ChangeResourcesCommand::apply(m_target, after);
     // The costs of the resource's assignments follow its rates.
     TouchedTasks touched;
@@ -122,8 +127,10 @@ void ProjectEditor::setResourceField(int index, const CatalogueField &field, con
     for (const Task &task : std::as_const(touched.before))
         tasksAfter << project().task(project().rowOfUid(task.uid));
     ChangeTasksCommand::restore(m_target, tasksAfter);
+    const bool summaryChanged = project().summaryTaskFields() != summaryBefore;
     m_stack.push(new ChangeTasksCommand(m_target, name, std::move(touched.before), std::move(tasksAfter),
-                                        ResourceChange{true, before, project().resources()}));
+                                        ResourceChange{true, before, project().resources(), summaryChanged,
+                                                       summaryBefore, project().summaryTaskFields()}));
 }
 
 int ProjectEditor::insertTask(int row)

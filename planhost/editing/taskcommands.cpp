@@ -40,6 +40,8 @@ void applyResources(EditTarget &target, const ResourceChange &resources, bool af
 {
     if (resources.changed)
         target.project().setResources(after ? resources.after : resources.before);
+    if (resources.summaryChanged)
+        target.project().setSummaryTaskFields(after ? resources.summaryAfter : resources.summaryBefore);
 }
 
 } // namespace

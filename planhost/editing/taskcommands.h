@@ -11,12 +11,17 @@ namespace planhost {
 // later ones and undo replay the change on the target. Tasks are found by
 // UID, so a command holds whatever rows its tasks are in by then.
 
-// The resources before and after a change that added some by name.
+// The resources before and after a change that added some by name or
+// carried totals of work and cost into them; and the project's summary row,
+// whose totals a change may carry too.
 struct ResourceChange
 {
     bool changed = false;
     QList<Resource> before;
     QList<Resource> after;
+    bool summaryChanged = false;
+    FieldValues summaryBefore;
+    FieldValues summaryAfter;
 };
 
 // Fields of some tasks changed: each task as it was and as it is.

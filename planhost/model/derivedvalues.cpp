@@ -186,7 +186,8 @@ struct Totals
     }
 };
 
-// The summary tasks above the task in row carry the change of its totals.
+// The summary tasks above the task in row, and the project's summary row,
+// carry the change of its totals.
 void carryToSummaries(Project &project, int row, const Totals &change, TouchedTasks *touched)
 {
     if (change.isZero())
@@ -201,6 +202,9 @@ void carryToSummaries(Project &project, int row, const Totals &change, TouchedTa
             touched->keep(candidate);
         change.addTo(project.taskAt(above).fields);
     }
+    FieldValues projectTotals = project.summaryTaskFields();
+    change.addTo(projectTotals);
+    project.setSummaryTaskFields(projectTotals);
 }
 
 // What an assignment adds to its resource's totals.
@@ -290,8 +294,8 @@ QString DerivedValues::keptReason(const Project &project, const Task &task)
             reasons << reason;
     };
     if (task.summary)
-        add(QStringLiteral("a summary task takes its tasks' changes of work and cost, not tasks moved, inserted or "
-                           "deleted"));
+        add(QStringLiteral("a summary task takes its tasks' changes of work and cost, not tasks moved, inserted, "
+                           "pasted or deleted"));
     if (isElapsed(task.duration.unit) && !task.assignments.isEmpty())
         add(QStringLiteral("an elapsed duration"));
     for (const FieldValues &unassigned : task.fields.groups("Assignment")) {

@@ -9,7 +9,8 @@
 namespace planhost {
 
 // Tasks an edit reached beyond the one edited (summary tasks whose totals
-// followed), each as it was before, once: what the undo step must put back.
+// followed), each as it was before, once: what the undo step must put back
+// (with the resources and the project's summary row, which it compares).
 struct TouchedTasks
 {
     QList<Task> before;
@@ -42,7 +43,8 @@ struct TouchedTasks
 //   - remaining work and cost are work and cost less the actual ones, which
 //     stay as the file had them;
 //   - summary tasks, the project's summary row and the resources carry the
-//     differences in their totals.
+//     differences in their totals (not yet those of tasks inserted, pasted,
+//     deleted or moved).
 //
 // In Project XML's forms, which the values keep: work is a duration
 // ("PT8H0M0S"), costs are hundredths of the currency unit, a standard rate

@@ -78,6 +78,7 @@ Project digPlan(int taskType, bool effortDriven)
                           {"ActualCost", "5500"}, {"ActualWork", "PT3H0M0S"}, {"RemainingCost", "7500"},
                           {"RemainingWork", "PT9H0M0S"}});
     project.taskAt(PhaseRow).fields = values({{"Work", "PT12H0M0S"}, {"Cost", "13000"}});
+    project.setSummaryTaskFields(values({{"Work", "PT12H0M0S"}, {"Cost", "13000"}}));
     return project;
 }
 
@@ -105,14 +106,16 @@ QString assignmentsText(const Project &project, const Task &task)
     return entries.join(QStringLiteral(", "));
 }
 
-// The totals that follow a task's: its summary's and its resources', each
-// the sum of what is under it, and remaining values work or cost less actual.
+// The totals that follow a task's: its summary's, the project's and its
+// resources', each the sum of what is under it, and remaining values work or cost less actual.
 void checkTotals(const Project &project)
 {
     const Task &dig = project.task(DigRow);
     const Task &phase = project.task(PhaseRow);
-    QCOMPARE(hours(phase.fields, "Work"), hours(dig.fields, "Work"));
-    QCOMPARE(money(phase.fields, "Cost"), money(dig.fields, "Cost"));
+    for (const FieldValues &summary : {phase.fields, project.summaryTaskFields()}) {
+        QCOMPARE(hours(summary, "Work"), hours(dig.fields, "Work"));
+        QCOMPARE(money(summary, "Cost"), money(dig.fields, "Cost"));
+    }
     QCOMPARE(hours(dig.fields, "RemainingWork"), std::max(0.0, hours(dig.fields, "Work") - hours(dig.fields, "ActualWork")));
     QCOMPARE(money(dig.fields, "RemainingCost"), std::max(0.0, money(dig.fields, "Cost") - money(dig.fields, "ActualCost")));
     for (const Resource &resource : project.resources()) {
@@ -323,6 +326,7 @@ void TestDerivedValues::valuesThatCannotBeWorkedOutStay()
     QCOMPARE(after.task(DigRow), expected);
     QCOMPARE(after.task(PhaseRow), plan.task(PhaseRow));
     QCOMPARE(after.resources(), plan.resources());
+    QCOMPARE(after.summaryTaskFields(), plan.summaryTaskFields());
     const QString reason = DerivedValues::differenceReason(after, after.task(DigRow));
     QVERIFY2(reason.contains(QLatin1String(unworkable[index].reason)), qPrintable(reason));
 }
