@@ -170,26 +170,32 @@ int ProjectEditor::deleteTasks(const QList<int> &rows)
         tasks << plan.task(row);
         removedUids.insert(plan.task(row).uid);
     }
-    // The tasks that stay but lose a link to a removed one.
-    QList<Task> successorsBefore;
-    QSet<int> seen;
+    // The tasks that stay but lose a link to a removed one...
+    TouchedTasks staying;
     for (const Task &task : tasks) {
         for (const int successorUid : plan.successorUids(task.uid)) {
-            if (removedUids.contains(successorUid) || seen.contains(successorUid))
-                continue;
-            seen.insert(successorUid);
-            successorsBefore << plan.task(plan.rowOfUid(successorUid));
+            if (!removedUids.contains(successorUid))
+                staying.keep(plan.task(plan.rowOfUid(successorUid)));
         }
     }
+    // ...or give up the removed tasks' work and cost, as the resources and
+    // the project's summary row do.
+    ResourceChange resources{false, plan.resources(), {}, false, plan.summaryTaskFields(), {}};
+    DerivedValues::tasksRemoving(plan, removed, staying);
+    resources.changed = plan.resources() != resources.before;
+    resources.after = plan.resources();
+    resources.summaryChanged = plan.summaryTaskFields() != resources.summaryBefore;
+    resources.summaryAfter = plan.summaryTaskFields();
     plan.removeTasks(removed);
     TaskOutline::updateSummariesAfterRemoval(plan, removed);
     m_target.rowsRemoved(removed);
-    QList<Task> successorsAfter;
-    for (const Task &task : successorsBefore)
-        successorsAfter << plan.task(plan.rowOfUid(task.uid));
-    ChangeTasksCommand::restore(m_target, successorsAfter);
+    QList<Task> stayingAfter;
+    for (const Task &task : std::as_const(staying.before))
+        stayingAfter << plan.task(plan.rowOfUid(task.uid));
+    ChangeTasksCommand::restore(m_target, stayingAfter);
     m_stack.push(new RemoveTasksCommand(m_target, removed.size() == 1 ? tr("Delete Task") : tr("Delete Tasks"), removed,
-                                        std::move(tasks), std::move(successorsBefore), std::move(successorsAfter)));
+                                        std::move(tasks), std::move(staying.before), std::move(stayingAfter),
+                                        std::move(resources)));
     return int(removed.size());
 }
 

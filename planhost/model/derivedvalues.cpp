@@ -188,7 +188,9 @@ struct Totals
 
 // The summary tasks above the task in row, and the project's summary row,
 // carry the change of its totals.
-void carryToSummaries(Project &project, int row, const Totals &change, TouchedTasks *touched)
+// Rows in going are on their way out, and carry nothing.
+void carryToSummaries(Project &project, int row, const Totals &change, TouchedTasks *touched,
+                      const QSet<int> &going = {})
 {
     if (change.isZero())
         return;
@@ -198,6 +200,8 @@ void carryToSummaries(Project &project, int row, const Totals &change, TouchedTa
         if (candidate.blank || candidate.outlineLevel >= level)
             continue;
         level = candidate.outlineLevel;
+        if (going.contains(above))
+            continue;
         if (touched)
             touched->keep(candidate);
         change.addTo(project.taskAt(above).fields);
@@ -294,8 +298,8 @@ QString DerivedValues::keptReason(const Project &project, const Task &task)
             reasons << reason;
     };
     if (task.summary)
-        add(QStringLiteral("a summary task takes its tasks' changes of work and cost, not tasks moved, inserted, "
-                           "pasted or deleted"));
+        add(QStringLiteral("a summary task takes its tasks' changes of work and cost and gives up deleted ones, "
+                           "but does not take tasks moved, inserted or pasted"));
     if (isElapsed(task.duration.unit) && !task.assignments.isEmpty())
         add(QStringLiteral("an elapsed duration"));
     for (const FieldValues &unassigned : task.fields.groups("Assignment")) {
@@ -401,6 +405,20 @@ void DerivedValues::resourceEdited(Project &project, const Resource &before, Tou
         carryToResources(project, task.assignments, followed.assignments);
         project.taskAt(row) = followed;
         carryToSummaries(project, row, change, &touched);
+    }
+}
+
+void DerivedValues::tasksRemoving(Project &project, const QList<int> &rows, TouchedTasks &touched)
+{
+    const QSet<int> going(rows.cbegin(), rows.cend());
+    for (const int row : rows) {
+        const Task &task = project.task(row);
+        // A summary's totals are those of the tasks under it, which go with it.
+        if (task.blank || task.summary)
+            continue;
+        const Totals change = Totals{} - Totals::of(task.fields);
+        carryToResources(project, task.assignments, {});
+        carryToSummaries(project, row, change, &touched, going);
     }
 }
 

@@ -43,8 +43,8 @@ struct TouchedTasks
 //   - remaining work and cost are work and cost less the actual ones, which
 //     stay as the file had them;
 //   - summary tasks, the project's summary row and the resources carry the
-//     differences in their totals (not yet those of tasks inserted, pasted,
-//     deleted or moved).
+//     differences in their totals, and give up those of deleted tasks (not
+//     yet those of tasks inserted, pasted or moved).
 //
 // In Project XML's forms, which the values keep: work is a duration
 // ("PT8H0M0S"), costs are hundredths of the currency unit, a standard rate
@@ -73,6 +73,12 @@ public:
     // assignments follow its standard rate and cost per use. Every task
     // changed is kept in touched, as it was.
     static void resourceEdited(Project &project, const Resource &before, TouchedTasks &touched);
+
+    // Before the tasks in these rows (with everything under them) are
+    // deleted: the summary tasks that stay, the project's summary row and
+    // the resources give up the tasks' work and cost. Every task changed is
+    // kept in touched, as it was.
+    static void tasksRemoving(Project &project, const QList<int> &rows, TouchedTasks &touched);
 };
 
 } // namespace planhost

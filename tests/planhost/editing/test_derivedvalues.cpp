@@ -25,6 +25,7 @@ private slots:
     void editFollows_data();
     void editFollows();
     void rateEditFollows();
+    void deletedTaskGivesUpItsTotals();
     void valuesThatCannotBeWorkedOutStay_data();
     void valuesThatCannotBeWorkedOutStay();
     void automationEditFollows();
@@ -249,6 +250,41 @@ void TestDerivedValues::rateEditFollows()
     m_editor->undo();
     QCOMPARE(m_target->project(), before);
     m_editor->redo();
+    m_editor->redo();
+    QCOMPARE(m_target->project(), changed);
+}
+
+// A deleted task's work and cost leave its summary task, the project's
+// summary row and its resources; undo brings them back.
+void TestDerivedValues::deletedTaskGivesUpItsTotals()
+{
+    Project plan = digPlan(0, false);
+    Task &fill = plan.addTask(QStringLiteral("Fill"));
+    fill.outlineLevel = 2;
+    fill.fields.append("Work", QStringLiteral("PT5H0M0S"));
+    fill.fields.append("FixedCost", QStringLiteral("700"));
+    fill.fields.append("Cost", QStringLiteral("700"));
+    FieldValues totals;
+    totals.append("Work", QStringLiteral("PT17H0M0S"));
+    totals.append("Cost", QStringLiteral("13700"));
+    plan.taskAt(PhaseRow).fields = totals;
+    plan.setSummaryTaskFields(totals);
+    m_target->project() = plan;
+
+    m_editor->deleteTasks({DigRow});
+    const Project &after = m_target->project();
+    for (const FieldValues &totals : {after.task(PhaseRow).fields, after.summaryTaskFields()}) {
+        QCOMPARE(hours(totals, "Work"), 5.0);
+        QCOMPARE(money(totals, "Cost"), 7.0);
+    }
+    for (const Resource &resource : after.resources()) {
+        QCOMPARE(hours(resource.fields, "Work"), 0.0);
+        QCOMPARE(money(resource.fields, "Cost"), 0.0);
+    }
+
+    const Project changed = after;
+    m_editor->undo();
+    QCOMPARE(m_target->project(), plan);
     m_editor->redo();
     QCOMPARE(m_target->project(), changed);
 }
