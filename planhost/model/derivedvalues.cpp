@@ -279,6 +279,16 @@ bool followWork(const Project &project, Task &task, const Task &before)
     return !(shared && kept < before.assignments.size() && !task.assignments.isEmpty());
 }
 
+// Puts the task whose values followed an edit in row; the totals above it
+// and its resources carry the change from the task as it was before.
+void putFollowed(Project &project, int row, const Task &before, Task followed, TouchedTasks *touched)
+{
+    const Totals change = Totals::of(followed.fields) - Totals::of(before.fields);
+    carryToResources(project, before.assignments, followed.assignments);
+    project.taskAt(row) = std::move(followed);
+    carryToSummaries(project, row, change, touched);
+}
+
 bool sameResources(const QList<Assignment> &a, const QList<Assignment> &b)
 {
     return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const Assignment &x, const Assignment &y) {
@@ -375,11 +385,7 @@ void DerivedValues::taskEdited(Project &project, int row, const Task &before, To
     for (Assignment &assignment : followed.assignments)
         followAssignment(project, assignment);
     followTotals(followed);
-    // The totals above carry the change from the task as it was before the edit.
-    const Totals change = Totals::of(followed.fields) - Totals::of(before.fields);
-    carryToResources(project, before.assignments, followed.assignments);
-    project.taskAt(row) = followed;
-    carryToSummaries(project, row, change, touched);
+    putFollowed(project, row, before, std::move(followed), touched);
 }
 
 void DerivedValues::resourceEdited(Project &project, const Resource &before, TouchedTasks &touched)
@@ -395,16 +401,14 @@ void DerivedValues::resourceEdited(Project &project, const Resource &before, Tou
         if (!assigned || task.blank || !keptReason(project, task).isEmpty())
             continue;
         touched.keep(task);
-        Task followed = task;
+        const Task held = task;
+        Task followed = held;
         for (Assignment &assignment : followed.assignments) {
             if (assignment.resourceUid == before.uid && assignment.work >= 0)
                 followAssignment(project, assignment);
         }
         followTotals(followed);
-        const Totals change = Totals::of(followed.fields) - Totals::of(task.fields);
-        carryToResources(project, task.assignments, followed.assignments);
-        project.taskAt(row) = followed;
-        carryToSummaries(project, row, change, &touched);
+        putFollowed(project, row, held, std::move(followed), &touched);
     }
 }
 
