@@ -1,7 +1,7 @@
 #include "derivedvalues.h"
 
-#include "xmlduration.h"
 #include "taskrules.h"
+#include "xmlduration.h"
 
 #include <QStringList>
 #include <algorithm>
