@@ -63,6 +63,14 @@ CatalogueField kept(const char *name, const char *element, FieldKind kind, bool 
     return field;
 }
 
+// A value planhost works out from others as edits go (DerivedValues): shown, never typed.
+CatalogueField derived(const char *name, const char *element, FieldKind kind)
+{
+    CatalogueField field = kept(name, element, kind, false);
+    field.keptFromFile = false;
+    return field;
+}
+
 CatalogueField typed(TaskFieldText::Field member, FieldKind kind, const char *name = nullptr)
 {
     CatalogueField field;
@@ -109,12 +117,12 @@ QList<CatalogueField> buildTaskFields()
         kept("Deadline", "Deadline", FieldKind::Date, true),
         kept("Fixed Cost", "FixedCost", FieldKind::Cost, true),
         kept("Effort Driven", "EffortDriven", FieldKind::Flag, true),
-        kept("Work", "Work", FieldKind::Work, false),
-        kept("Cost", "Cost", FieldKind::Cost, false),
+        derived("Work", "Work", FieldKind::Work),
+        derived("Cost", "Cost", FieldKind::Cost),
         kept("Actual Work", "ActualWork", FieldKind::Work, false),
-        kept("Remaining Work", "RemainingWork", FieldKind::Work, false),
+        derived("Remaining Work", "RemainingWork", FieldKind::Work),
         kept("Actual Cost", "ActualCost", FieldKind::Cost, false),
-        kept("Remaining Cost", "RemainingCost", FieldKind::Cost, false),
+        derived("Remaining Cost", "RemainingCost", FieldKind::Cost),
     };
     CatalogueField type = kept("Type", "Type", FieldKind::Choice, true);
     type.choices = {QStringLiteral("Fixed Units"), QStringLiteral("Fixed Duration"), QStringLiteral("Fixed Work")};
@@ -507,6 +515,9 @@ void FieldCatalogue::setTaskText(Project &project, int row, const CatalogueField
     const Task &task = project.task(row);
     if (task.blank)
         refuse(QStringLiteral("Row %1 is a blank row: it holds no task.").arg(task.id));
+    if (!field.editable && !field.keptFromFile)
+        refuse(QStringLiteral("%1 is worked out from the task's duration, resources and rates: it cannot be typed.")
+                   .arg(field.name));
     if (!field.editable)
         refuse(QStringLiteral("%1 is kept as the file had it: planhost does not set it.").arg(field.name));
     FieldValues values = task.fields;

@@ -35,7 +35,9 @@ struct CatalogueField
     FieldKind kind = FieldKind::Text;
     bool editable = false;
     // The value comes from the file and planhost does not work it out again
-    // when other fields change (work, cost): shown as the file had it.
+    // when other fields change (actual work, baselines): shown as the file
+    // had it. A field neither editable nor kept is worked out by planhost
+    // (work, cost: see DerivedValues).
     bool keptFromFile = false;
     std::optional<TaskFieldText::Field> typed; // a task's typed member
     QByteArray element;                        // the element name in FieldValues

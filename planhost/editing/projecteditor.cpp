@@ -1,5 +1,6 @@
 #include "projecteditor.h"
 
+#include "derivedvalues.h"
 #include "failure.h"
 #include "taskclipboard.h"
 #include "taskcommands.h"
@@ -44,6 +45,7 @@ void ProjectEditor::changeTasks(const QString &text, const QList<int> &rows, con
         before << project().task(row);
     ResourceChange resources;
     resources.before = project().resources();
+    resources.summaryBefore = project().summaryTaskFields();
     try {
         change();
     } catch (...) {
@@ -53,14 +55,25 @@ void ProjectEditor::changeTasks(const QString &text, const QList<int> &rows, con
         ChangeTasksCommand::restore(m_target, before, false);
         throw;
     }
+    // Work and cost follow what changed; the summary tasks whose totals
+    // followed go into the step too.
+    TouchedTasks touched;
+    for (const Task &task : std::as_const(before))
+        touched.uids.insert(task.uid);
+    for (const Task &task : std::as_const(before))
+        DerivedValues::taskEdited(project(), project().rowOfUid(task.uid), task, &touched);
+    before << touched.before;
     QList<Task> after;
     for (const Task &task : before)
         after << project().task(project().rowOfUid(task.uid));
-    // Resources are only ever added by a change.
-    resources.changed = project().resources().size() != resources.before.size();
+    // Resources are added by names and carry the totals of their work.
+    resources.changed = project().resources() != resources.before;
     if (resources.changed)
         resources.after = project().resources();
-    if (after == before && !resources.changed)
+    resources.summaryChanged = project().summaryTaskFields() != resources.summaryBefore;
+    if (resources.summaryChanged)
+        resources.summaryAfter = project().summaryTaskFields();
+    if (after == before && !resources.changed && !resources.summaryChanged)
         return;
     ChangeTasksCommand::restore(m_target, after);
     m_stack.push(new ChangeTasksCommand(m_target, text, std::move(before), std::move(after), std::move(resources)));
@@ -100,9 +113,24 @@ void ProjectEditor::setResourceField(int index, const CatalogueField &field, con
     FieldCatalogue::setResourceText(project(), after[index], field, text);
     if (after == before)
         return;
+    const QString name = tr("Edit %1").arg(FieldCatalogue::title(project(), field));
+    const FieldValues summaryBefore = project().summaryTaskFields();
     ChangeResourcesCommand::apply(m_target, after);
-    m_stack.push(new ChangeResourcesCommand(m_target, tr("Edit %1").arg(FieldCatalogue::title(project(), field)),
-                                            before, after));
+    // The costs of the resource's assignments follow its rates.
+    TouchedTasks touched;
+    DerivedValues::resourceEdited(project(), before[index], touched);
+    if (touched.before.isEmpty()) {
+        m_stack.push(new ChangeResourcesCommand(m_target, name, before, after));
+        return;
+    }
+    QList<Task> tasksAfter;
+    for (const Task &task : std::as_const(touched.before))
+        tasksAfter << project().task(project().rowOfUid(task.uid));
+    ChangeTasksCommand::restore(m_target, tasksAfter);
+    const bool summaryChanged = project().summaryTaskFields() != summaryBefore;
+    m_stack.push(new ChangeTasksCommand(m_target, name, std::move(touched.before), std::move(tasksAfter),
+                                        ResourceChange{true, before, project().resources(), summaryChanged,
+                                                       summaryBefore, project().summaryTaskFields()}));
 }
 
 int ProjectEditor::insertTask(int row)
@@ -142,26 +170,32 @@ int ProjectEditor::deleteTasks(const QList<int> &rows)
         tasks << plan.task(row);
         removedUids.insert(plan.task(row).uid);
     }
-    // The tasks that stay but lose a link to a removed one.
-    QList<Task> successorsBefore;
-    QSet<int> seen;
+    // The tasks that stay but lose a link to a removed one...
+    TouchedTasks staying;
     for (const Task &task : tasks) {
         for (const int successorUid : plan.successorUids(task.uid)) {
-            if (removedUids.contains(successorUid) || seen.contains(successorUid))
-                continue;
-            seen.insert(successorUid);
-            successorsBefore << plan.task(plan.rowOfUid(successorUid));
+            if (!removedUids.contains(successorUid))
+                staying.keep(plan.task(plan.rowOfUid(successorUid)));
         }
     }
+    // ...or give up the removed tasks' work and cost, as the resources and
+    // the project's summary row do.
+    ResourceChange resources{false, plan.resources(), {}, false, plan.summaryTaskFields(), {}};
+    DerivedValues::tasksRemoving(plan, removed, staying);
+    resources.changed = plan.resources() != resources.before;
+    resources.after = plan.resources();
+    resources.summaryChanged = plan.summaryTaskFields() != resources.summaryBefore;
+    resources.summaryAfter = plan.summaryTaskFields();
     plan.removeTasks(removed);
     TaskOutline::updateSummariesAfterRemoval(plan, removed);
     m_target.rowsRemoved(removed);
-    QList<Task> successorsAfter;
-    for (const Task &task : successorsBefore)
-        successorsAfter << plan.task(plan.rowOfUid(task.uid));
-    ChangeTasksCommand::restore(m_target, successorsAfter);
+    QList<Task> stayingAfter;
+    for (const Task &task : std::as_const(staying.before))
+        stayingAfter << plan.task(plan.rowOfUid(task.uid));
+    ChangeTasksCommand::restore(m_target, stayingAfter);
     m_stack.push(new RemoveTasksCommand(m_target, removed.size() == 1 ? tr("Delete Task") : tr("Delete Tasks"), removed,
-                                        std::move(tasks), std::move(successorsBefore), std::move(successorsAfter)));
+                                        std::move(tasks), std::move(staying.before), std::move(stayingAfter),
+                                        std::move(resources)));
     return int(removed.size());
 }
 

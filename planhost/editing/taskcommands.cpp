@@ -40,6 +40,8 @@ void applyResources(EditTarget &target, const ResourceChange &resources, bool af
 {
     if (resources.changed)
         target.project().setResources(after ? resources.after : resources.before);
+    if (resources.summaryChanged)
+        target.project().setSummaryTaskFields(after ? resources.summaryAfter : resources.summaryBefore);
 }
 
 } // namespace
@@ -141,9 +143,10 @@ void InsertTasksCommand::redo()
 }
 
 RemoveTasksCommand::RemoveTasksCommand(EditTarget &target, const QString &text, QList<int> rows, QList<Task> tasks,
-                                       QList<Task> successorsBefore, QList<Task> successorsAfter, QUndoCommand *parent)
+                                       QList<Task> stayingBefore, QList<Task> stayingAfter, ResourceChange resources,
+                                       QUndoCommand *parent)
     : QUndoCommand(text, parent), m_target(target), m_rows(std::move(rows)), m_tasks(std::move(tasks)),
-      m_successorsBefore(std::move(successorsBefore)), m_successorsAfter(std::move(successorsAfter))
+      m_stayingBefore(std::move(stayingBefore)), m_stayingAfter(std::move(stayingAfter)), m_resources(std::move(resources))
 {
 }
 
@@ -153,8 +156,9 @@ void RemoveTasksCommand::undo()
     for (int i = 0; i < m_rows.size(); ++i)
         project.insertTask(m_rows[i], m_tasks[i]);
     project.updateSummaryFlags(m_rows.first(), m_rows.last());
+    applyResources(m_target, m_resources, false);
     m_target.rowsInserted(m_rows);
-    ChangeTasksCommand::restore(m_target, m_successorsBefore);
+    ChangeTasksCommand::restore(m_target, m_stayingBefore);
 }
 
 void RemoveTasksCommand::redo()
@@ -164,8 +168,9 @@ void RemoveTasksCommand::redo()
     Project &project = m_target.project();
     project.removeTasks(m_rows);
     TaskOutline::updateSummariesAfterRemoval(project, m_rows);
+    applyResources(m_target, m_resources, true);
     m_target.rowsRemoved(m_rows);
-    tellChanged(m_target, m_successorsAfter);
+    ChangeTasksCommand::restore(m_target, m_stayingAfter);
 }
 
 MoveTasksCommand::MoveTasksCommand(EditTarget &target, const QString &text, int first, int count, int destination,

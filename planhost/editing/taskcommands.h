@@ -11,12 +11,17 @@ namespace planhost {
 // later ones and undo replay the change on the target. Tasks are found by
 // UID, so a command holds whatever rows its tasks are in by then.
 
-// The resources before and after a change that added some by name.
+// The resources before and after a change that added some by name or
+// carried totals of work and cost into them; and the project's summary row,
+// whose totals a change may carry too.
 struct ResourceChange
 {
     bool changed = false;
     QList<Resource> before;
     QList<Resource> after;
+    bool summaryChanged = false;
+    FieldValues summaryBefore;
+    FieldValues summaryAfter;
 };
 
 // Fields of some tasks changed: each task as it was and as it is.
@@ -77,13 +82,16 @@ private:
     bool m_applied = true;
 };
 
-// Rows removed, with the links other tasks held to them.
+// Rows removed, with the links other tasks held to them and the work and
+// cost summary tasks and resources carried for them.
 class RemoveTasksCommand : public QUndoCommand
 {
 public:
-    // rows ascending, tasks as they were; successors as they were before and are after.
+    // rows ascending, tasks as they were; the tasks that stay but change
+    // (successors, summary tasks) as they were before and are after.
     RemoveTasksCommand(EditTarget &target, const QString &text, QList<int> rows, QList<Task> tasks,
-                       QList<Task> successorsBefore, QList<Task> successorsAfter, QUndoCommand *parent = nullptr);
+                       QList<Task> stayingBefore, QList<Task> stayingAfter, ResourceChange resources = {},
+                       QUndoCommand *parent = nullptr);
     void undo() override;
     void redo() override;
 
@@ -91,8 +99,9 @@ private:
     EditTarget &m_target;
     QList<int> m_rows;
     QList<Task> m_tasks;
-    QList<Task> m_successorsBefore;
-    QList<Task> m_successorsAfter;
+    QList<Task> m_stayingBefore;
+    QList<Task> m_stayingAfter;
+    ResourceChange m_resources;
     bool m_applied = true;
 };
 

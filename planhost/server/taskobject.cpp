@@ -1,6 +1,7 @@
 #include "taskobject.h"
 
 #include "automationmembers.h"
+#include "derivedvalues.h"
 #include "taskrules.h"
 
 #include <cmath>
@@ -74,6 +75,7 @@ void TaskObject::set(const QString &member, const Value &value)
     if (open.project.task(at).blank)
         throw Failure(errors::MethodFailed, QStringLiteral("Row %1 is a blank row: it holds no task").arg(open.project.task(at).id));
     m_session.beginClientChange(m_projectId);
+    const Task before = open.project.task(at);
     Task &task = open.project.taskAt(at);
     if (is(member, "name")) {
         task.name = value.toString();
@@ -81,9 +83,7 @@ void TaskObject::set(const QString &member, const Value &value)
         const double minutes = value.toDouble();
         if (!std::isfinite(minutes) || minutes < 0)
             refuse(QStringLiteral("A duration cannot be %1 minutes").arg(minutes));
-        const double previous = task.duration.minutes;
         task.duration.minutes = minutes;
-        TaskRules::durationChanged(task, previous);
     } else if (is(member, "Start")) {
         task.start = value.toDateTime();
     } else if (is(member, "Finish")) {
@@ -119,6 +119,8 @@ void TaskObject::set(const QString &member, const Value &value)
     } else {
         unknown("Task", member);
     }
+    // The milestone flag, work and cost follow, as they do for the window's edits.
+    DerivedValues::taskEdited(open.project, at, before);
     m_session.markModified(m_projectId);
 }
 

@@ -54,7 +54,9 @@ QVariant ResourceSheetModel::data(const QModelIndex &index, int role) const
         return {};
     const CatalogueField &shown = field(index.column());
     if (role == Qt::ToolTipRole)
-        return shown.keptFromFile ? tr("As the plan file gave it: planhost does not recompute it.") : QVariant();
+        return shown.keptFromFile ? tr("As the plan file gave it, with the changes of work and cost that edits and "
+                                       "deletions of its tasks made; tasks inserted or pasted are not added.")
+                                  : QVariant();
     return FieldCatalogue::resourceText(*plan, index.row(), shown);
 }
 

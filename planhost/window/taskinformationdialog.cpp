@@ -1,5 +1,7 @@
 #include "taskinformationdialog.h"
 
+#include "derivedvalues.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -46,6 +48,14 @@ TaskInformationDialog::TaskInformationDialog(const Project &project, int row,
     addTab(tr("General"), &form);
     for (const char *name : {"Name", "Duration", "Start", "Finish", "% Complete", "Priority", "Work", "Cost"})
         addField(form, project, row, QString::fromLatin1(name));
+    // Work and cost planhost's rules do not give are shown with the reason.
+    const QString reason = DerivedValues::differenceReason(project, project.task(row));
+    if (!reason.isEmpty()) {
+        auto *note = new QLabel(tr("Work and cost as the file had them: %1.").arg(reason), this);
+        note->setObjectName(QStringLiteral("derivedNote"));
+        note->setWordWrap(true);
+        form->addRow(note);
+    }
     addTab(tr("Predecessors"), &form);
     addField(form, project, row, QStringLiteral("Predecessors"));
     form->addRow(new QLabel(tr("Task IDs, each with its link type and lag: 2FS+1 day, 4"), this));
@@ -105,10 +115,14 @@ void TaskInformationDialog::addField(QFormLayout *form, const Project &project, 
     const QString text = FieldCatalogue::taskText(project, row, *field);
     const QString label = FieldCatalogue::title(project, *field) + u':';
     if (!field->editable) {
-        // Planhost does not work this value out again when others change.
-        auto *value = new QLabel(text.isEmpty() ? tr("(none)") : tr("%1 (as the file had it)").arg(text), this);
+        // Shown, not typed: kept as the file had it, or worked out from other fields.
+        auto *value = new QLabel(text.isEmpty()           ? tr("(none)")
+                                 : field->keptFromFile ? tr("%1 (as the file had it)").arg(text)
+                                                       : text,
+                                 this);
         value->setObjectName(field->name);
-        value->setToolTip(tr("Kept as the plan file gave it: planhost does not recompute %1.").arg(field->name));
+        if (field->keptFromFile)
+            value->setToolTip(tr("Kept as the plan file gave it: planhost does not recompute %1.").arg(field->name));
         form->addRow(label, value);
         return;
     }

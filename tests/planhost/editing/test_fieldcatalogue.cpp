@@ -142,7 +142,7 @@ void TestFieldCatalogue::refusedTaskField_data()
     QTest::newRow("cost") << "Cost1" << "ten" << "amount of money";
     QTest::newRow("negative duration") << "Duration1" << "-2d" << "cannot be negative";
     QTest::newRow("unknown type") << "Type" << "Fixed Speed" << "Fixed Units, Fixed Duration, Fixed Work";
-    QTest::newRow("work as the file had it") << "Work" << "8h" << "as the file had it";
+    QTest::newRow("work worked out") << "Work" << "8h" << "cannot be typed";
     QTest::newRow("baseline as the file had it") << "Baseline3 Cost" << "5" << "as the file had it";
     QTest::newRow("typed percent") << "% Complete" << "140" << "from 0 to 100";
 }

@@ -117,11 +117,16 @@ void TestFieldsInWindow::shiftF2EditsAsOneStep()
     TaskInformationDialog *dialog = openWithKeys(window, 1);
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
-    // Work planhost does not recompute is shown as the file had it, not offered for editing.
+    // Work is shown, not offered for editing; work planhost's rules do not
+    // give (no work is known for the task's resource) says so.
     auto *work = dialog->findChild<QLabel *>(QStringLiteral("Work"));
     QVERIFY(work);
-    QCOMPARE(work->text(), QStringLiteral("16 hrs (as the file had it)"));
+    QCOMPARE(work->text(), QStringLiteral("16 hrs"));
     QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("Work")));
+    auto *note = dialog->findChild<QLabel *>(QStringLiteral("derivedNote"));
+    QVERIFY(note);
+    QVERIFY2(note->text().startsWith(QLatin1String("Work and cost as the file had them: no work is known")),
+             qPrintable(note->text()));
 
     auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("Name"));
     QCOMPARE(name->text(), QStringLiteral("B"));
