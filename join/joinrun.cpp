@@ -334,7 +334,11 @@ void JoinRun::create(JoinWindow &window, Guard &guard)
     }
     if (count > 0)
         takeValues(m_captured[lastIndex].listEntry);
-    addSourcesUpTo(window.list.count());
+    // Files without tasks bring their calendars and resources all the same.
+    int lastEntry = 0;
+    for (auto source = m_sources.cbegin(); source != m_sources.cend(); ++source)
+        lastEntry = std::max(lastEntry, source.key());
+    addSourcesUpTo(lastEntry);
     // Links to tasks that did not exist yet when their successor was made.
     for (const auto &[task, k] : laterLinks)
         assignLinks(task, k);
