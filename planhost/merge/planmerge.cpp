@@ -89,8 +89,8 @@ int PlanMerge::addSource(Project &joined, Project plan, const QString &fileName,
         // as they are, the standard one included.
         if (joined.taskCount() == 0 && joined.resources().isEmpty())
             joined.setCalendars({});
-        chooseSourceFileField(source.plan);
     }
+    noteTextFields(source.plan.fields());
     mergeCalendars(joined, source);
     mergeResources(joined, source);
     if (first)
@@ -111,45 +111,72 @@ void PlanMerge::takeProjectValues(Project &joined, const Source &source)
     joined.setNewTasksEstimated(plan.newTasksEstimated());
     joined.setCalendarUid(source.projectCalendarUid);
     joined.setSummaryTaskFields(plan.summaryTaskFields());
-    FieldValues properties = plan.fields();
-    QList<FieldValues> definitions = properties.groups("ExtendedAttributes");
-    FieldValues kept = definitions.isEmpty() ? FieldValues{} : definitions.first();
-    QList<FieldValues> attributes = kept.groups("ExtendedAttribute");
-    const bool defined = std::any_of(attributes.cbegin(), attributes.cend(),
-                                     [&](const FieldValues &one) { return fieldIdOf(one) == m_sourceFileFieldId; });
-    if (!defined && m_sourceFileFieldId != 0) {
-        const auto ids = CustomFieldIds::of(CustomFieldIds::Owner::Task, "Text");
-        const auto at = std::find(ids.begin(), ids.end(), m_sourceFileFieldId);
-        FieldValues one;
-        one.append("FieldID", QString::number(m_sourceFileFieldId));
-        one.append("FieldName", QStringLiteral("Text%1").arg(at - ids.begin() + 1));
-        one.append("Alias", SourceFileAlias);
-        attributes << one;
-        kept.setGroups("ExtendedAttribute", attributes);
-        properties.setGroups("ExtendedAttributes", {kept});
-    }
-    joined.fields() = properties;
+    joined.fields() = plan.fields();
 }
 
-void PlanMerge::chooseSourceFileField(const Project &first)
+void PlanMerge::noteTextFields(const FieldValues &fields)
 {
-    // A plan joined before already has the field; else the last text field
-    // the first plan leaves free, so that its own fields keep their places.
-    QList<int> taken;
-    for (const FieldValues &definitions : first.fields().groups("ExtendedAttributes")) {
+    // A project's definitions, or a task's values.
+    for (const FieldValues &definitions : fields.groups("ExtendedAttributes")) {
         for (const FieldValues &one : definitions.groups("ExtendedAttribute")) {
-            if (one.value("Alias") == SourceFileAlias) {
+            if (one.value("Alias") == SourceFileAlias && m_sourceFileFieldId == 0)
                 m_sourceFileFieldId = fieldIdOf(one);
-                return;
-            }
-            taken << fieldIdOf(one);
+            else
+                ++m_fieldUses[fieldIdOf(one)];
         }
     }
+    for (const FieldValues &value : fields.groups("ExtendedAttribute"))
+        ++m_fieldUses[fieldIdOf(value)];
+}
+
+void PlanMerge::nameSourceFiles(Project &joined, QStringList &lines)
+{
+    // A plan joined before keeps its field; else the last text field no
+    // source uses, so that every file's own fields keep their values; when
+    // every one is used, the one used least gives way.
     const auto ids = CustomFieldIds::of(CustomFieldIds::Owner::Task, "Text");
-    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
-        if (!taken.contains(*id)) {
-            m_sourceFileFieldId = *id;
-            return;
+    if (m_sourceFileFieldId == 0 || m_fieldUses.contains(m_sourceFileFieldId)) {
+        m_sourceFileFieldId = ids.back();
+        for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+            if (m_fieldUses.value(*id) < m_fieldUses.value(m_sourceFileFieldId))
+                m_sourceFileFieldId = *id;
+        }
+    }
+    if (const int uses = m_fieldUses.value(m_sourceFileFieldId); uses > 0) {
+        lines << QStringLiteral("Every text field holds the files' own values: Text%1, the one used least, says which file "
+                                "each task came from in place of them (%2 values replaced).")
+                     .arg(std::find(ids.begin(), ids.end(), m_sourceFileFieldId) - ids.begin() + 1)
+                     .arg(uses);
+    }
+    QList<FieldValues> definitions = joined.fields().groups("ExtendedAttributes");
+    FieldValues kept = definitions.isEmpty() ? FieldValues{} : definitions.first();
+    QList<FieldValues> attributes = kept.groups("ExtendedAttribute");
+    // The field is defined as the file names' own, in place of what a file
+    // called it.
+    attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
+                                    [&](const FieldValues &one) { return fieldIdOf(one) == m_sourceFileFieldId; }),
+                     attributes.end());
+    FieldValues definition;
+    definition.append("FieldID", QString::number(m_sourceFileFieldId));
+    definition.append("FieldName", QStringLiteral("Text%1").arg(std::find(ids.begin(), ids.end(), m_sourceFileFieldId) - ids.begin() + 1));
+    definition.append("Alias", SourceFileAlias);
+    attributes << definition;
+    kept.setGroups("ExtendedAttribute", attributes);
+    joined.fields().setGroups("ExtendedAttributes", {kept});
+    for (const Source &from : m_sources) {
+        for (const int uid : from.taskUids) {
+            const int row = joined.rowOfUid(uid);
+            if (row < 0)
+                continue;
+            Task &task = joined.taskAt(row);
+            QList<FieldValues> custom = task.fields.groups("ExtendedAttribute");
+            custom.erase(std::remove_if(custom.begin(), custom.end(),
+                                        [&](const FieldValues &value) { return fieldIdOf(value) == m_sourceFileFieldId; }),
+                         custom.end());
+            FieldValues sourceFile;
+            CustomFields::addValue(sourceFile, m_sourceFileFieldId, from.fileName);
+            custom << sourceFile.groups("ExtendedAttribute");
+            task.fields.setGroups("ExtendedAttribute", custom);
         }
     }
 }
@@ -329,16 +356,9 @@ void PlanMerge::takeTaskValues(Project &joined, int number, int joinedRow, int s
     if (!unassigned.isEmpty())
         task.fields.setGroups("Assignment", unassigned);
 
-    if (m_sourceFileFieldId != 0) {
-        QList<FieldValues> custom = task.fields.groups("ExtendedAttribute");
-        custom.erase(std::remove_if(custom.begin(), custom.end(),
-                                    [&](const FieldValues &value) { return fieldIdOf(value) == m_sourceFileFieldId; }),
-                     custom.end());
-        FieldValues sourceFile;
-        CustomFields::addValue(sourceFile, m_sourceFileFieldId, from.fileName);
-        custom << sourceFile.groups("ExtendedAttribute");
-        task.fields.setGroups("ExtendedAttribute", custom);
-    }
+    if (task.fields.contains("ExtendedAttribute"))
+        noteTextFields(task.fields);
+    from.taskUids << task.uid;
 
     // Only the project's start holds such a task where it is; a summary's
     // constraint would hold its constrained children too, so summaries are
@@ -371,6 +391,7 @@ QStringList PlanMerge::finish(Project &joined, const QStringList &failures)
         lines << QStringLiteral("The joined plan starts on %1, its earliest source's start.")
                      .arg(joined.scheduleStart().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
 
+    nameSourceFiles(joined, lines);
     const QDateTime start = joined.start();
     for (Source &from : m_sources) {
         if (!start.isValid() || !from.start.isValid() || from.start <= start || from.freeTaskUids.isEmpty())

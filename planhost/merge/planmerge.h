@@ -55,7 +55,8 @@ public:
     QStringList finish(Project &joined, const QStringList &failures);
 
     int sourceCount() const { return int(m_sources.size()); }
-    // The FieldID of the "Source file" field (0 before the first source).
+    // The FieldID of the "Source file" field: chosen at the end, as the last
+    // text field no source uses (0 before).
     int sourceFileFieldId() const { return m_sourceFileFieldId; }
 
 private:
@@ -69,6 +70,7 @@ private:
         int projectCalendarUid = -1;  // in the joined project
         QDateTime start;
         int tasksTaken = 0;
+        QList<int> taskUids;     // joined UIDs of the tasks made from it
         QList<int> freeTaskUids; // joined UIDs held at the start when it is later
     };
 
@@ -80,10 +82,12 @@ private:
                          const QString &fileName);
     void mergeFieldDefinitions(Project &joined, const Source &source);
     void takeProjectValues(Project &joined, const Source &source);
-    void chooseSourceFileField(const Project &first);
+    void noteTextFields(const FieldValues &fields);
+    void nameSourceFiles(Project &joined, QStringList &lines);
 
     std::vector<Source> m_sources;
     int m_sourceFileFieldId = 0;
+    QHash<int, int> m_fieldUses; // custom fields the sources define or give values of, with how often
     QStringList m_calendarLines;
     QStringList m_differences;
     QStringList m_notices;

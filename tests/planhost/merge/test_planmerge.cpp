@@ -161,14 +161,23 @@ private slots:
         Project source = plan("A", Monday, standardDay(7), resource(1, "Ann", "50"));
         source.taskAt(1).constraintType = ConstraintType::FinishNoLaterThan;
         source.taskAt(1).constraintDate = Monday.addDays(30);
-        const Project joined = join(merge, {{"a.xml", source}});
+        // A later file that has values in the last text field keeps them:
+        // the file names go to the last text field no file uses.
+        const auto texts = CustomFieldIds::of(CustomFieldIds::Owner::Task, "Text");
+        Project later = plan("B", Monday, standardDay(7), resource(1, "Ann", "50"));
+        FieldValues ownText;
+        ownText.append("FieldID", QString::number(texts.back()));
+        ownText.append("Value", QStringLiteral("B's own"));
+        later.taskAt(0).fields.appendGroup("ExtendedAttribute", ownText);
+        const Project joined = join(merge, {{"a.xml", source}, {"b.xml", later}});
+        QCOMPARE(joined.task(2).fields.groups("ExtendedAttribute").value(0), ownText);
+        QCOMPARE(sourceFileOf(joined.task(2), merge.sourceFileFieldId()), QStringLiteral("b.xml"));
         QCOMPARE(joined.task(0).fields.value("Notes"), QStringLiteral("note of A"));
         QCOMPARE(joined.task(0).duration.minutes, 2.0 * 8 * 60);
         QCOMPARE(joined.task(1).constraintType, ConstraintType::FinishNoLaterThan);
         QCOMPARE(joined.task(1).constraintDate, Monday.addDays(30));
         QCOMPARE(joined.predecessorsText(1), QStringLiteral("1"));
-        const auto texts = CustomFieldIds::of(CustomFieldIds::Owner::Task, "Text");
-        QCOMPARE(merge.sourceFileFieldId(), texts.back());
+        QCOMPARE(merge.sourceFileFieldId(), texts[texts.size() - 2]);
         QCOMPARE(sourceFileOf(joined.task(1), merge.sourceFileFieldId()), QStringLiteral("a.xml"));
         // The field is defined with its alias, so the window shows it by name.
         const QString definitions = joined.fields().groups("ExtendedAttributes").value(0).groups("ExtendedAttribute").value(0).value("Alias");
