@@ -285,6 +285,13 @@ private slots:
                read.summaryTaskFields().value("DurationFormat"), twin.summaryTaskFields().value("DurationFormat"));
         compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(),
                 mpp::KeptFields::taskFields(), CustomFieldIds::Owner::Task, true);
+        // The manual schedule: only the twins of the 2010 format and later
+        // give it, and only such files are read for it; the fixtures' twins
+        // are older.
+        const bool manualInTwin = sample.folder != QLatin1String("fixtures");
+        const Fields manualSchedule = manualInTwin ? mpp::KeptFields::manualScheduleFields() : Fields();
+        compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(), manualSchedule,
+                std::nullopt, true);
         for (const Task &want : twin.tasks()) {
             const int row = read.rowOfUid(want.uid);
             QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1: task UID %2 missing").arg(sample.label).arg(want.uid)));
@@ -294,6 +301,7 @@ private slots:
                 continue;
             const QString which = QStringLiteral("task UID %1").arg(want.uid);
             compare(which, got.fields, want.fields, mpp::KeptFields::taskFields(), CustomFieldIds::Owner::Task, false);
+            compare(which, got.fields, want.fields, manualSchedule, std::nullopt, false);
             for (const Assignment &wanted : want.assignments) {
                 const auto found = std::find_if(got.assignments.cbegin(), got.assignments.cend(),
                                                 [&](const Assignment &a) { return a.resourceUid == wanted.resourceUid; });
