@@ -135,6 +135,20 @@ private slots:
                 calendar.fields = {};
             return calendars;
         };
+        // The exceptions' older form, one week day per day they fall on, as
+        // the twins of 2007 and later give it beside the newer.
+        for (const Calendar &calendar : twin.calendars()) {
+            const auto own = std::find_if(read.calendars().cbegin(), read.calendars().cend(),
+                                          [&](const Calendar &c) { return c.uid == calendar.uid; });
+            if (own == read.calendars().cend())
+                continue; // the comparison below names it
+            const QList<FieldValues> gotDays = own->fields.groups("WeekDay");
+            const QList<FieldValues> wantDays = calendar.fields.groups("WeekDay");
+            QCOMPARE(gotDays.size(), wantDays.size());
+            for (qsizetype i = 0; i < wantDays.size(); ++i)
+                QVERIFY2(gotDays[i] == wantDays[i],
+                         qPrintable(QStringLiteral("calendar UID %1, exception day %2 differs").arg(calendar.uid).arg(i)));
+        }
         const QList<Calendar> got = byUid(read.calendars());
         const QList<Calendar> want = byUid(twin.calendars());
         QCOMPARE(got.size(), want.size());
