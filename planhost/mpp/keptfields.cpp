@@ -147,8 +147,11 @@ const KeptFields::Baseline TaskBaselines[] = {
       {"Cost", 590, KeptFields::Encoding::Double}}},
 };
 
-// Props keys of the project's values.
+// Props keys of the project's values. The last save's date is under
+// 37753777 as well.
 const KeptFields::Field ProjectProperties[] = {
+    {"CreationDate", 37748742, KeptFields::Encoding::Date},
+    {"LastSaved", 37748743, KeptFields::Encoding::Date},
     {"CurrencySymbol", 37748752, KeptFields::Encoding::Text},
     {"CurrencyCode", 37753787, KeptFields::Encoding::Text},
 };
