@@ -356,6 +356,13 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
     Project &project = builder.project();
     const DurationUnit defaultUnit = project.defaultDurationUnit();
 
+    // Work and what follows it stand behind the manual schedule and the
+    // duration format in Project XML's order.
+    const std::span<const KeptFields::Field> all = KeptFields::taskFields();
+    const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
+        return field.element == std::string_view("Work");
+    });
+
     QList<Task> rows;
     bool seenTask = false;
     for (const FixedTable::Item &item : fixed.items()) {
@@ -415,12 +422,6 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.milestone = item.metaBit(milestoneBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
         const bool projectSummary = task.uid == PlanBuilder::ProjectSummaryUid;
-        // Work and what follows it stand behind the manual schedule and the
-        // duration format in Project XML's order.
-        const std::span<const KeptFields::Field> all = KeptFields::taskFields();
-        const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
-            return field.element == std::string_view("Work");
-        });
         KeptFields::read({all.begin(), work}, map, item, var, uid, task.fields);
         if (m_format.version == 14)
             KeptFields::read(KeptFields::manualScheduleFields(), map, item, var, uid, task.fields);
