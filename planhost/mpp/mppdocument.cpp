@@ -353,6 +353,7 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
     const qint64 nameKey = map.varKey(fields::TaskName);
     const qint64 summaryBit = map.metaBit(fields::TaskSummary);
     const qint64 milestoneBit = map.metaBit(fields::TaskMilestone);
+    const qint64 criticalBit = m_format.version < 14 ? map.metaBit(fields::TaskCritical) : -1;
     Project &project = builder.project();
     const DurationUnit defaultUnit = project.defaultDurationUnit();
 
@@ -420,6 +421,7 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.percentComplete = std::clamp<int>(record.value<quint16>(offset(fields::TaskPercentComplete), 0), 0, 100);
         task.summary = item.metaBit(summaryBit);
         task.milestone = item.metaBit(milestoneBit);
+        task.critical = item.metaBit(criticalBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
         const bool projectSummary = task.uid == PlanBuilder::ProjectSummaryUid;
         KeptFields::read({all.begin(), work}, map, item, var, uid, task.fields);

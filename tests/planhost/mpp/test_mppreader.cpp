@@ -55,6 +55,7 @@ Allowances allowancesFor(const MppSample &sample, const mpp::MppDocument::Format
     Allowances allowances;
     allowances.constraints = sample.folder == QLatin1String("task-links") && format.version == 14;
     allowances.startConstraints = format.version < 14 && format.writerMajor >= 14;
+    allowances.critical = format.version == 14;
     return allowances;
 }
 

@@ -105,6 +105,8 @@ QStringList compareWithTwin(const Project &read, const Project &twin, const Allo
         }
         field("summary", QString::number(got.summary), QString::number(want.summary));
         field("milestone", QString::number(got.milestone), QString::number(want.milestone));
+        if (!allowances.critical)
+            field("critical", QString::number(got.critical), QString::number(want.critical));
         field("links", linksText(got), linksText(want));
         field("resource names", resourceNames(read, got), resourceNames(expected, want));
     }
