@@ -5,6 +5,7 @@
 #include "mppvalues.h"
 #include "project.h"
 #include "vardata.h"
+#include "workingcalendar.h"
 
 #include <QHash>
 #include <algorithm>
@@ -111,6 +112,67 @@ void readRecurrence(const ByteView &record, CalendarException &exception)
     }
 }
 
+// The exceptions in the older form Project XML gives them beside its
+// Exceptions: one WeekDay of type 0 per day an exception falls on, a range
+// of every day as a whole, all in the order of their dates; a day two
+// exceptions give alike is listed once.
+void keepExceptionDays(Calendar &calendar)
+{
+    struct Day
+    {
+        QDate from;
+        QDate to;
+        const CalendarException *exception;
+    };
+    QList<Day> days;
+    for (const CalendarException &exception : std::as_const(calendar.exceptions)) {
+        if (exception.recurrence == CalendarException::Recurrence::Daily) {
+            if (exception.from.isValid() && exception.to.isValid() && exception.from <= exception.to)
+                days.append({exception.from, exception.to, &exception});
+            continue;
+        }
+        for (const QDate &date : WorkingCalendar::datesOf(exception))
+            days.append({date, date, &exception});
+    }
+    std::stable_sort(days.begin(), days.end(), [](const Day &a, const Day &b) { return a.from < b.from; });
+    const auto time = [](int minutes) {
+        return QTime(minutes / 60 % 24, minutes % 60).toString(QStringLiteral("HH:mm:ss"));
+    };
+    // Sorted by date, the days a repeat can match stand at the end.
+    QList<std::pair<QDate, FieldValues>> listed;
+    const auto listedAlready = [&](const QDate &date, const FieldValues &weekDay) {
+        for (auto it = listed.crbegin(); it != listed.crend() && it->first == date; ++it) {
+            if (it->second == weekDay)
+                return true;
+        }
+        return false;
+    };
+    for (const Day &day : std::as_const(days)) {
+        FieldValues weekDay;
+        weekDay.append("DayType", QStringLiteral("0"));
+        weekDay.append("DayWorking", day.exception->working ? QStringLiteral("1") : QStringLiteral("0"));
+        FieldValues period;
+        period.append("FromDate", QDateTime(day.from, QTime(0, 0)).toString(Qt::ISODate));
+        period.append("ToDate", QDateTime(day.to, QTime(23, 59)).toString(Qt::ISODate));
+        weekDay.appendGroup("TimePeriod", period);
+        if (day.exception->working && !day.exception->periods.isEmpty()) {
+            FieldValues times;
+            for (const WorkingPeriod &working : day.exception->periods) {
+                FieldValues workingTime;
+                workingTime.append("FromTime", time(working.from));
+                workingTime.append("ToTime", time(working.to));
+                times.appendGroup("WorkingTime", workingTime);
+            }
+            weekDay.appendGroup("WorkingTimes", times);
+        }
+        if (day.from == day.to && listedAlready(day.from, weekDay))
+            continue;
+        listed.append({day.from, weekDay});
+    }
+    for (const auto &[date, weekDay] : std::as_const(listed))
+        calendar.fields.appendGroup("WeekDay", weekDay);
+}
+
 } // namespace
 
 void CalendarTable::readCalendarData(const QByteArray &data, bool base, Calendar &calendar)
@@ -183,8 +245,10 @@ void CalendarTable::read(const FixedTable &fixed, const VarData &var, Layout lay
             resourceOfCalendar.insert(uid, resourceUid);
         }
         const QByteArray data = withData ? var.value(quint32(uid), DataKey) : QByteArray();
-        if (!data.isEmpty())
+        if (!data.isEmpty()) {
             readCalendarData(data, base, calendar);
+            keepExceptionDays(calendar);
+        }
         calendars << calendar;
     }
     // A base the table does not hold leaves the calendar on its own.

@@ -19,7 +19,9 @@ class VarData;
 // calendar's UID, its base and the resource it belongs to; its variable data
 // holds the names of base calendars (key 1) and, for calendars that change
 // anything, their week days and exceptions (key 8). Resource calendars take
-// their resource's name. Data that does not fit is left out, never read
+// their resource's name. The exceptions are kept in their older form as well
+// (WeekDay entries of type 0, among the calendar's values), as Project XML
+// gives them from 2007 on. Data that does not fit is left out, never read
 // past: a file whose calendars cannot be understood still opens, on the
 // calendars that could.
 class CalendarTable

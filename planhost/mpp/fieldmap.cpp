@@ -18,12 +18,12 @@ FieldMap::FieldMap(const QByteArray &map, bool oneByteVarKeys)
     : m_map(map), m_count(map.size() / EntrySize), m_oneByteVarKeys(oneByteVarKeys)
 {
     const ByteView view(m_map);
-    m_indexByNumber.reserve(m_count);
+    m_fieldByNumber.reserve(m_count);
     for (qint64 i = 0; i < m_count; ++i) {
         const int number = int(view.value<quint32>(i * EntrySize + 12) & 0xFFFF);
-        if (!m_indexByNumber.contains(number))
-            m_indexByNumber.insert(number, int(i));
         const Field field = entry(i);
+        if (!m_fieldByNumber.contains(number))
+            m_fieldByNumber.insert(number, field);
         if (field.inFixedRecord())
             m_recordSize = std::max<qint64>(m_recordSize, qint64(field.fixedOffset) + field.size);
     }
@@ -44,8 +44,8 @@ FieldMap::Field FieldMap::entry(qint64 index) const
 
 FieldMap::Field FieldMap::field(int fieldNumber) const
 {
-    const auto found = m_indexByNumber.constFind(fieldNumber);
-    return found == m_indexByNumber.cend() ? Field{} : entry(*found);
+    const auto found = m_fieldByNumber.constFind(fieldNumber);
+    return found == m_fieldByNumber.cend() ? Field{} : *found;
 }
 
 qint64 FieldMap::fixedOffset(int fieldNumber) const

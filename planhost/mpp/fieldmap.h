@@ -45,9 +45,9 @@ private:
     Field entry(qint64 index) const;
 
     QByteArray m_map;
-    // The first entry of each field number: readers look up hundreds of
-    // fields, for every row, in maps of a thousand entries.
-    QHash<int, int> m_indexByNumber;
+    // The first entry of each field number, decoded: readers look up
+    // hundreds of fields, for every row, in maps of a thousand entries.
+    QHash<int, Field> m_fieldByNumber;
     qint64 m_count = 0;
     qint64 m_recordSize = 0;
     bool m_oneByteVarKeys = false;

@@ -43,6 +43,8 @@ constexpr int TaskConstraintDate = 18;
 constexpr int TaskPercentComplete = 32;
 constexpr int TaskSummary = 92;
 constexpr int TaskMilestone = 24;
+// A flag, as the two above; the 2010 format keeps it elsewhere.
+constexpr int TaskCritical = 19;
 // In tenths of a minute.
 constexpr int TaskFreeSlack = 21;
 

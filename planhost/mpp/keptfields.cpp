@@ -43,11 +43,18 @@ const KeptFields::Field TaskFields[] = {
     {"LevelingDelayFormat", 178, KeptFields::Encoding::Number},
 };
 
+const KeptFields::Field ManualScheduleFields[] = {
+    {"ManualStart", 37, KeptFields::Encoding::Date},
+    {"ManualFinish", 38, KeptFields::Encoding::Date},
+    {"ManualDuration", 29, KeptFields::Encoding::Duration},
+};
+
 // Field numbers of the resource table, in Project XML's order.
 const KeptFields::Field ResourceFields[] = {
     {"Initials", 2, KeptFields::Encoding::Text},
     {"Code", 10, KeptFields::Encoding::Text},
     {"Group", 3, KeptFields::Encoding::Text},
+    {"WorkGroup", 272, KeptFields::Encoding::Number},
     {"EmailAddress", 35, KeptFields::Encoding::Text},
     {"MaxUnits", 4, KeptFields::Encoding::Units},
     {"AccrueAt", 19, KeptFields::Encoding::Number},
@@ -140,8 +147,11 @@ const KeptFields::Baseline TaskBaselines[] = {
       {"Cost", 590, KeptFields::Encoding::Double}}},
 };
 
-// Props keys of the project's values.
+// Props keys of the project's values. The last save's date is under
+// 37753777 as well.
 const KeptFields::Field ProjectProperties[] = {
+    {"CreationDate", 37748742, KeptFields::Encoding::Date},
+    {"LastSaved", 37748743, KeptFields::Encoding::Date},
     {"CurrencySymbol", 37748752, KeptFields::Encoding::Text},
     {"CurrencyCode", 37753787, KeptFields::Encoding::Text},
 };
@@ -260,6 +270,11 @@ QString valueOf(const KeptFields::Field &field, const FieldMap &map, const Fixed
 std::span<const KeptFields::Field> KeptFields::taskFields()
 {
     return TaskFields;
+}
+
+std::span<const KeptFields::Field> KeptFields::manualScheduleFields()
+{
+    return ManualScheduleFields;
 }
 
 std::span<const KeptFields::Field> KeptFields::resourceFields()

@@ -48,6 +48,11 @@ public:
     };
 
     static std::span<const Field> taskFields();
+    // The manual schedule of a task (ManualStart, ManualFinish,
+    // ManualDuration), which Project XML gives from the 2010 format on: the
+    // dates and duration the task shows. They stand between DurationText
+    // and Work of taskFields().
+    static std::span<const Field> manualScheduleFields();
 
     // The custom fields of a table, one per FieldID of CustomFieldIds;
     // element is null. Their values are the groups ExtendedAttribute

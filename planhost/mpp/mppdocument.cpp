@@ -353,8 +353,16 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
     const qint64 nameKey = map.varKey(fields::TaskName);
     const qint64 summaryBit = map.metaBit(fields::TaskSummary);
     const qint64 milestoneBit = map.metaBit(fields::TaskMilestone);
+    const qint64 criticalBit = m_format.version < 14 ? map.metaBit(fields::TaskCritical) : -1;
     Project &project = builder.project();
     const DurationUnit defaultUnit = project.defaultDurationUnit();
+
+    // Work and what follows it stand behind the manual schedule and the
+    // duration format in Project XML's order.
+    const std::span<const KeptFields::Field> all = KeptFields::taskFields();
+    const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
+        return field.element == std::string_view("Work");
+    });
 
     QList<Task> rows;
     bool seenTask = false;
@@ -399,6 +407,10 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.duration.estimated = values::estimatedFromCode(unitCode);
         task.start = values::dateFromWord(record.value<quint32>(offset(fields::TaskStart), 0xFFFFFFFF));
         task.finish = values::dateFromWord(record.value<quint32>(offset(fields::TaskFinish), 0xFFFFFFFF));
+        // The twins give the shown dates as the early ones, manually
+        // scheduled tasks' too.
+        task.earlyStart = task.start;
+        task.earlyFinish = task.finish;
         task.actualStart = values::dateFromWord(record.value<quint32>(offset(fields::TaskActualStart), 0xFFFFFFFF));
         task.lateStart = values::dateFromWord(record.value<quint32>(offset(fields::TaskLateStart), 0xFFFFFFFF));
         task.lateFinish = values::dateFromWord(record.value<quint32>(offset(fields::TaskLateFinish), 0xFFFFFFFF));
@@ -409,22 +421,17 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.percentComplete = std::clamp<int>(record.value<quint16>(offset(fields::TaskPercentComplete), 0), 0, 100);
         task.summary = item.metaBit(summaryBit);
         task.milestone = item.metaBit(milestoneBit);
+        task.critical = item.metaBit(criticalBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
         const bool projectSummary = task.uid == PlanBuilder::ProjectSummaryUid;
-        if (projectSummary) {
-            // The writer makes no duration format of the project summary:
-            // it stays among the summary's values, where Project XML has it.
-            const std::span<const KeptFields::Field> all = KeptFields::taskFields();
-            const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
-                return field.element == std::string_view("Work");
-            });
-            KeptFields::read({all.begin(), work}, map, item, var, uid, task.fields);
-            if (offset(fields::TaskDurationUnits) >= 0)
-                task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
-            KeptFields::read({work, all.end()}, map, item, var, uid, task.fields);
-        } else {
-            KeptFields::read(KeptFields::taskFields(), map, item, var, uid, task.fields);
-        }
+        KeptFields::read({all.begin(), work}, map, item, var, uid, task.fields);
+        if (m_format.version == 14)
+            KeptFields::read(KeptFields::manualScheduleFields(), map, item, var, uid, task.fields);
+        // The writer makes no duration format of the project summary: it
+        // stays among the summary's values, where Project XML has it.
+        if (projectSummary && offset(fields::TaskDurationUnits) >= 0)
+            task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
+        KeptFields::read({work, all.end()}, map, item, var, uid, task.fields);
         KeptFields::readCustom(CustomFieldIds::Owner::Task, map, item, var, uid, task.fields);
         KeptFields::readBaselines(KeptFields::taskBaselines(), map, item, var, uid, task.fields);
         // "No unit of its own" is kept to be written again, last, as the

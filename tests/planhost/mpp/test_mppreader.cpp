@@ -55,6 +55,7 @@ Allowances allowancesFor(const MppSample &sample, const mpp::MppDocument::Format
     Allowances allowances;
     allowances.constraints = sample.folder == QLatin1String("task-links") && format.version == 14;
     allowances.startConstraints = format.version < 14 && format.writerMajor >= 14;
+    allowances.critical = format.version == 14;
     return allowances;
 }
 
@@ -135,6 +136,20 @@ private slots:
                 calendar.fields = {};
             return calendars;
         };
+        // The exceptions' older form, one week day per day they fall on, as
+        // the twins of 2007 and later give it beside the newer.
+        for (const Calendar &calendar : twin.calendars()) {
+            const auto own = std::find_if(read.calendars().cbegin(), read.calendars().cend(),
+                                          [&](const Calendar &c) { return c.uid == calendar.uid; });
+            if (own == read.calendars().cend())
+                continue; // the comparison below names it
+            const QList<FieldValues> gotDays = own->fields.groups("WeekDay");
+            const QList<FieldValues> wantDays = calendar.fields.groups("WeekDay");
+            QCOMPARE(gotDays.size(), wantDays.size());
+            for (qsizetype i = 0; i < wantDays.size(); ++i)
+                QVERIFY2(gotDays[i] == wantDays[i],
+                         qPrintable(QStringLiteral("calendar UID %1, exception day %2 differs").arg(calendar.uid).arg(i)));
+        }
         const QList<Calendar> got = byUid(read.calendars());
         const QList<Calendar> want = byUid(twin.calendars());
         QCOMPARE(got.size(), want.size());
@@ -285,6 +300,13 @@ private slots:
                read.summaryTaskFields().value("DurationFormat"), twin.summaryTaskFields().value("DurationFormat"));
         compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(),
                 mpp::KeptFields::taskFields(), CustomFieldIds::Owner::Task, true);
+        // The manual schedule: only the twins of the 2010 format and later
+        // give it, and only such files are read for it; the fixtures' twins
+        // are older.
+        const bool manualInTwin = sample.folder != QLatin1String("fixtures");
+        const Fields manualSchedule = manualInTwin ? mpp::KeptFields::manualScheduleFields() : Fields();
+        compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(), manualSchedule,
+                std::nullopt, true);
         for (const Task &want : twin.tasks()) {
             const int row = read.rowOfUid(want.uid);
             QVERIFY2(row >= 0, qPrintable(QStringLiteral("%1: task UID %2 missing").arg(sample.label).arg(want.uid)));
@@ -294,6 +316,7 @@ private slots:
                 continue;
             const QString which = QStringLiteral("task UID %1").arg(want.uid);
             compare(which, got.fields, want.fields, mpp::KeptFields::taskFields(), CustomFieldIds::Owner::Task, false);
+            compare(which, got.fields, want.fields, manualSchedule, std::nullopt, false);
             for (const Assignment &wanted : want.assignments) {
                 const auto found = std::find_if(got.assignments.cbegin(), got.assignments.cend(),
                                                 [&](const Assignment &a) { return a.resourceUid == wanted.resourceUid; });

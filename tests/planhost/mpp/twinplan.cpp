@@ -94,6 +94,8 @@ QStringList compareWithTwin(const Project &read, const Project &twin, const Allo
             field("constraint type", QString::number(int(got.constraintType)), QString::number(int(want.constraintType)));
             field("constraint date", show(got.constraintDate), show(want.constraintDate));
         }
+        field("early start", show(got.earlyStart), show(want.earlyStart));
+        field("early finish", show(got.earlyFinish), show(want.earlyFinish));
         field("percent complete", QString::number(got.percentComplete), QString::number(want.percentComplete));
         field("actual start", show(got.actualStart), show(want.actualStart));
         // Other constraints move the late dates with them.
@@ -103,6 +105,8 @@ QStringList compareWithTwin(const Project &read, const Project &twin, const Allo
         }
         field("summary", QString::number(got.summary), QString::number(want.summary));
         field("milestone", QString::number(got.milestone), QString::number(want.milestone));
+        if (!allowances.critical)
+            field("critical", QString::number(got.critical), QString::number(want.critical));
         field("links", linksText(got), linksText(want));
         field("resource names", resourceNames(read, got), resourceNames(expected, want));
     }

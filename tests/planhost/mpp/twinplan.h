@@ -19,6 +19,7 @@ struct Allowances
     // "Start No Earlier Than" its start where the twin has another constraint:
     // how manually scheduled tasks look when saved to an older format.
     bool startConstraints = false;
+    bool critical = false; // every task's critical flag, which the 2010 format keeps where planhost does not read
 };
 
 // Every difference, each naming the file, the task and the field; empty when
