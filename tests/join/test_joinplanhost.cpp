@@ -227,6 +227,42 @@ private slots:
         QCOMPARE(rows, expected);
     }
 
+    // A plan protected for reading is joined once its password is given in a
+    // masked box; a wrong one is asked for again, a cancelled one skips it.
+    void readPasswordIsAskedFor_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("joined");
+        QTest::newRow("right at once") << QStringList{"password"} << true;
+        QTest::newRow("wrong, then right") << QStringList{"guess", "password"} << true;
+        QTest::newRow("cancelled") << QStringList{} << false;
+    }
+
+    void readPasswordIsAskedFor()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, joined);
+        const QString locked = test::othersDir() + QStringLiteral("/password-protected-mpp9.mpp");
+        if (!QFileInfo::exists(locked))
+            QSKIP("the other programs' plan files are not beside the project");
+        test::TempTree tree;
+        const QString last = writePlan(tree.path("last.xml"), {{"Omega"}});
+        PlanhostJoin planhost;
+        test::JoinHarness &join = planhost.join;
+        for (const QString &answer : answers)
+            join.dialogs.inputAnswers.enqueue(answer);
+        join.start({locked, last});
+        QCOMPARE(join.dialogs.inputs.size(), answers.size() + 1 - (joined ? 1 : 0));
+        for (const InputRequest &asked : join.dialogs.inputs) {
+            QVERIFY(asked.secret);
+            QVERIFY(asked.prompt.contains(QStringLiteral("password-protected-mpp9.mpp")));
+        }
+        QCOMPARE(join.reportedLines(), joined ? QList<int>() : QList<int>({148}));
+        const QStringList names = join.joinedNames();
+        QCOMPARE(names.last(), QStringLiteral("Omega"));
+        QCOMPARE(names.size() > 1, joined);
+    }
+
     // One file of each format, with calendars, resources, costs and
     // progress: every task keeps its values, says where it came from, and
     // the joined plan, calculated, puts it where its own file does.
