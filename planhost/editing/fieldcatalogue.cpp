@@ -238,15 +238,6 @@ DurationUnit unitOf(const Project &project, const QString &durationFormat)
     return project.defaultDurationUnit();
 }
 
-// The ExtendedAttribute definitions of the project.
-QList<FieldValues> customDefinitions(const Project &project)
-{
-    QList<FieldValues> definitions;
-    for (const FieldValues &list : project.fields().groups("ExtendedAttributes"))
-        definitions << list.groups("ExtendedAttribute");
-    return definitions;
-}
-
 // The index of the custom field's value among the values' ExtendedAttribute groups, or -1.
 int customIndex(const QList<FieldValues> &attributes, int fieldId)
 {
@@ -354,7 +345,7 @@ QString FieldCatalogue::title(const Project &project, const CatalogueField &fiel
 {
     if (!field.isCustom())
         return field.name;
-    const QList<FieldValues> definitions = customDefinitions(project);
+    const QList<FieldValues> definitions = project.customFieldDefinitions();
     const int index = customIndex(definitions, field.customFieldId);
     const QString alias = index >= 0 ? definitions.at(index).value("Alias") : QString();
     return alias.isEmpty() ? field.name : alias;

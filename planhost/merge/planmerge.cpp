@@ -90,7 +90,12 @@ int PlanMerge::addSource(Project &joined, Project plan, const QString &fileName,
         if (joined.taskCount() == 0 && joined.resources().isEmpty())
             joined.setCalendars({});
     }
-    noteTextFields(source.plan.fields());
+    for (const FieldValues &one : source.plan.customFieldDefinitions()) {
+        if (one.value("Alias") == SourceFileAlias && m_sourceFileFieldId == 0)
+            m_sourceFileFieldId = fieldIdOf(one);
+        else
+            ++m_fieldUses[fieldIdOf(one)];
+    }
     mergeCalendars(joined, source);
     mergeResources(joined, source);
     if (first)
@@ -114,19 +119,13 @@ void PlanMerge::takeProjectValues(Project &joined, const Source &source)
     joined.fields() = plan.fields();
 }
 
-void PlanMerge::noteTextFields(const FieldValues &fields)
+FieldValues PlanMerge::sourceFileDefinition(const Project &project)
 {
-    // A project's definitions, or a task's values.
-    for (const FieldValues &definitions : fields.groups("ExtendedAttributes")) {
-        for (const FieldValues &one : definitions.groups("ExtendedAttribute")) {
-            if (one.value("Alias") == SourceFileAlias && m_sourceFileFieldId == 0)
-                m_sourceFileFieldId = fieldIdOf(one);
-            else
-                ++m_fieldUses[fieldIdOf(one)];
-        }
+    for (const FieldValues &one : project.customFieldDefinitions()) {
+        if (one.value("Alias") == SourceFileAlias)
+            return one;
     }
-    for (const FieldValues &value : fields.groups("ExtendedAttribute"))
-        ++m_fieldUses[fieldIdOf(value)];
+    return {};
 }
 
 void PlanMerge::nameSourceFiles(Project &joined, QStringList &lines)
@@ -142,27 +141,25 @@ void PlanMerge::nameSourceFiles(Project &joined, QStringList &lines)
                 m_sourceFileFieldId = *id;
         }
     }
+    const QString fieldName = QStringLiteral("Text%1").arg(std::find(ids.begin(), ids.end(), m_sourceFileFieldId) - ids.begin() + 1);
     if (const int uses = m_fieldUses.value(m_sourceFileFieldId); uses > 0) {
-        lines << QStringLiteral("Every text field holds the files' own values: Text%1, the one used least, says which file "
+        lines << QStringLiteral("Every text field holds the files' own values: %1, the one used least, says which file "
                                 "each task came from in place of them (%2 values replaced).")
-                     .arg(std::find(ids.begin(), ids.end(), m_sourceFileFieldId) - ids.begin() + 1)
+                     .arg(fieldName)
                      .arg(uses);
     }
-    QList<FieldValues> definitions = joined.fields().groups("ExtendedAttributes");
-    FieldValues kept = definitions.isEmpty() ? FieldValues{} : definitions.first();
-    QList<FieldValues> attributes = kept.groups("ExtendedAttribute");
     // The field is defined as the file names' own, in place of what a file
     // called it.
-    attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
-                                    [&](const FieldValues &one) { return fieldIdOf(one) == m_sourceFileFieldId; }),
-                     attributes.end());
+    QList<FieldValues> definitions = joined.customFieldDefinitions();
+    definitions.erase(std::remove_if(definitions.begin(), definitions.end(),
+                                     [&](const FieldValues &one) { return fieldIdOf(one) == m_sourceFileFieldId; }),
+                      definitions.end());
     FieldValues definition;
     definition.append("FieldID", QString::number(m_sourceFileFieldId));
-    definition.append("FieldName", QStringLiteral("Text%1").arg(std::find(ids.begin(), ids.end(), m_sourceFileFieldId) - ids.begin() + 1));
+    definition.append("FieldName", fieldName);
     definition.append("Alias", SourceFileAlias);
-    attributes << definition;
-    kept.setGroups("ExtendedAttribute", attributes);
-    joined.fields().setGroups("ExtendedAttributes", {kept});
+    definitions << definition;
+    joined.setCustomFieldDefinitions(definitions);
     for (const Source &from : m_sources) {
         for (const int uid : from.taskUids) {
             const int row = joined.rowOfUid(uid);
@@ -183,29 +180,23 @@ void PlanMerge::nameSourceFiles(Project &joined, QStringList &lines)
 
 void PlanMerge::mergeFieldDefinitions(Project &joined, const Source &source)
 {
-    QList<FieldValues> joinedDefinitions = joined.fields().groups("ExtendedAttributes");
-    FieldValues kept = joinedDefinitions.isEmpty() ? FieldValues{} : joinedDefinitions.first();
-    QList<FieldValues> attributes = kept.groups("ExtendedAttribute");
+    QList<FieldValues> definitions = joined.customFieldDefinitions();
     bool added = false;
-    for (const FieldValues &definitions : source.plan.fields().groups("ExtendedAttributes")) {
-        for (const FieldValues &one : definitions.groups("ExtendedAttribute")) {
-            const int fieldId = fieldIdOf(one);
-            const auto same = std::find_if(attributes.cbegin(), attributes.cend(),
-                                           [&](const FieldValues &held) { return fieldIdOf(held) == fieldId; });
-            if (same == attributes.cend()) {
-                attributes << one;
-                added = true;
-            } else if (same->value("Alias") != one.value("Alias")) {
-                const QString name = one.value("FieldName").isEmpty() ? QString::number(fieldId) : one.value("FieldName");
-                m_differences << QStringLiteral("Custom field %1 is %2 in %3 and %4 in the joined plan: the joined plan's name is kept")
-                                     .arg(name, quoted(one.value("Alias")), source.fileName, quoted(same->value("Alias")));
-            }
+    for (const FieldValues &one : source.plan.customFieldDefinitions()) {
+        const int fieldId = fieldIdOf(one);
+        const auto same = std::find_if(definitions.cbegin(), definitions.cend(),
+                                       [&](const FieldValues &held) { return fieldIdOf(held) == fieldId; });
+        if (same == definitions.cend()) {
+            definitions << one;
+            added = true;
+        } else if (same->value("Alias") != one.value("Alias")) {
+            const QString name = one.value("FieldName").isEmpty() ? QString::number(fieldId) : one.value("FieldName");
+            m_differences << QStringLiteral("Custom field %1 is %2 in %3 and %4 in the joined plan: the joined plan's name is kept")
+                                 .arg(name, quoted(one.value("Alias")), source.fileName, quoted(same->value("Alias")));
         }
     }
-    if (added) {
-        kept.setGroups("ExtendedAttribute", attributes);
-        joined.fields().setGroups("ExtendedAttributes", {kept});
-    }
+    if (added)
+        joined.setCustomFieldDefinitions(definitions);
 }
 
 void PlanMerge::mergeCalendars(Project &joined, Source &source)
@@ -356,8 +347,10 @@ void PlanMerge::takeTaskValues(Project &joined, int number, int joinedRow, int s
     if (!unassigned.isEmpty())
         task.fields.setGroups("Assignment", unassigned);
 
-    if (task.fields.contains("ExtendedAttribute"))
-        noteTextFields(task.fields);
+    if (task.fields.contains("ExtendedAttribute")) {
+        for (const FieldValues &value : task.fields.groups("ExtendedAttribute"))
+            ++m_fieldUses[fieldIdOf(value)];
+    }
     from.taskUids << task.uid;
 
     // Only the project's start holds such a task where it is; a summary's

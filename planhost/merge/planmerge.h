@@ -55,6 +55,9 @@ public:
     QStringList finish(Project &joined, const QStringList &failures);
 
     int sourceCount() const { return int(m_sources.size()); }
+    // The definition of a joined plan's "Source file" field; empty when the
+    // plan has none.
+    static FieldValues sourceFileDefinition(const Project &project);
     // The FieldID of the "Source file" field: chosen at the end, as the last
     // text field no source uses (0 before).
     int sourceFileFieldId() const { return m_sourceFileFieldId; }
@@ -82,7 +85,6 @@ private:
                          const QString &fileName);
     void mergeFieldDefinitions(Project &joined, const Source &source);
     void takeProjectValues(Project &joined, const Source &source);
-    void noteTextFields(const FieldValues &fields);
     void nameSourceFiles(Project &joined, QStringList &lines);
 
     std::vector<Source> m_sources;

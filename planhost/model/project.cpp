@@ -342,6 +342,22 @@ template<typename Take> void eachAssignmentUid(const Task &task, Take take)
 
 } // namespace
 
+QList<FieldValues> Project::customFieldDefinitions() const
+{
+    QList<FieldValues> definitions;
+    for (const FieldValues &list : m_fields.groups("ExtendedAttributes"))
+        definitions << list.groups("ExtendedAttribute");
+    return definitions;
+}
+
+void Project::setCustomFieldDefinitions(const QList<FieldValues> &definitions)
+{
+    QList<FieldValues> lists = m_fields.groups("ExtendedAttributes");
+    FieldValues list = lists.isEmpty() ? FieldValues{} : lists.first();
+    list.setGroups("ExtendedAttribute", definitions);
+    m_fields.setGroups("ExtendedAttributes", {list});
+}
+
 QDateTime Project::scheduleStart() const
 {
     if (m_start.isValid())

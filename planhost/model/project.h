@@ -65,6 +65,10 @@ public:
     // codes, views and the rest, as they came.
     const FieldValues &fields() const { return m_fields; }
     FieldValues &fields() { return m_fields; }
+    // The custom fields' definitions among them (an "ExtendedAttribute"
+    // group each: FieldID, FieldName, Alias and the rest), and replacing them.
+    QList<FieldValues> customFieldDefinitions() const;
+    void setCustomFieldDefinitions(const QList<FieldValues> &definitions);
     // What the plan file gave its project summary row beyond its name and
     // dates (the project's totals, baselines...).
     const FieldValues &summaryTaskFields() const { return m_summaryTaskFields; }

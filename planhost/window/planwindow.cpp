@@ -150,12 +150,9 @@ void PlanWindow::showSourceFileColumn()
     const OpenProject *open = m_session.find(m_projectId);
     if (!open)
         return;
-    for (const FieldValues &definitions : open->project.fields().groups("ExtendedAttributes")) {
-        for (const FieldValues &one : definitions.groups("ExtendedAttribute")) {
-            if (one.value("Alias") == PlanMerge::SourceFileAlias)
-                m_view->showProjectColumn(one.value("FieldName"));
-        }
-    }
+    const FieldValues definition = PlanMerge::sourceFileDefinition(open->project);
+    if (!definition.isEmpty())
+        m_view->showProjectColumn(definition.value("FieldName"));
 }
 
 void PlanWindow::showJoinSummary()

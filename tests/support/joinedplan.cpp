@@ -1,5 +1,6 @@
 #include "joinedplan.h"
 
+#include "planmerge.h"
 #include "scheduler.h"
 
 namespace vantor::test {
@@ -13,18 +14,6 @@ using planhost::Task;
 QString dates(const Task &task)
 {
     return task.start.toString(Qt::ISODate) + QLatin1Char('/') + task.finish.toString(Qt::ISODate);
-}
-
-// The FieldID whose alias is "Source file" in the joined plan.
-int sourceFileFieldId(const Project &joined)
-{
-    for (const FieldValues &definitions : joined.fields().groups("ExtendedAttributes")) {
-        for (const FieldValues &one : definitions.groups("ExtendedAttribute")) {
-            if (one.value("Alias") == QLatin1String("Source file"))
-                return one.value("FieldID").toInt();
-        }
-    }
-    return 0;
 }
 
 // Every kept value of a task as "name=text" lines, groups flattened; the
@@ -81,7 +70,7 @@ QStringList taskValues(const Task &task, int leaveOutFieldId)
 JoinedPlanCheck checkJoinedPlan(const QList<QPair<QString, Project>> &sources, Project joined)
 {
     JoinedPlanCheck check;
-    const int sourceField = sourceFileFieldId(joined);
+    const int sourceField = planhost::PlanMerge::sourceFileDefinition(joined).value("FieldID").toInt();
     // Before calculation, the values as the sources had them.
     QList<int> joinedRows;
     for (int row = 0; row < joined.taskCount(); ++row) {
