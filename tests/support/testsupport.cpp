@@ -15,8 +15,20 @@ namespace vantor::test {
 
 QString sharedDir()
 {
-    const QString dir = QStringLiteral(VANTOR_SHARED_DIR);
+    // VANTOR_TEST_SHARED_DIR stands in for the folder, so that a run can show
+    // what the suites do without it (an empty value: not there).
+    const QByteArray chosen = qgetenv("VANTOR_TEST_SHARED_DIR");
+    const QString dir = qEnvironmentVariableIsSet("VANTOR_TEST_SHARED_DIR") ? QString::fromLocal8Bit(chosen)
+                                                                             : QStringLiteral(VANTOR_SHARED_DIR);
+    if (dir.isEmpty())
+        return {};
     return QFileInfo(dir).isDir() ? dir : QString();
+}
+
+QString sharedPath(const QString &relative)
+{
+    const QString shared = sharedDir();
+    return shared.isEmpty() ? QString() : shared + u'/' + relative;
 }
 
 QString othersDir()

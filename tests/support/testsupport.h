@@ -10,8 +10,12 @@
 // links.
 namespace vantor::test {
 
-// The folder of real plan files beside the project, or "" when it is absent.
+// The folder of real plan files beside the project (or the one
+// VANTOR_TEST_SHARED_DIR names), or "" when it is absent.
 QString sharedDir();
+// A file or folder of the shared folder by its relative path, or "" when the
+// shared folder is absent: a data row built on it says so, and its test skips.
+QString sharedPath(const QString &relative);
 // The other programs' plan files there, or "" when they are absent.
 QString othersDir();
 // Our own small fixtures under tests/data.

@@ -188,12 +188,8 @@ void TestBadInput::unreadableFile()
 void TestBadInput::cutShortAnywhere_data()
 {
     QTest::addColumn<QString>("path");
-    const QString shared = vantor::test::sharedDir();
-    if (!shared.isEmpty()) {
-        QTest::newRow("sample.xml") << shared + QStringLiteral("/plans/sample.xml");
-        QTest::newRow("sample.mpx") << shared + QStringLiteral("/plans/sample.mpx");
-        QTest::newRow("task-links-project98.mpx") << shared + QStringLiteral("/plans/task-links-project98.mpx");
-    }
+    for (const char *name : {"sample.xml", "sample.mpx", "task-links-project98.mpx"})
+        QTest::newRow(name) << vantor::test::sharedPath(QStringLiteral("plans/") + QLatin1String(name));
     QTest::newRow("german.mpx") << vantor::test::testDataDir() + QStringLiteral("/plans/german.mpx");
     QTest::newRow("shuffled.xml") << vantor::test::testDataDir() + QStringLiteral("/plans/shuffled.xml");
 }
@@ -201,6 +197,8 @@ void TestBadInput::cutShortAnywhere_data()
 void TestBadInput::cutShortAnywhere()
 {
     QFETCH(QString, path);
+    if (path.isEmpty())
+        QSKIP("the shared plan files are not beside the project");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();

@@ -114,8 +114,10 @@ void TestFileOrigin::refusalNamesTheWriter_data()
     QTest::newRow("unknown content stays unnamed") << QByteArray("just some notes\nabout the plan\n") << Kind::NotAPlanFile
                                                    << QStringList{"none of the plan formats planhost reads"};
 
-    if (vantor::test::sharedDir().isEmpty())
+    if (vantor::test::sharedDir().isEmpty()) {
+        QTest::newRow("real files") << QByteArray() << Kind::NotAPlanFile << QStringList();
         return;
+    }
     // Real files made into what is refused.
     const QByteArray pod = sharedFile(QStringLiteral("others/projectlibre.pod"));
     QTest::newRow("ProjectLibre before 1.5.5 (real file)")
@@ -138,6 +140,8 @@ void TestFileOrigin::refusalNamesTheWriter()
     QFETCH(QByteArray, content);
     QFETCH(Kind, kind);
     QFETCH(QStringList, fragments);
+    if (content.isNull() && vantor::test::sharedDir().isEmpty())
+        QSKIP("the shared plan files are not beside the project");
     QVERIFY2(!content.isEmpty(), "the fixture could not be made");
     vantor::test::TempTree tree;
     // Picked by content: the name says nothing.

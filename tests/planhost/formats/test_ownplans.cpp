@@ -105,17 +105,17 @@ void TestOwnPlans::headers()
 void TestOwnPlans::elementOrderDoesNotMatter_data()
 {
     QTest::addColumn<QString>("path");
-    const QString shared = vantor::test::sharedDir();
-    if (!shared.isEmpty()) {
-        QTest::newRow("sample.xml") << shared + QStringLiteral("/plans/sample.xml");
-        QTest::newRow("task-links-project2010-mspdi.xml") << shared + QStringLiteral("/plans/task-links-project2010-mspdi.xml");
-    }
+    QTest::newRow("sample.xml") << vantor::test::sharedPath(QStringLiteral("plans/sample.xml"));
+    QTest::newRow("task-links-project2010-mspdi.xml")
+        << vantor::test::sharedPath(QStringLiteral("plans/task-links-project2010-mspdi.xml"));
     QTest::newRow("shuffled.xml") << vantor::test::testDataDir() + QStringLiteral("/plans/shuffled.xml");
 }
 
 void TestOwnPlans::elementOrderDoesNotMatter()
 {
     QFETCH(QString, path);
+    if (path.isEmpty())
+        QSKIP("the shared plan files are not beside the project");
     // Reverse the children of every element and read the file again.
     pugi::xml_document document;
     QVERIFY(document.load_file(path.toUtf8().constData()));

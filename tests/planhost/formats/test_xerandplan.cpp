@@ -305,6 +305,8 @@ void TestXerAndPlan::convertsWithEveryTask_data()
         const QDir strict(shared + QStringLiteral("/mpp/strict"));
         for (const QString &name : strict.entryList({QStringLiteral("*.mpp")}, QDir::Files))
             QTest::newRow(qPrintable(name)) << strict.filePath(name) << "mpp";
+    } else {
+        QTest::newRow("the shared files") << QString() << QString();
     }
     const QDir own(vantor::test::testDataDir() + QStringLiteral("/plans"));
     for (const QString &name : own.entryList({QStringLiteral("*.xer")}, QDir::Files))
@@ -317,6 +319,8 @@ void TestXerAndPlan::convertsWithEveryTask()
 {
     QFETCH(QString, path);
     QFETCH(QString, kind);
+    if (path.isEmpty())
+        QSKIP("the shared plan files are not beside the project");
     vantor::test::TempTree tree;
     const QString saved = tree.path(QStringLiteral("saved.xml"));
     const auto run = vantor::test::runPlanhost({QStringLiteral("--save-as"), saved, path});

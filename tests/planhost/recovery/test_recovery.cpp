@@ -288,13 +288,20 @@ void TestRecovery::leftCopiesAreOffered()
         QVERIFY(restored.modified);
         QVERIFY(restored.path.isEmpty());
         QCOMPARE(restored.project.tasks(), joined.tasks());
-        QCOMPARE(session.projects()[inOrder ? 2 : 1]->project.tasks(), opened.tasks());
+        OpenProject &restoredOpened = *session.projects()[inOrder ? 2 : 1];
+        QCOMPARE(restoredOpened.project.tasks(), opened.tasks());
         // The restored projects keep their copies until they are saved.
         QCOMPARE(keeper.copyOf(restored.id), first);
+        QCOMPARE(keeper.copyOf(restoredOpened.id), second);
         QVERIFY(QFile::exists(first) && QFile::exists(second));
+        // A restored project has no path of its own; its next copy still
+        // names the file it was first opened from.
+        QVERIFY(restoredOpened.path.isEmpty());
         keeper.setDelays(QuietMs, LongestMs);
-        session.markModified(restored.id);
-        QVERIFY(waitForCopy(keeper, restored.id));
+        fill(restoredOpened.project, 5, QStringLiteral("Changed"));
+        session.markModified(restoredOpened.id);
+        QVERIFY(waitForCopy(keeper, restoredOpened.id));
+        QCOMPARE(RecoveryCopy::readProject(second).tasks().size(), restoredOpened.project.tasks().size());
         QCOMPARE(RecoveryCopy::readInfo(second).originalPath, original);
     } else {
         QCOMPARE(session.projects().size(), size_t(1));

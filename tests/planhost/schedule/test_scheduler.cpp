@@ -534,8 +534,18 @@ void TestScheduler::badInput()
             QVERIFY(!failure.description().contains(QLatin1String("1 (A)")));
     }
     QCOMPARE(project, before);
-    // The table's conflict marks still work on such a plan.
-    Scheduler::conflicts(project);
+    // The table's conflict marks still work on such a plan: in a loop, a
+    // task that starts before its predecessor finishes is marked; without
+    // working time nothing can be said.
+    if (fault == QLatin1String("loop"))
+        project.taskAt(2).start = project.taskAt(2).finish = QDateTime(QDate(2029, 12, 31), QTime(8, 0));
+    const QHash<int, QString> marks = Scheduler::conflicts(project);
+    if (fault == QLatin1String("loop")) {
+        QVERIFY2(marks.value(3).contains(QLatin1String("predecessor 2 (B)")), qPrintable(marks.value(3)));
+        QVERIFY(!marks.contains(1));
+    } else if (fault == QLatin1String("no work")) {
+        QCOMPARE(marks, (QHash<int, QString>()));
+    }
 }
 
 void TestScheduler::fieldsThatFollowOthers()
