@@ -36,7 +36,7 @@ qint64 dayStart(qint64 seconds)
 ChartDocument::ChartDocument(const Project &project, const ChartRows &viewRows, const ChartExportOptions &options,
                              const ChartStyle &style)
     : m_project(project), m_rows(options.rows == ChartExportOptions::Rows::Expanded ? viewRows : ChartRows(&project)),
-      m_options(options), m_style(style)
+      m_options(options), m_style(style), m_workingTime(project), m_today(wallSeconds(QDateTime::currentDateTime()))
 {
     // Laid out in 1/96 inch on every device: the font's size in those units.
     if (m_style.font.pixelSize() <= 0)
@@ -53,6 +53,37 @@ ChartDocument::ChartDocument(const Project &project, const ChartRows &viewRows, 
                                              : m_from + 7 * SecondsPerDay;
     if (m_to <= m_from)
         m_to = m_from + SecondsPerDay;
+    if (options.to == ChartRows::NoTime) {
+        const TimeScale anyScale(m_from, 1);
+        const GanttPainter painter(m_rows, m_links, anyScale, m_style);
+        const QFontMetricsF metrics(m_style.font);
+        for (int shown = 0; shown < m_rows.count(); ++shown) {
+            const GanttPainter::Trail trail = painter.trailOf(m_rows.taskRow(shown), metrics);
+            if (trail.from != ChartRows::NoTime && trail.reach > 0)
+                m_trails.append(trail);
+        }
+    }
+}
+
+double ChartDocument::fittedPixelsPerDay(double chartWidth) const
+{
+    double pixelsPerDay = chartWidth / (double(m_to - m_from) / SecondsPerDay);
+    // Each bar's words end inside the width; words too wide for half of it
+    // are left to be cut rather than shrink the whole chart.
+    for (const GanttPainter::Trail &trail : m_trails) {
+        const double days = double(trail.from - m_from) / SecondsPerDay;
+        if (days > 0 && trail.reach < chartWidth / 2)
+            pixelsPerDay = std::min(pixelsPerDay, (chartWidth - trail.reach) / days);
+    }
+    return pixelsPerDay;
+}
+
+double ChartDocument::chartWidthAt(const TimeScale &scale) const
+{
+    double width = scale.x(m_to);
+    for (const GanttPainter::Trail &trail : m_trails)
+        width = std::max(width, scale.x(trail.from) + trail.reach);
+    return width;
 }
 
 double ChartDocument::titleHeight() const
@@ -63,13 +94,18 @@ double ChartDocument::titleHeight() const
 double ChartDocument::nameColumnWidth(double limit) const
 {
     const QFontMetricsF metrics(m_style.font);
+    QFont boldFont = m_style.font;
+    boldFont.setBold(true);
+    const QFontMetricsF boldMetrics(boldFont); // summaries' names are bold
     double widest = metrics.horizontalAdvance(QStringLiteral("Task Name"));
     const double idWidth = metrics.horizontalAdvance(QString::number(m_project.taskCount())) + 10;
     for (int shown = 0; shown < m_rows.count(); ++shown) {
-        const Task &task = m_project.task(m_rows.taskRow(shown));
+        const int taskRow = m_rows.taskRow(shown);
+        const Task &task = m_project.task(taskRow);
+        const QFontMetricsF &used = m_rows.hasChildren(taskRow) ? boldMetrics : metrics;
         const double indent = 12.0 * std::max(0, task.outlineLevel - 1);
-        if (indent + task.name.size() * metrics.maxWidth() > widest)
-            widest = std::max(widest, indent + metrics.horizontalAdvance(task.name));
+        if (indent + task.name.size() * used.maxWidth() > widest)
+            widest = std::max(widest, indent + used.horizontalAdvance(task.name));
         if (widest + idWidth + 12 >= limit)
             return limit;
     }
@@ -81,14 +117,13 @@ ChartDocument::PageGrid ChartDocument::gridFor(const QSizeF &page) const
     PageGrid grid;
     grid.nameWidth = nameColumnWidth(std::max(120.0, page.width() * 0.35));
     grid.chartWidth = std::max(50.0, page.width() - grid.nameWidth);
-    const double days = double(m_to - m_from) / SecondsPerDay;
     const double pixelsPerDay = m_options.scale == ChartExportOptions::Scale::FitToPageWidth
-                                    ? grid.chartWidth / days : m_options.pixelsPerDay;
+                                    ? fittedPixelsPerDay(grid.chartWidth) : m_options.pixelsPerDay;
     grid.scale = TimeScale(m_from, pixelsPerDay);
     const double body = page.height() - titleHeight() - m_style.headerHeight() - FooterHeight;
     grid.rowsPerPage = std::max(1, int(body / m_style.rowHeight));
     grid.rowPages = std::max(1, (m_rows.count() + grid.rowsPerPage - 1) / grid.rowsPerPage);
-    grid.columnPages = std::max(1, int(std::ceil(grid.scale.x(m_to) / grid.chartWidth - 1e-9)));
+    grid.columnPages = std::max(1, int(std::ceil(chartWidthAt(grid.scale) / grid.chartWidth - 1e-9)));
     return grid;
 }
 
@@ -134,7 +169,7 @@ void ChartDocument::paintSlice(QPainter &painter, const TimeScale &scale, double
 
     // The chart: header and body, moved so that chart x chartLeft lands at nameWidth.
     GanttPainter gantt(m_rows, m_links, scale, m_style);
-    gantt.setCalendar(m_calendar);
+    gantt.setCalendar(&m_workingTime);
     gantt.setConflictReason(m_conflictReason);
     gantt.setToday(m_today);
     painter.save();
@@ -157,7 +192,7 @@ void ChartDocument::paintPage(QPainter &painter, const QSizeF &page, int index) 
     const int firstRow = rowPage * grid.rowsPerPage;
     const int lastRow = std::min(m_rows.count(), firstRow + grid.rowsPerPage) - 1;
     const double chartLeft = columnPage * grid.chartWidth;
-    const double chartWidth = std::min(grid.chartWidth, std::max(1.0, grid.scale.x(m_to) - chartLeft));
+    const double chartWidth = std::min(grid.chartWidth, std::max(1.0, chartWidthAt(grid.scale) - chartLeft));
 
     painter.save();
     QFont titleFont = m_style.font;
@@ -200,7 +235,7 @@ QSize ChartDocument::pictureSize() const
     const double nameWidth = nameColumnWidth(600);
     const double chartWidth = m_options.scale == ChartExportOptions::Scale::FitToPageWidth
                                   ? std::max(200.0, m_options.pictureWidth - nameWidth)
-                                  : double(m_to - m_from) / SecondsPerDay * m_options.pixelsPerDay;
+                                  : chartWidthAt(TimeScale(m_from, m_options.pixelsPerDay));
     const double notes = problems().isEmpty() ? 0 : FooterHeight * problems().size();
     const double height = titleHeight() + m_style.headerHeight() + double(m_rows.count()) * m_style.rowHeight + notes;
     return QSizeF(std::ceil(nameWidth + chartWidth), std::ceil(height)).toSize();
@@ -211,7 +246,9 @@ void ChartDocument::paintPicture(QPainter &painter) const
     const QSize size = pictureSize();
     const double nameWidth = nameColumnWidth(600);
     const double chartWidth = size.width() - nameWidth;
-    const TimeScale scale(m_from, chartWidth / (double(m_to - m_from) / SecondsPerDay));
+    const TimeScale scale(m_from, m_options.scale == ChartExportOptions::Scale::FitToPageWidth
+                                      ? fittedPixelsPerDay(chartWidth)
+                                      : m_options.pixelsPerDay);
     painter.fillRect(QRect(QPoint(0, 0), size), m_style.background);
     QFont titleFont = m_style.font;
     titleFont.setBold(true);
@@ -307,9 +344,7 @@ int runExportCommand(int &argc, char **argv, const QStringList &arguments,
         SaveTarget::check(output, SaveTarget::Content::Chart, input);
         const Project project = readPlan(input);
         const ChartRows rows(&project);
-        ChartDocument document(project, rows, ChartExportOptions{});
-        StandardWorkingTimeCalendar calendar;
-        document.setCalendar(&calendar);
+        const ChartDocument document(project, rows, ChartExportOptions{});
         exportChart(document, output);
         for (const QString &problem : document.problems())
             std::fprintf(stderr, "planhost: %s: %s\n", qPrintable(input), qPrintable(problem));

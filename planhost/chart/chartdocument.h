@@ -4,6 +4,7 @@
 #include "chartrows.h"
 #include "chartstyle.h"
 #include "ganttpainter.h"
+#include "projectworkingtime.h"
 #include "timescale.h"
 
 #include <QImage>
@@ -34,16 +35,20 @@ struct ChartExportOptions
 
 // The chart laid out for paper or a picture: the rows chosen, a timescale
 // for the date range, and pages that each repeat the header and the task
-// name column. Pages and pictures are drawn by the chart's own painter.
+// name column. Pages and pictures are drawn by the chart's own painter, as
+// the window draws them: shaded by the project's calendar, with today's line.
+// A whole plan's range reaches as far as the words beside its last bars.
 class ChartDocument
 {
 public:
     // viewRows: the rows as a view shows them, for an export of the expanded rows.
     ChartDocument(const Project &project, const ChartRows &viewRows, const ChartExportOptions &options,
                   const ChartStyle &style = {});
+    ChartDocument(const ChartDocument &) = delete;
+    ChartDocument &operator=(const ChartDocument &) = delete;
 
     void setConflictReason(ConflictReason reason) { m_conflictReason = std::move(reason); }
-    void setCalendar(const WorkingTimeCalendar *calendar) { m_calendar = calendar; }
+    // Today's line, the present moment unless set (ChartRows::NoTime: none).
     void setToday(qint64 seconds) { m_today = seconds; }
 
     // Pages: a page's paint rectangle in 1/96 inch.
@@ -71,6 +76,11 @@ private:
         int columnPages = 1;
     };
     PageGrid gridFor(const QSizeF &page) const;
+    // The zoom at which the range and the words beside the bars fit a width.
+    double fittedPixelsPerDay(double chartWidth) const;
+    // How wide the chart is at a zoom: the range, and the words beside bars
+    // that end near its end.
+    double chartWidthAt(const TimeScale &scale) const;
     double nameColumnWidth(double limit) const;
     double titleHeight() const;
     void paintSlice(QPainter &painter, const TimeScale &scale, double nameWidth, double chartLeft, double chartWidth,
@@ -84,8 +94,11 @@ private:
     qint64 m_from = 0;
     qint64 m_to = SecondsPerDay;
     ConflictReason m_conflictReason;
-    const WorkingTimeCalendar *m_calendar = nullptr;
+    ProjectWorkingTime m_workingTime;
     qint64 m_today = ChartRows::NoTime;
+    // Per row whose words could pass the range's end: where its bar ends and
+    // how far the words reach (only for a whole plan's range).
+    QList<GanttPainter::Trail> m_trails;
 };
 
 // Writes the chart of a project to a PDF, PNG or SVG file chosen by the

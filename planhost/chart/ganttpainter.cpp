@@ -20,6 +20,16 @@ double clampX(double x)
 }
 
 constexpr double LinkGap = 7;  // how far a link runs out of a bar before turning
+
+// Half a milestone's diamond, and half the pointed end of a summary band.
+double milestoneHalf(double rowHeight)
+{
+    return std::round(rowHeight * 0.3);
+}
+double summaryCapHalf(double rowHeight)
+{
+    return std::round(rowHeight * 0.18);
+}
 constexpr double ArrowSize = 4;
 
 void arrowHead(QPainter &painter, QPointF tip, QPointF from)
@@ -72,7 +82,7 @@ QRectF GanttPainter::barRect(int shownRow) const
     const double top = shownRow * m_style.rowHeight, height = m_style.rowHeight;
     const double x0 = clampX(m_scale.x(start)), x1 = clampX(m_scale.x(finish));
     if (drawnAsMilestone(taskRow)) {
-        const double half = std::round(height * 0.3);
+        const double half = milestoneHalf(height);
         return {x0 - half, top + height / 2 - half, 2 * half, 2 * half};
     }
     if (m_rows.hasChildren(taskRow))
@@ -244,6 +254,39 @@ void GanttPainter::paintLink(QPainter &painter, const ChartLink &link) const
     arrowHead(painter, tip, beforeTip);
 }
 
+GanttPainter::Beside GanttPainter::besideOf(int taskRow) const
+{
+    const Project &project = *m_rows.project();
+    Beside beside;
+    if (drawnAsMilestone(taskRow)) {
+        beside.gap = 4;
+        beside.date = QLocale::c().toString(fromWallSeconds(m_rows.spanStart(taskRow)).date(), QStringLiteral("d MMM"));
+    } else if (m_rows.hasChildren(taskRow)) {
+        beside.gap = summaryCapHalf(m_style.rowHeight) + 4; // past the pointed end
+    } else {
+        beside.gap = 5;
+    }
+    if (m_style.showResourceNames)
+        beside.names = project.resourceNamesText(taskRow);
+    return beside;
+}
+
+GanttPainter::Trail GanttPainter::trailOf(int taskRow, const QFontMetricsF &metrics) const
+{
+    const qint64 start = m_rows.spanStart(taskRow);
+    if (taskRow >= m_rows.project()->taskCount() || m_rows.project()->task(taskRow).blank || start == ChartRows::NoTime
+        || m_rows.finishesBeforeStart(taskRow))
+        return {};
+    const bool milestone = drawnAsMilestone(taskRow);
+    const Beside beside = besideOf(taskRow);
+    double reach = beside.gap + (milestone ? milestoneHalf(m_style.rowHeight) : 0);
+    if (!beside.date.isEmpty())
+        reach += metrics.horizontalAdvance(beside.date) + 6;
+    if (!beside.names.isEmpty())
+        reach += metrics.horizontalAdvance(beside.names);
+    return {milestone ? start : m_rows.spanFinish(taskRow), reach};
+}
+
 void GanttPainter::paintRow(QPainter &painter, int shownRow, const QRectF &area) const
 {
     const int taskRow = m_rows.taskRow(shownRow);
@@ -281,29 +324,28 @@ void GanttPainter::paintRow(QPainter &painter, int shownRow, const QRectF &area)
 
     const QRectF bar = barRect(shownRow);
     const bool critical = task.critical;
+    const Beside beside = besideOf(taskRow);
+    labelX = bar.right() + beside.gap;
     if (drawnAsMilestone(taskRow)) {
         const QPointF c = bar.center();
         const QPointF diamond[4] = {{c.x(), bar.top()}, {bar.right(), c.y()}, {c.x(), bar.bottom()}, {bar.left(), c.y()}};
         painter.setPen(QPen(critical ? m_style.criticalBorder : m_style.milestone, 1));
         painter.setBrush(critical ? m_style.critical : m_style.milestone);
         painter.drawPolygon(diamond, 4);
-        const QString date = QLocale::c().toString(fromWallSeconds(m_rows.spanStart(taskRow)).date(), QStringLiteral("d MMM"));
         painter.setPen(m_style.text);
-        labelX = bar.right() + 4;
-        painter.drawText(QPointF(labelX, top + height / 2 + metrics.ascent() / 2 - 1), date);
-        labelX += metrics.horizontalAdvance(date) + 6;
+        painter.drawText(QPointF(labelX, top + height / 2 + metrics.ascent() / 2 - 1), beside.date);
+        labelX += metrics.horizontalAdvance(beside.date) + 6;
     } else if (m_rows.hasChildren(taskRow)) {
         // A summary: a dark band with pointed ends over its children's span.
         painter.setPen(Qt::NoPen);
         painter.setBrush(critical ? m_style.critical : m_style.summary);
         painter.drawRect(bar);
-        const double tipDepth = std::round(height * 0.22), half = std::round(height * 0.18);
+        const double tipDepth = std::round(height * 0.22), half = summaryCapHalf(height);
         for (double x : {bar.left(), bar.right()}) {
             const QPointF end[3] = {{x - half, bar.bottom()}, {x + half, bar.bottom()}, {x, bar.bottom() + tipDepth - 1}};
             painter.drawPolygon(end, 3);
             painter.drawRect(QRectF(x - half, bar.top(), 2 * half, bar.height()));
         }
-        labelX = bar.right() + half + 4;
     } else {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(critical ? m_style.criticalBorder : m_style.barBorder);
@@ -316,7 +358,6 @@ void GanttPainter::paintRow(QPainter &painter, int shownRow, const QRectF &area)
                              critical ? m_style.criticalProgress : m_style.progress);
         }
         painter.setRenderHint(QPainter::Antialiasing, true);
-        labelX = bar.right() + 5;
     }
     if (!reason.isEmpty()) {
         // A small warning triangle left of the bar.
@@ -328,12 +369,9 @@ void GanttPainter::paintRow(QPainter &painter, int shownRow, const QRectF &area)
         painter.setPen(Qt::white);
         painter.drawText(QRectF(x, y + size * 0.2, size, size * 0.85), Qt::AlignCenter, QStringLiteral("!"));
     }
-    if (m_style.showResourceNames && labelX < area.right()) {
-        const QString names = project.resourceNamesText(taskRow);
-        if (!names.isEmpty()) {
-            painter.setPen(m_style.text);
-            painter.drawText(QPointF(labelX, top + height / 2 + metrics.ascent() / 2 - 1), names);
-        }
+    if (!beside.names.isEmpty() && labelX < area.right()) {
+        painter.setPen(m_style.text);
+        painter.drawText(QPointF(labelX, top + height / 2 + metrics.ascent() / 2 - 1), beside.names);
     }
 }
 

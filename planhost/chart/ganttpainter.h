@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <functional>
 
+class QFontMetricsF;
 class QPainter;
 
 namespace planhost {
@@ -43,7 +44,26 @@ public:
     // The shown row at chart y, or -1.
     int rowAt(double y) const;
 
+    // What a task row draws right of its bar: from the moment its bar ends
+    // (a milestone's date, else its span's finish), reach pixels further at
+    // most, for its end cap, its date and its resource names.
+    struct Trail
+    {
+        qint64 from = ChartRows::NoTime;
+        double reach = 0;
+    };
+    Trail trailOf(int taskRow, const QFontMetricsF &metrics) const;
+
 private:
+    // Where the words beside a bar begin, right of the bar's end, and what they say.
+    struct Beside
+    {
+        double gap = 0;
+        QString date;  // a milestone's
+        QString names; // the resources', when shown
+    };
+    Beside besideOf(int taskRow) const;
+
     void paintRow(QPainter &painter, int shownRow, const QRectF &area) const;
     void paintLink(QPainter &painter, const ChartLink &link) const;
 

@@ -153,6 +153,17 @@ QByteArray folderOf(const QByteArray &path)
 
 } // namespace
 
+QString SaveTarget::suggestedName(const QString &planName, const QString &suffix)
+{
+    const int dot = planName.lastIndexOf(u'.');
+    const QString extension = dot > 0 ? planName.mid(dot + 1).toLower() : QString();
+    const bool planExtension = extension == QLatin1String("xml") || extension == QLatin1String("xer")
+                               || extension == QLatin1String("plan")
+                               || std::any_of(std::begin(OtherPlanExtensions), std::end(OtherPlanExtensions),
+                                              [&](const char *other) { return extension == QLatin1String(other); });
+    return (planExtension ? planName.left(dot) : planName) + u'.' + suffix;
+}
+
 bool SaveTarget::isAllowed(const QString &path, QString *reason, Content content, const QString &input)
 {
     const ContentRule &rule = ruleOf(content);

@@ -31,6 +31,9 @@ public:
                           const QString &input = {});
     // Throws vantor::Failure with the reason when isAllowed is false.
     static void check(const QString &path, Content content = Content::ProjectXml, const QString &input = {});
+    // A name to offer for content: the plan's file (or window) name with a
+    // plan file's extension replaced by suffix ("site.gan" -> "site.pdf").
+    static QString suggestedName(const QString &planName, const QString &suffix);
 
     explicit SaveTarget(const QString &path, Content content = Content::ProjectXml);
     ~SaveTarget();

@@ -105,7 +105,7 @@ void GanttChartWidget::setConflictReason(ConflictReason reason)
 
 void GanttChartWidget::setCalendar(const WorkingTimeCalendar *calendar)
 {
-    m_calendar = calendar ? calendar : &m_standardCalendar;
+    m_calendar = calendar ? calendar : &m_standardWeek;
     viewport()->update();
 }
 

@@ -3,7 +3,7 @@
 #include "chartstyle.h"
 #include "ganttpainter.h"
 #include "timescale.h"
-#include "workingtimecalendar.h"
+#include "projectworkingtime.h"
 
 #include <QAbstractScrollArea>
 
@@ -74,8 +74,8 @@ private:
     QTableView *m_table;
     ChartStyle m_style;
     TimeScale m_scale;
-    StandardWorkingTimeCalendar m_standardCalendar;
-    const WorkingTimeCalendar *m_calendar = &m_standardCalendar;
+    ProjectWorkingTime m_standardWeek; // until the project's calendar is set
+    const WorkingTimeCalendar *m_calendar = &m_standardWeek;
     ConflictReason m_conflictReason;
     qint64 m_today;
     QWidget *m_header;

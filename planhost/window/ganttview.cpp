@@ -6,15 +6,13 @@
 #include "ganttchartwidget.h"
 #include "outlinemodel.h"
 #include "outlinenamedelegate.h"
+#include "outputoptionsdialog.h"
+#include "savetarget.h"
 #include "tasktablemodel.h"
 
 #include <QAction>
-#include <QButtonGroup>
-#include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,7 +24,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
@@ -398,74 +395,30 @@ void GanttView::setConflictReason(ConflictReason reason)
 
 void GanttView::setCalendar(const WorkingTimeCalendar *calendar)
 {
-    m_calendar = calendar ? calendar : &m_standardCalendar;
-    m_chart->setCalendar(m_calendar);
+    m_chart->setCalendar(calendar);
+}
+
+std::unique_ptr<ChartDocument> GanttView::chartDocument(const ChartExportOptions &options) const
+{
+    auto document = std::make_unique<ChartDocument>(*project(), m_outline->rows(), options);
+    document->setConflictReason(m_conflictReason);
+    return document;
 }
 
 void GanttView::exportChart(const QString &path, const ChartExportOptions &options) const
 {
-    ChartDocument document(*project(), m_outline->rows(), options);
-    document.setCalendar(m_calendar);
-    document.setConflictReason(m_conflictReason);
-    document.setToday(wallSeconds(QDateTime::currentDateTime()));
-    planhost::exportChart(document, path);
+    planhost::exportChart(*chartDocument(options), path);
 }
 
 bool GanttView::askOutputOptions(ChartExportOptions &options, const QString &title)
 {
-    QDialog dialog(this);
-    dialog.setWindowTitle(title);
-    auto *form = new QFormLayout(&dialog);
     const ChartRows &rows = m_outline->rows();
     const QDate planStart = rows.planStart() != ChartRows::NoTime ? fromWallSeconds(rows.planStart()).date() : QDate::currentDate();
     const QDate planFinish = rows.planFinish() != ChartRows::NoTime ? fromWallSeconds(rows.planFinish()).date() : planStart;
-
-    auto *wholePlan = new QRadioButton(tr("The whole plan"), &dialog);
-    auto *between = new QRadioButton(tr("From"), &dialog);
-    wholePlan->setChecked(true);
-    auto *from = new QDateEdit(planStart, &dialog), *to = new QDateEdit(planFinish, &dialog);
-    for (QDateEdit *edit : {from, to}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
-    auto *range = new QHBoxLayout;
-    range->addWidget(between);
-    range->addWidget(from);
-    range->addWidget(new QLabel(tr("to"), &dialog));
-    range->addWidget(to);
-    auto *dates = new QVBoxLayout;
-    dates->addWidget(wholePlan);
-    dates->addLayout(range);
-    form->addRow(tr("Dates:"), dates);
-
-    auto *allRows = new QRadioButton(tr("All rows"), &dialog);
-    auto *expandedRows = new QRadioButton(tr("The rows shown (collapsed summaries stay collapsed)"), &dialog);
-    (options.rows == ChartExportOptions::Rows::All ? allRows : expandedRows)->setChecked(true);
-    auto *rowChoice = new QVBoxLayout;
-    rowChoice->addWidget(allRows);
-    rowChoice->addWidget(expandedRows);
-    form->addRow(tr("Rows:"), rowChoice);
-
-    auto *fit = new QRadioButton(tr("Fit to the page width"), &dialog);
-    auto *actual = new QRadioButton(tr("Actual size (the chart's zoom), across pages"), &dialog);
-    (options.scale == ChartExportOptions::Scale::FitToPageWidth ? fit : actual)->setChecked(true);
-    auto *scaleChoice = new QVBoxLayout;
-    scaleChoice->addWidget(fit);
-    scaleChoice->addWidget(actual);
-    form->addRow(tr("Scale:"), scaleChoice);
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    OutputOptionsDialog dialog(options, planStart, planFinish, title, this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (between->isChecked()) {
-        options.from = wallSeconds(QDateTime(std::min(from->date(), to->date()), QTime(0, 0)));
-        options.to = wallSeconds(QDateTime(std::max(from->date(), to->date()).addDays(1), QTime(0, 0)));
-    }
-    options.rows = allRows->isChecked() ? ChartExportOptions::Rows::All : ChartExportOptions::Rows::Expanded;
-    options.scale = fit->isChecked() ? ChartExportOptions::Scale::FitToPageWidth : ChartExportOptions::Scale::ActualSize;
+    options = dialog.options();
     return true;
 }
 
@@ -478,12 +431,8 @@ void GanttView::printPreview()
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, options](QPrinter *target) {
-        ChartDocument document(*project(), m_outline->rows(), options);
-        document.setCalendar(m_calendar);
-        document.setConflictReason(m_conflictReason);
-        document.setToday(wallSeconds(QDateTime::currentDateTime()));
         try {
-            document.print(*target);
+            chartDocument(options)->print(*target);
         } catch (const vantor::Failure &failure) {
             QMessageBox::warning(this, tr("Print Preview"), failure.description());
         }
@@ -501,11 +450,8 @@ void GanttView::print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    ChartDocument document(*project(), m_outline->rows(), options);
-    document.setCalendar(m_calendar);
-    document.setConflictReason(m_conflictReason);
     try {
-        document.print(printer);
+        chartDocument(options)->print(printer);
     } catch (const vantor::Failure &failure) {
         QMessageBox::warning(this, tr("Print"), failure.description());
     }
@@ -514,7 +460,8 @@ void GanttView::print()
 void GanttView::exportWithDialog()
 {
     const OpenProject *open = m_session.find(m_projectId);
-    const QString suggested = QDir::home().filePath((open ? open->displayName : QStringLiteral("plan")) + QStringLiteral(".pdf"));
+    const QString suggested = QDir::home().filePath(
+        SaveTarget::suggestedName(open ? open->displayName : QStringLiteral("plan"), QStringLiteral("pdf")));
     const QString path = QFileDialog::getSaveFileName(this, tr("Export Chart"), suggested,
                                                       tr("PDF document (*.pdf);;PNG picture (*.png);;SVG drawing (*.svg)"));
     if (path.isEmpty())

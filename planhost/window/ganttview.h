@@ -88,6 +88,8 @@ private:
     void print();
     void exportWithDialog();
     bool askOutputOptions(ChartExportOptions &options, const QString &title);
+    // Every printout, preview and export of the window is made here.
+    std::unique_ptr<ChartDocument> chartDocument(const ChartExportOptions &options) const;
     const Project *project() const;
 
     PlanSession &m_session;
@@ -107,8 +109,6 @@ private:
     QStringList m_projectColumns;
     bool m_splitterPlaced = false;
     ConflictReason m_conflictReason;
-    StandardWorkingTimeCalendar m_standardCalendar;
-    const WorkingTimeCalendar *m_calendar = &m_standardCalendar;
 };
 
 } // namespace planhost

@@ -255,11 +255,9 @@ bool PlanWindow::saveAs()
     const OpenProject *open = m_session.find(m_projectId);
     if (!open)
         return false;
-    QString suggested = open->path;
-    if (suggested.isEmpty())
-        suggested = QDir::home().filePath(open->displayName + QStringLiteral(".xml"));
-    else if (!suggested.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-        suggested = QFileInfo(suggested).dir().filePath(QFileInfo(suggested).completeBaseName() + QStringLiteral(".xml"));
+    // A restored or new project has no path: its name, in the home folder.
+    const QFileInfo shown(open->path.isEmpty() ? QDir::home().filePath(open->displayName) : open->path);
+    const QString suggested = shown.dir().filePath(SaveTarget::suggestedName(shown.fileName(), QStringLiteral("xml")));
     QString path = m_dialogs.askSavePath(this, suggested);
     if (path.isEmpty())
         return false;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -59,6 +60,14 @@ Project plan(const QList<Row> &rows)
             project.setPredecessorsText(i, rows[i].predecessors);
     project.updateSummaryFlags();
     return project;
+}
+
+// PDF text as pdftotext reads it, pages apart by form feeds; "" without it.
+QString pdfText(const QString &pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    return pdftotext.waitForFinished(60000) ? QString::fromUtf8(pdftotext.readAllStandardOutput()) : QString();
 }
 
 // The chart of a plan painted into a picture at a zoom, from its first day.
@@ -123,6 +132,8 @@ private slots:
     void pdfPagesRepeatHeaderAndNames_data();
     void pdfPagesRepeatHeaderAndNames();
     void svgHoldsNamesAndBars();
+    void printedWordsAreWhole_data();
+    void printedWordsAreWhole();
     void pngTooLargeIsRefused();
     void exportCommand_data();
     void exportCommand();
@@ -357,7 +368,8 @@ void TestGanttChart::awkwardPlansSayWhatIsNotDrawn_data()
     QTest::newRow("one task") << QList<Row>{{"Only", 1, 0, 0}} << "";
     QTest::newRow("one undated among dated") << QList<Row>{{"A", 1, 0, 2}, {"B"}} << "Task 2 has no dates";
     QTest::newRow("finish before start") << QList<Row>{{"A", 1, 0, 2}, {"Back", 1, 5, 3}} << "Task 2 finishes before it starts";
-    QTest::newRow("centuries apart") << QList<Row>{{"Then", 1, -1, -1}, {"Now", 1, 0, 2}} << "span";
+    QTest::newRow("centuries apart") << QList<Row>{{"Then", 1, -1, -1}, {"Now", 1, 0, 2}}
+                                      << "The dates span 314 years (1712 to 2026)";
 }
 
 void TestGanttChart::awkwardPlansSayWhatIsNotDrawn()
@@ -445,6 +457,44 @@ void TestGanttChart::pdfPagesRepeatHeaderAndNames()
         pagesWithBars += imageHasColour(page, ChartStyle().bar);
     }
     QVERIFY(pagesWithBars >= pages.size() / 2);
+
+    // Every name is printed, whole, in the name column of each page across.
+    const QStringList texts = pdfText(tree.path(QStringLiteral("chart.pdf"))).split(QLatin1Char('\f'));
+    for (const Row &row : std::as_const(rows)) {
+        const QRegularExpression name(QRegularExpression::escape(row.name) + QStringLiteral("\\b"));
+        const qsizetype printedOn = std::count_if(texts.begin(), texts.end(), [&](const QString &text) { return text.contains(name); });
+        QVERIFY2(printedOn >= (severalAcross ? 2 : 1), qPrintable(row.name));
+    }
+}
+
+void TestGanttChart::printedWordsAreWhole_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("fit to page width") << int(ChartExportOptions::Scale::FitToPageWidth);
+    QTest::newRow("actual size") << int(ChartExportOptions::Scale::ActualSize);
+}
+
+// The words beside the last bars and the bold names of summaries are
+// printed whole, not cut at the plan's finish or the name column's edge.
+void TestGanttChart::printedWordsAreWhole()
+{
+    QFETCH(int, scale);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    Project project = plan({{"Programme of works for the whole site", 1, 0, 10},
+                            {"Survey", 2, 0, 3},
+                            {"Clear the ground", 2, 4, 10, false, false, "2"},
+                            {"Handover", 2, 10, 10, true, false, "3"}});
+    project.setResourceNamesText(2, QStringLiteral("Nightshift Maintenance Crew"));
+    const ChartRows rows(&project);
+    ChartExportOptions options;
+    options.scale = ChartExportOptions::Scale(scale);
+    const ChartDocument document(project, rows, options);
+    vantor::test::TempTree tree;
+    exportChart(document, tree.path(QStringLiteral("chart.pdf")));
+    const QString text = pdfText(tree.path(QStringLiteral("chart.pdf")));
+    for (const char *words : {"Programme of works for the whole site", "Nightshift Maintenance Crew", "12 Mar"})
+        QVERIFY2(text.contains(QLatin1String(words)), qPrintable(QLatin1String(words) + QLatin1String(" in:\n") + text));
 }
 
 void TestGanttChart::svgHoldsNamesAndBars()
@@ -516,7 +566,11 @@ void TestGanttChart::exportCommand()
     QVERIFY(planhost.waitForFinished(60000));
     QCOMPARE(planhost.exitCode(), exitCode);
     const QString stderrText = QString::fromLocal8Bit(planhost.readAllStandardError());
-    QVERIFY2(stderrText.contains(error), qPrintable(stderrText));
+    // A plan drawn whole says nothing; a refusal says why.
+    if (error.isEmpty())
+        QVERIFY2(!stderrText.contains(QLatin1String("planhost:")), qPrintable(stderrText));
+    else
+        QVERIFY2(stderrText.contains(error), qPrintable(stderrText));
     QCOMPARE(QFileInfo(tree.path(output)).size() > 0, exitCode == 0);
 }
 

@@ -5,6 +5,7 @@
 #include "ganttchartwidget.h"
 #include "ganttview.h"
 #include "outlinemodel.h"
+#include "outputoptionsdialog.h"
 #include "planwindow.h"
 #include "projectworkingtime.h"
 #include "scriptedwindowdialogs.h"
@@ -12,6 +13,8 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QRadioButton>
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -71,6 +74,7 @@ private slots:
     void layoutIsRemembered();
     void chartMarksWhatTheTableMarks();
     void shadingFollowsThePlansCalendar();
+    void outputChoicesAreIndependent();
 
 private:
     PlanWindow *openWindow(const Project &project);
@@ -284,6 +288,34 @@ void TestGanttView::shadingFollowsThePlansCalendar()
         {seconds(2, 17), seconds(3, 8)}, {seconds(3, 12), seconds(3, 13)}, {seconds(3, 17), seconds(5, 8)},
         {seconds(5, 12), seconds(5, 13)}, {seconds(5, 17), seconds(6, 8)}};
     QCOMPARE(gaps, expected);
+}
+
+// Dates, rows and scale are three choices: picking one leaves the others.
+void TestGanttView::outputChoicesAreIndependent()
+{
+    ChartExportOptions start;
+    start.rows = ChartExportOptions::Rows::All;
+    start.scale = ChartExportOptions::Scale::FitToPageWidth;
+    OutputOptionsDialog dialog(start, QDate(2026, 3, 2), QDate(2026, 3, 20), QStringLiteral("Print"));
+    QCOMPARE(dialog.options().from, ChartRows::NoTime);
+
+    dialog.toEdit()->setDate(QDate(2026, 3, 10)); // a date picks the range
+    QVERIFY(dialog.betweenButton()->isChecked());
+    dialog.shownRowsButton()->click();
+    dialog.actualSizeButton()->click();
+    QVERIFY(dialog.betweenButton()->isChecked());
+    QVERIFY(dialog.shownRowsButton()->isChecked());
+    const ChartExportOptions chosen = dialog.options();
+    QCOMPARE(chosen.from, wallSeconds(QDateTime(QDate(2026, 3, 2), QTime(0, 0))));
+    QCOMPARE(chosen.to, wallSeconds(QDateTime(QDate(2026, 3, 11), QTime(0, 0))));
+    QCOMPARE(chosen.rows, ChartExportOptions::Rows::Expanded);
+    QCOMPARE(chosen.scale, ChartExportOptions::Scale::ActualSize);
+
+    dialog.wholePlanButton()->click();
+    dialog.allRowsButton()->click();
+    QCOMPARE(dialog.options().from, ChartRows::NoTime);
+    QCOMPARE(dialog.options().rows, ChartExportOptions::Rows::All);
+    QCOMPARE(dialog.options().scale, ChartExportOptions::Scale::ActualSize);
 }
 
 QTEST_MAIN(TestGanttView)

@@ -12,6 +12,11 @@ constexpr qint64 SecondsPerDay = 24 * 3600;
 constexpr qint64 EpochJulianDay = 2440588;
 } // namespace
 
+ProjectWorkingTime::ProjectWorkingTime()
+    : m_calendar({}, Calendar::standard())
+{
+}
+
 ProjectWorkingTime::ProjectWorkingTime(const Project &project)
     : m_calendar(WorkingCalendar::of(project, project.calendarUid()))
 {
