@@ -7,7 +7,8 @@
 namespace planhost {
 
 // Answers nothing, for benchmarks of windows: they never close with unsaved
-// work, open or save through a dialog, or find copies to recover. An error
+// work, open or save through a dialog, or find copies to recover; a delete
+// goes ahead. An error
 // shown is printed, since it means the run did not measure what it says.
 class SilentWindowDialogs : public WindowDialogs
 {
@@ -18,6 +19,7 @@ public:
     LossAnswer askSaveLosing(QWidget *, const QString &, const QStringList &, bool) override { return LossAnswer::Cancel; }
     QString askPassword(QWidget *, const QString &) override { return {}; }
     RecoveryAnswer askRecovery(QWidget *, const QList<LeftCopy> &) override { return RecoveryAnswer::KeepForLater; }
+    bool askDeleteSubtasks(QWidget *, const QString &) override { return true; }
     void showError(QWidget *, const QString &text) override { std::fprintf(stderr, "error shown: %s\n", qPrintable(text)); }
 };
 

@@ -41,7 +41,9 @@ namespace {
 const char LayoutGroup[] = "GanttView";
 constexpr int CellPadding = 14;
 
-// Outline keys in the table: "-" collapses the current summary, "+" expands it.
+// Outline keys in the table: the keypad's "-" collapses the current
+// summary, its "+" expands it. Typed elsewhere, "+" and "-" begin a cell's
+// text as any other character does ("-3d", "+Extra review").
 class OutlineKeys : public QObject
 {
 public:
@@ -50,9 +52,11 @@ public:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const int key = press->key();
         const int row = m_view->currentTaskRow();
-        if (row < 0 || (key != Qt::Key_Minus && key != Qt::Key_Plus))
+        if (row < 0 || (key != Qt::Key_Minus && key != Qt::Key_Plus) || press->modifiers() != Qt::KeypadModifier
+            || !m_view->outline()->rows().hasChildren(row))
             return false;
         m_view->outline()->setCollapsed(row, key == Qt::Key_Minus);
         return true;
@@ -343,7 +347,12 @@ void GanttView::showTask(int taskRow)
         return;
     const QModelIndex index = m_outline->index(row, TaskTableModel::Name);
     m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Centred on the row, but not across: the table moves sideways only
+    // when the name would be out of view.
+    const int across = m_table->horizontalScrollBar()->value();
     m_table->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_table->horizontalScrollBar()->setValue(across);
+    m_table->scrollTo(index, QAbstractItemView::EnsureVisible);
     m_chart->scrollToRow(row);
 }
 

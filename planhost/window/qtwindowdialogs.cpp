@@ -24,12 +24,18 @@ const QString PlanFilter = QStringLiteral(
 
 SaveAnswer QtWindowDialogs::askSaveChanges(QWidget *parent, const QString &projectName)
 {
-    const auto answer = QMessageBox::question(parent, Title,
-                                              QStringLiteral("Do you want to save the changes to \"%1\"?").arg(projectName),
-                                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    if (answer == QMessageBox::Save)
+    // Each button has its key (Alt+S, Alt+N; Esc cancels).
+    QMessageBox box(QMessageBox::Question, Title, QStringLiteral("Do you want to save the changes to \"%1\"?").arg(projectName),
+                    QMessageBox::NoButton, parent);
+    QPushButton *save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("Do&n't Save"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
         return SaveAnswer::Save;
-    return answer == QMessageBox::Discard ? SaveAnswer::Discard : SaveAnswer::Cancel;
+    return box.clickedButton() == discard ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
 
 LossAnswer QtWindowDialogs::askSaveLosing(QWidget *parent, const QString &projectName, const QStringList &notWritten,
@@ -40,8 +46,8 @@ LossAnswer QtWindowDialogs::askSaveLosing(QWidget *parent, const QString &projec
                     parent);
     box.setInformativeText(QStringLiteral("- ") + notWritten.join(QStringLiteral("\n- "))
                            + QStringLiteral("\n\nSave it under a new name to keep the original file whole."));
-    QPushButton *saveAs = box.addButton(QStringLiteral("Save As..."), QMessageBox::AcceptRole);
-    QPushButton *save = canSaveInPlace ? box.addButton(QStringLiteral("Save Anyway"), QMessageBox::DestructiveRole) : nullptr;
+    QPushButton *saveAs = box.addButton(QStringLiteral("Save &As..."), QMessageBox::AcceptRole);
+    QPushButton *save = canSaveInPlace ? box.addButton(QStringLiteral("Save A&nyway"), QMessageBox::DestructiveRole) : nullptr;
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(saveAs);
     box.exec();
@@ -85,15 +91,26 @@ RecoveryAnswer QtWindowDialogs::askRecovery(QWidget *parent, const QList<LeftCop
                         .arg(list),
                     QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::RichText);
-    QPushButton *restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
-    QPushButton *later = box.addButton(QStringLiteral("Keep for Later"), QMessageBox::RejectRole);
+    QPushButton *restore = box.addButton(QStringLiteral("&Restore"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton *later = box.addButton(QStringLiteral("&Keep for Later"), QMessageBox::RejectRole);
     box.setDefaultButton(restore);
     box.setEscapeButton(later);
     box.exec();
     if (box.clickedButton() == restore)
         return RecoveryAnswer::Restore;
     return box.clickedButton() == discard ? RecoveryAnswer::Discard : RecoveryAnswer::KeepForLater;
+}
+
+bool QtWindowDialogs::askDeleteSubtasks(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, Title, question, QMessageBox::NoButton, parent);
+    QPushButton *remove = box.addButton(QStringLiteral("&Delete"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == remove;
 }
 
 QString QtWindowDialogs::askPassword(QWidget *parent, const QString &fileName)

@@ -15,6 +15,7 @@ public:
     QString askSavePath(QWidget *parent, const QString &suggestedPath) override;
     QString askPassword(QWidget *parent, const QString &fileName) override;
     RecoveryAnswer askRecovery(QWidget *parent, const QList<LeftCopy> &copies) override;
+    bool askDeleteSubtasks(QWidget *parent, const QString &question) override;
     void showError(QWidget *parent, const QString &text) override;
 };
 

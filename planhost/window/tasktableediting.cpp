@@ -6,6 +6,7 @@
 #include "taskcelldelegate.h"
 #include "taskclipboard.h"
 #include "taskinformationdialog.h"
+#include "taskoutline.h"
 #include "tasktablemodel.h"
 
 #include <QAction>
@@ -158,7 +159,11 @@ TaskTableEditing::TaskTableEditing(PlanSession &session, int projectId, WindowDi
              m_table->setCurrentIndex(shownIndex(row, TaskTableModel::Name));
          }},
         {DeleteTask, QT_TR_NOOP("&Delete Task"), QKeySequence(Qt::Key_Delete),
-         [this] { m_editor.deleteTasks(rowsForCommand()); }},
+         [this] {
+             const QList<int> rows = rowsForCommand();
+             if (confirmDeletingSubtasks(rows))
+                 m_editor.deleteTasks(rows);
+         }},
         {Indent, QT_TR_NOOP("I&ndent"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right),
          [this] { m_editor.indent(rowsForCommand()); }},
         {Outdent, QT_TR_NOOP("&Outdent"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Left),
@@ -341,6 +346,19 @@ QList<int> TaskTableEditing::rowsForCommand() const
     if (rows.isEmpty())
         throw vantor::Failure(vantor::errors::InvalidArgument, tr("Select a task first."));
     return rows;
+}
+
+bool TaskTableEditing::confirmDeletingSubtasks(const QList<int> &rows)
+{
+    const Project &project = m_target->project();
+    const qsizetype subtasks = TaskOutline::withSubtrees(project, rows).size() - rows.size();
+    if (subtasks <= 0)
+        return true;
+    const QString counted = subtasks == 1 ? tr("1 subtask") : tr("%1 subtasks").arg(subtasks);
+    const QString question = rows.size() == 1 ? tr("\"%1\" is a summary task: deleting it also deletes its %2.")
+                                                    .arg(project.task(rows.first()).name, counted)
+                                              : tr("Deleting the selected tasks also deletes %1 under them.").arg(counted);
+    return m_dialogs.askDeleteSubtasks(m_window, question);
 }
 
 QList<int> TaskTableEditing::rowsInSelectionOrder() const

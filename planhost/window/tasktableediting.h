@@ -87,6 +87,9 @@ private:
     // The table's cell of a task row, its summaries expanded to show it.
     QModelIndex shownIndex(int taskRow, int column) const;
     QList<int> rowsForCommand() const;
+    // Whether rows may be deleted: asked first when subtasks not among
+    // them would go with them.
+    bool confirmDeletingSubtasks(const QList<int> &rows);
 
     PlanSession &m_session;
     int m_projectId;

@@ -41,6 +41,9 @@ public:
     // Offers the projects an earlier run left unsaved (name, original file,
     // time of the copy): restore them, keep them for later, or discard them.
     virtual RecoveryAnswer askRecovery(QWidget *parent, const QList<LeftCopy> &copies) = 0;
+    // Asks whether to delete what is asked (question) when that takes
+    // subtasks with it; true to delete.
+    virtual bool askDeleteSubtasks(QWidget *parent, const QString &question) = 0;
     // Shows a failure.
     virtual void showError(QWidget *parent, const QString &text) = 0;
 };

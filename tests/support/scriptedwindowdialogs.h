@@ -40,6 +40,11 @@ public:
         recoveryOffers.append(copies);
         return recoveryAnswers.isEmpty() ? RecoveryAnswer::KeepForLater : recoveryAnswers.dequeue();
     }
+    bool askDeleteSubtasks(QWidget *, const QString &question) override
+    {
+        deleteQuestions.append(question);
+        return !deleteAnswers.isEmpty() && deleteAnswers.dequeue();
+    }
     void showError(QWidget *, const QString &text) override { errors.append(text); }
 
     struct LossQuestion
@@ -57,6 +62,8 @@ public:
     QStringList passwordQuestions;
     QQueue<RecoveryAnswer> recoveryAnswers;
     QList<QList<LeftCopy>> recoveryOffers;
+    QQueue<bool> deleteAnswers;
+    QStringList deleteQuestions;
     QStringList saveQuestions;
     QStringList suggestedSavePaths;
     QStringList errors;

@@ -163,6 +163,13 @@ void TestGanttView::collapsingHidesRowsInTableAndChart()
     QCOMPARE(table->model()->rowCount(), 3);
     view->outline()->expandAll();
     QCOMPARE(table->model()->rowCount(), 33);
+
+    // The keypad's "-" and "+" on a summary collapse and expand it.
+    table->setCurrentIndex(table->model()->index(0, TaskTableModel::Name));
+    QTest::keyClick(table, Qt::Key_Minus, Qt::KeypadModifier);
+    QCOMPARE(table->model()->rowCount(), 23);
+    QTest::keyClick(table, Qt::Key_Plus, Qt::KeypadModifier);
+    QCOMPARE(table->model()->rowCount(), 33);
 }
 
 void TestGanttView::chartFollowsTableScrollAndSelection()
@@ -192,7 +199,16 @@ void TestGanttView::findRevealsTaskInCollapsedSummary()
     GanttView *view = window->view();
     view->outline()->collapseAll();
     QCOMPARE(window->table()->model()->rowCount(), 5);
+    // A table narrower than its columns: the ID column stays in view.
+    window->resize(900, 500);
+    QSplitter *split = window->findChild<QSplitter *>();
+    QVERIFY(split);
+    split->setSizes({220, 680});
+    QCoreApplication::processEvents();
+    QVERIFY(window->table()->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(window->table()->horizontalScrollBar()->value(), 0);
     const int found = view->find(QStringLiteral("work 4.3"));
+    QCOMPARE(window->table()->horizontalScrollBar()->value(), 0);
     QCOMPARE(found, 3 * 11 + 3);
     QCOMPARE(view->currentTaskRow(), found);
     QCOMPARE(window->table()->model()->rowCount(), 15);

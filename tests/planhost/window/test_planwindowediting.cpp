@@ -34,6 +34,8 @@ private slots:
     void cleanup();
     void commandsUndoAndRedo_data();
     void commandsUndoAndRedo();
+    void deletingASummaryAsksFirst_data();
+    void deletingASummaryAsksFirst();
     void typingEditsACell_data();
     void typingEditsACell();
     void badCellInputIsRefused_data();
@@ -169,6 +171,7 @@ void TestPlanWindowEditing::commandsUndoAndRedo()
     const Project &project = m_session->require(window->projectId()).project;
     const Project before = project;
     TaskTableEditing &editing = *window->editing();
+    m_dialogs->deleteAnswers.enqueue(true); // a summary's subtasks go too
     for (int step = 0; step < keys.size(); ++step) {
         select(window, selections[step]);
         QTest::keySequence(window, keys[step]);
@@ -206,6 +209,33 @@ void TestPlanWindowEditing::commandsUndoAndRedo()
     checkTableMatches(window);
 }
 
+void TestPlanWindowEditing::deletingASummaryAsksFirst_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("deleted") << true;
+    QTest::newRow("kept") << false;
+}
+
+void TestPlanWindowEditing::deletingASummaryAsksFirst()
+{
+    QFETCH(bool, answer);
+    PlanWindow *window = openWindow(editingSample());
+    const Project &project = m_session->require(window->projectId()).project;
+    const Project before = project;
+    m_dialogs->deleteAnswers.enqueue(answer);
+    select(window, {0});
+    QTest::keySequence(window, QKeySequence(Qt::Key_Delete));
+    QCOMPARE(m_dialogs->deleteQuestions,
+             QStringList{QStringLiteral("\"A\" is a summary task: deleting it also deletes its 2 subtasks.")});
+    QCOMPARE(outline(project), answer ? QStringLiteral("D1 E1") : outline(before));
+    QCOMPARE(m_session->require(window->projectId()).modified, answer);
+    // A task without subtasks goes without a question.
+    select(window, {answer ? 1 : 4});
+    QTest::keySequence(window, QKeySequence(Qt::Key_Delete));
+    QCOMPARE(m_dialogs->deleteQuestions.size(), 1);
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
 void TestPlanWindowEditing::typingEditsACell_data()
 {
     QTest::addColumn<int>("row");
@@ -214,6 +244,7 @@ void TestPlanWindowEditing::typingEditsACell_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("name") << 1 << int(TaskTableModel::Name) << "Build" << "    Build";
+    QTest::newRow("name that begins with a plus") << 1 << int(TaskTableModel::Name) << "+Extra review" << "    +Extra review";
     QTest::newRow("duration in the project's words") << 1 << int(TaskTableModel::Duration) << "2 wks?" << "2 wks?";
     QTest::newRow("start") << 1 << int(TaskTableModel::Start) << "2024-03-06" << "Wed 2024-03-06";
     QTest::newRow("finish") << 1 << int(TaskTableModel::Finish) << "2024-03-07" << "Thu 2024-03-07";
