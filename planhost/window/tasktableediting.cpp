@@ -228,7 +228,12 @@ TaskTableEditing::TaskTableEditing(PlanSession &session, int projectId, WindowDi
     updateActions();
 }
 
-TaskTableEditing::~TaskTableEditing() = default;
+TaskTableEditing::~TaskTableEditing()
+{
+    // The stack says it is cleared as the editor goes, after the members
+    // that follow it here are gone.
+    disconnect(&m_editor.undoStack(), nullptr, this, nullptr);
+}
 
 void TaskTableEditing::fillMenu(QMenu *menu) const
 {

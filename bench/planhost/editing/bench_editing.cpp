@@ -16,6 +16,7 @@
 //   bench_editing [TASKS [ROUNDS]]
 #include "benchplan.h"
 #include "durationtext.h"
+#include "failure.h"
 #include "planwindow.h"
 #include "projecteditor.h"
 #include "scheduler.h"
@@ -154,8 +155,14 @@ int main(int argc, char *argv[])
                 editor.undo();
                 figures.floor << milliseconds([&] {
                     kind.direct(floor, row);
-                    if (automatic)
-                        Scheduler::calculate(floor);
+                    // As the window does: a plan that cannot be calculated
+                    // (a task indented under its predecessor) keeps its dates.
+                    if (automatic) {
+                        try {
+                            Scheduler::calculate(floor);
+                        } catch (const vantor::Failure &) {
+                        }
+                    }
                 });
                 if (kind.takeBack)
                     kind.takeBack(floor, row);
@@ -170,11 +177,16 @@ int main(int argc, char *argv[])
             withinGoal = withinGoal && slowest(figures.edit) <= 16 && slowest(figures.undo) <= 16 && slowest(figures.redo) <= 16;
         }
     };
-    open.project.setCalculatesAutomatically(false);
+    for (Project *manual : {&open.project, &plan, &floor})
+        manual->setCalculatesAutomatically(false);
     measure(false);
     bool unchanged = open.project == plan;
-    // Calculated before, so that each edit moves what it drives and no more.
+    // Calculated before, so that each edit moves what it drives and no more;
+    // the first task of each phase is linked to its own summary, a loop to
+    // the calculation, so it loses that link first.
     for (Project *calculated : {&open.project, &plan, &floor}) {
+        for (int row = 1; row < tasks; row += 10)
+            calculated->setPredecessorsText(row, QString());
         calculated->setCalculatesAutomatically(true);
         Scheduler::calculate(*calculated);
     }
