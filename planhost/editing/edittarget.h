@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project.h"
+#include "scheduler.h"
 
 #include <QList>
 
@@ -25,10 +26,19 @@ public:
     virtual void rowsMoved(int first, int count, int destination) = 0;
     // Anything may have changed.
     virtual void projectReplaced() = 0;
+
+    // Calculates the schedule now (see Scheduler::calculate): throws,
+    // changing nothing, when the plan cannot be calculated.
+    virtual QList<ScheduleConflict> calculate() { return Scheduler::calculate(project()); }
+    // Once a change is made: calculates the schedule when the project
+    // calculates automatically. True when it ran; a plan that cannot be
+    // calculated keeps its dates (and the target says why). Rows the
+    // calculation moved are told by the editor, not by the target.
+    virtual bool calculateAfterChange() { return false; }
 };
 
 // A target over a project of its own that nobody shows: tests and
-// benchmarks drive the editor through it.
+// benchmarks drive the editor through it. It calculates when asked only.
 class PlainEditTarget : public EditTarget
 {
 public:

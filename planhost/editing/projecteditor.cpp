@@ -5,10 +5,12 @@
 #include "taskclipboard.h"
 #include "taskcommands.h"
 #include "taskoutline.h"
+#include "workingcalendar.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace planhost {
 
@@ -76,7 +78,7 @@ void ProjectEditor::changeTasks(const QString &text, const QList<int> &rows, con
     if (after == before && !resources.changed && !resources.summaryChanged)
         return;
     ChangeTasksCommand::restore(m_target, after);
-    m_stack.push(new ChangeTasksCommand(m_target, text, std::move(before), std::move(after), std::move(resources)));
+    push(new ChangeTasksCommand(m_target, text, std::move(before), std::move(after), std::move(resources)));
 }
 
 void ProjectEditor::setField(int row, TaskFieldText::Field field, const QString &text)
@@ -120,7 +122,7 @@ void ProjectEditor::setResourceField(int index, const CatalogueField &field, con
     TouchedTasks touched;
     DerivedValues::resourceEdited(project(), before[index], touched);
     if (touched.before.isEmpty()) {
-        m_stack.push(new ChangeResourcesCommand(m_target, name, before, after));
+        push(new ChangeResourcesCommand(m_target, name, before, after));
         return;
     }
     QList<Task> tasksAfter;
@@ -128,7 +130,7 @@ void ProjectEditor::setResourceField(int index, const CatalogueField &field, con
         tasksAfter << project().task(project().rowOfUid(task.uid));
     ChangeTasksCommand::restore(m_target, tasksAfter);
     const bool summaryChanged = project().summaryTaskFields() != summaryBefore;
-    m_stack.push(new ChangeTasksCommand(m_target, name, std::move(touched.before), std::move(tasksAfter),
+    push(new ChangeTasksCommand(m_target, name, std::move(touched.before), std::move(tasksAfter),
                                         ResourceChange{true, before, project().resources(), summaryChanged,
                                                        summaryBefore, project().summaryTaskFields()}));
 }
@@ -141,15 +143,22 @@ int ProjectEditor::insertTask(int row)
     Task task;
     task.uid = plan.nextTaskUid();
     task.duration = {double(plan.workTime().minutesPerDay), plan.defaultDurationUnit(), plan.newTasksEstimated()};
-    task.start = plan.start();
-    task.finish = plan.start();
+    // At the project's start, lasting its duration there (a calculation
+    // moves it on when links say otherwise).
+    const QDateTime start = plan.scheduleStart();
+    task.start = task.finish = start;
+    if (const WorkingCalendar calendar = WorkingCalendar::of(plan, -1); start.isValid() && calendar.hasWorkingTime()) {
+        const WorkingCalendar::Moment from = calendar.nextWorkStart(WorkingCalendar::moment(start));
+        task.start = WorkingCalendar::dateTime(from);
+        task.finish = WorkingCalendar::dateTime(calendar.addWork(from, std::llround(task.duration.minutes)));
+    }
     // At the level of the task it is put above, so the outline stays as it was.
     task.outlineLevel = row < plan.taskCount() && !plan.task(row).blank ? plan.task(row).outlineLevel
                                                                         : std::max(1, TaskOutline::levelAbove(plan, row));
     plan.insertTask(row, task);
     plan.updateSummaryFlags(row, row);
     m_target.rowsInserted({row});
-    m_stack.push(new InsertTasksCommand(m_target, tr("Insert Task"), {row}, {plan.task(row)}));
+    push(new InsertTasksCommand(m_target, tr("Insert Task"), {row}, {plan.task(row)}));
     return row;
 }
 
@@ -193,7 +202,7 @@ int ProjectEditor::deleteTasks(const QList<int> &rows)
     for (const Task &task : std::as_const(staying.before))
         stayingAfter << plan.task(plan.rowOfUid(task.uid));
     ChangeTasksCommand::restore(m_target, stayingAfter);
-    m_stack.push(new RemoveTasksCommand(m_target, removed.size() == 1 ? tr("Delete Task") : tr("Delete Tasks"), removed,
+    push(new RemoveTasksCommand(m_target, removed.size() == 1 ? tr("Delete Task") : tr("Delete Tasks"), removed,
                                         std::move(tasks), std::move(staying.before), std::move(stayingAfter),
                                         std::move(resources)));
     return int(removed.size());
@@ -287,7 +296,7 @@ void ProjectEditor::move(const QList<int> &givenRows, bool up)
     }
     plan.updateSummaryFlags(low, high);
     m_target.rowsMoved(first, count, destination);
-    m_stack.push(new MoveTasksCommand(m_target, up ? tr("Move Up") : tr("Move Down"), first, count, destination));
+    push(new MoveTasksCommand(m_target, up ? tr("Move Up") : tr("Move Down"), first, count, destination));
 }
 
 void ProjectEditor::moveUp(const QList<int> &rows)
@@ -445,8 +454,38 @@ int ProjectEditor::paste(int row, const QByteArray &data)
     for (int i = 0; i < rows.size(); ++i)
         tasks[i] = plan.task(rows[i]);
     m_target.rowsInserted(rows);
-    m_stack.push(new InsertTasksCommand(m_target, tr("Paste"), rows, std::move(tasks), std::move(resources)));
+    push(new InsertTasksCommand(m_target, tr("Paste"), rows, std::move(tasks), std::move(resources)));
     return int(rows.size());
+}
+
+void ProjectEditor::push(QUndoCommand *command)
+{
+    // The task list as it was, shared until the calculation changes a row.
+    const QList<Task> tasksBefore = project().tasks();
+    const QDateTime finishBefore = project().finish();
+    CalculationCommand *calculation = m_target.calculateAfterChange()
+                                          ? CalculationCommand::following(m_target, command->text(), tasksBefore, finishBefore)
+                                          : nullptr;
+    if (!calculation) {
+        m_stack.push(command);
+        return;
+    }
+    // One step: undone, the edit and every date it moved go back together.
+    m_stack.beginMacro(command->text());
+    m_stack.push(command);
+    m_stack.push(calculation);
+    m_stack.endMacro();
+}
+
+QList<ScheduleConflict> ProjectEditor::calculate()
+{
+    checkUnlocked();
+    const QList<Task> tasksBefore = project().tasks();
+    const QDateTime finishBefore = project().finish();
+    const QList<ScheduleConflict> conflicts = m_target.calculate();
+    if (CalculationCommand *calculation = CalculationCommand::following(m_target, tr("Calculate Project"), tasksBefore, finishBefore))
+        m_stack.push(calculation);
+    return conflicts;
 }
 
 void ProjectEditor::undo()

@@ -17,6 +17,9 @@ namespace planhost {
 // refused edit throws vantor::Failure with a message naming what is wrong
 // and leaves the project as it was. Rows are the project's rows.
 //
+// When the project calculates automatically, the calculation that follows
+// an edit is part of its step: undo puts back every task it moved.
+//
 // Automation and the user never write at once: from the moment an
 // automation client is about to change the project until the clients are
 // done, the editor is locked (every edit, undo and redo is refused), and
@@ -61,6 +64,11 @@ public:
     // Inserts copied rows above row; returns how many.
     int paste(int row, const QByteArray &data);
 
+    // Calculates the schedule now, as a step of its own ("Calculate
+    // Project"); returns the constraints links could not meet. Throws,
+    // changing nothing, when the plan cannot be calculated.
+    QList<ScheduleConflict> calculate();
+
     void undo();
     void redo();
 
@@ -78,6 +86,9 @@ signals:
 private:
     Project &project() { return m_target.project(); }
     void checkUnlocked() const;
+    // Pushes an edit already made, with what the calculation that follows
+    // it (when the project calculates automatically) changed, as one step.
+    void push(QUndoCommand *command);
     // Runs change on the project; if it throws, the tasks are put back as
     // they were before it ran, and the failure goes on.
     void changeTasks(const QString &text, const QList<int> &rows, const std::function<void()> &change);

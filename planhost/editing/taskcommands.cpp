@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace planhost {
 
@@ -193,6 +194,54 @@ void MoveTasksCommand::redo()
     m_target.project().moveTasks(m_first, m_count, m_destination);
     updateSummariesAroundMove(m_target.project(), m_first, m_count, m_destination);
     m_target.rowsMoved(m_first, m_count, m_destination);
+}
+
+CalculationCommand::CalculationCommand(EditTarget &target, const QString &text) : QUndoCommand(text), m_target(target) {}
+
+CalculationCommand *CalculationCommand::following(EditTarget &target, const QString &text, const QList<Task> &tasksBefore,
+                                                  const QDateTime &finishBefore)
+{
+    const Project &project = target.project();
+    std::unique_ptr<CalculationCommand> command(new CalculationCommand(target, text));
+    const int count = std::min(project.taskCount(), int(tasksBefore.size()));
+    int low = INT_MAX;
+    int high = -1;
+    for (int row = 0; row < count; ++row) {
+        const Task &now = project.task(row);
+        const Task &was = tasksBefore.at(row);
+        // Untouched rows still share their data with the list as it was.
+        if (&now == &was || now == was)
+            continue;
+        command->m_before << was;
+        command->m_after << now;
+        low = std::min(low, row);
+        high = std::max(high, row);
+    }
+    command->m_finishBefore = finishBefore;
+    command->m_finishAfter = project.finish();
+    if (high < 0 && finishBefore == project.finish())
+        return nullptr;
+    if (high >= 0)
+        target.rowsChanged(low, high);
+    return command.release();
+}
+
+void CalculationCommand::apply(const QList<Task> &tasks, const QDateTime &finish)
+{
+    m_target.project().setFinish(finish);
+    ChangeTasksCommand::restore(m_target, tasks);
+}
+
+void CalculationCommand::undo()
+{
+    apply(m_before, m_finishBefore);
+}
+
+void CalculationCommand::redo()
+{
+    if (std::exchange(m_applied, false))
+        return;
+    apply(m_after, m_finishAfter);
 }
 
 ReplaceProjectCommand::ReplaceProjectCommand(EditTarget &target, const QString &text, Project other, QUndoCommand *parent)

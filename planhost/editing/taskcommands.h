@@ -122,6 +122,33 @@ private:
     bool m_applied = true;
 };
 
+// What a calculation changed: the tasks it moved (or whose slack, critical
+// flag or summary values it changed), as they were and are, and the
+// project's finish. Rows stay where they are in a calculation.
+class CalculationCommand : public QUndoCommand
+{
+public:
+    // After a calculation of the target's project: the tasks that differ
+    // from tasksBefore (the task list as it was, shared rather than copied)
+    // go into the command, which then tells the target of their rows.
+    // nullptr when the calculation changed nothing.
+    static CalculationCommand *following(EditTarget &target, const QString &text, const QList<Task> &tasksBefore,
+                                         const QDateTime &finishBefore);
+    void undo() override;
+    void redo() override;
+
+private:
+    CalculationCommand(EditTarget &target, const QString &text);
+    void apply(const QList<Task> &tasks, const QDateTime &finish);
+
+    EditTarget &m_target;
+    QList<Task> m_before;
+    QList<Task> m_after;
+    QDateTime m_finishBefore;
+    QDateTime m_finishAfter;
+    bool m_applied = true;
+};
+
 // The whole project exchanged for another state of it: the changes an
 // automation client made, taken back and made again as one step. Holds
 // the state the project is not in, and swaps it in.

@@ -122,6 +122,22 @@ QString TaskFieldText::editText(const Project &project, int row, Field field)
     return {};
 }
 
+namespace {
+
+// A typed date of an automatically scheduled task is held by a constraint,
+// as the desktop plan application does, so that the next calculation keeps
+// it instead of putting the task back where its links alone would; a
+// constraint of a date of its own stays.
+void holdTypedDate(Task &task, ConstraintType type, const QDateTime &date)
+{
+    if (task.manual || task.summary || constraintNeedsDate(task.constraintType))
+        return;
+    task.constraintType = type;
+    task.constraintDate = date;
+}
+
+} // namespace
+
 void TaskFieldText::set(Project &project, int row, Field field, const QString &text)
 {
     if (project.task(row).blank)
@@ -145,6 +161,7 @@ void TaskFieldText::set(Project &project, int row, Field field, const QString &t
         if (changed.start.isValid() && changed.finish.isValid())
             changed.finish = changed.finish.addSecs(changed.start.secsTo(start));
         changed.start = start;
+        holdTypedDate(changed, ConstraintType::StartNoEarlierThan, start);
         return;
     }
     case Field::Finish: {
@@ -152,6 +169,7 @@ void TaskFieldText::set(Project &project, int row, Field field, const QString &t
         if (task.start.isValid() && finish < task.start)
             refuse(QStringLiteral("The finish %1 is before the start %2.").arg(dateText(finish), dateText(task.start)));
         project.taskAt(row).finish = finish;
+        holdTypedDate(project.taskAt(row), ConstraintType::FinishNoEarlierThan, finish);
         return;
     }
     case Field::Predecessors:

@@ -958,6 +958,8 @@ Project Reading::run()
     parse();
     const pugi::xml_node root = m_document.document_element();
     readHeader(root);
+    m_builder.project().setCalculatesAutomatically(
+        !m_content.left(offsetOf(root)).contains(MspdiSchema::ManualCalculationInstruction));
     // Tasks without a duration take it from their calendar.
     if (const pugi::xml_node calendars = root.child("Calendars"))
         readCalendars(calendars);

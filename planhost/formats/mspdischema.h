@@ -58,6 +58,12 @@ public:
     // The built-in resource (UID 0) that the writer gives a plan without
     // one, element by element: a reader keeps no copy of it.
     static FieldValues builtInResource();
+
+    // A project that is calculated only when asked: the desktop plan
+    // application's files have no element for it (the application keeps it
+    // as an option of its own), so the file says it in an instruction
+    // before the project, which other readers pass over.
+    static constexpr const char *ManualCalculationInstruction = "<?planhost-calculation manual?>";
 };
 
 } // namespace planhost

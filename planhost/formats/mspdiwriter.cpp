@@ -439,6 +439,8 @@ void DocumentBuilder::write(pugi::xml_writer &out)
 {
     writeText(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
     writeText(out, m_prolog);
+    if (!m_project.calculatesAutomatically())
+        writeText(out, MspdiSchema::ManualCalculationInstruction + QByteArray("\n"));
     writeText(out, "<Project xmlns=\"http://schemas.microsoft.com/project\">\n");
     {
         pugi::xml_document document;

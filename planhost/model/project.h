@@ -56,7 +56,7 @@ public:
     // The latest finish of the tasks, not before the start: the finish of a
     // plan scheduled from its start that has none of its own.
     QDateTime tasksFinish() const;
-    // Keep the schedule calculated after every change.
+    // Keep the schedule calculated after every change (on unless turned off).
     bool calculatesAutomatically() const { return m_calculatesAutomatically; }
     void setCalculatesAutomatically(bool on) { m_calculatesAutomatically = on; }
 
@@ -249,7 +249,7 @@ private:
     bool m_newTasksEstimated = true;
     bool m_scheduleFromStart = true;
     QDateTime m_finish;
-    bool m_calculatesAutomatically = false;
+    bool m_calculatesAutomatically = true;
     QList<Calendar> m_calendars;
     int m_calendarUid = -1;
     QList<Task> m_tasks;

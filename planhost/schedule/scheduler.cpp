@@ -58,6 +58,7 @@ public:
     // Writes the dates into the project's tasks; throws, changing nothing,
     // when a date lies outside what a plan may hold.
     void store(Project &project) const;
+    void storeSummaryDurations(Project &project, const std::vector<Moment> &start, const std::vector<Moment> &finish) const;
     const QList<ScheduleConflict> &conflicts() const { return m_conflicts; }
     // Why the present dates of each task disagree with what drives it.
     QHash<int, QString> presentConflicts() const;
@@ -779,6 +780,20 @@ void Calculation::store(Project &project) const
         entry.totalSlack = m_totalSlack[i];
         entry.freeSlack = m_freeSlack[i];
         entry.critical = m_totalSlack[i] <= 0 && entry.percentComplete < 100;
+    }
+    storeSummaryDurations(project, shownStart, shownFinish);
+}
+
+void Calculation::storeSummaryDurations(Project &project, const std::vector<Moment> &start,
+                                        const std::vector<Moment> &finish) const
+{
+    // A summary lasts the working time of the project's calendar between the
+    // start and finish its children give it, as the application shows it
+    // (no longer than a plan file can hold, though children may span more).
+    for (int i = 0; i < int(m_tasks.size()); ++i) {
+        if (m_summary[i])
+            project.taskAt(m_rowOf[i]).duration.minutes =
+                std::min(double(m_projectCalendar->workBetween(start[i], finish[i])), DurationValue::MaxMinutes);
     }
 }
 

@@ -75,6 +75,8 @@ Value ApplicationObject::call(const QString &member, const QList<Value> &positio
         OpenProject *active = m_session.active();
         if (!active)
             throw Failure(errors::MethodFailed, QStringLiteral("No project is open"));
+        // A window showing the project takes the dates moved as the client's change.
+        m_session.beginClientChange(active->id);
         m_session.calculate(active->id);
         return true;
     }

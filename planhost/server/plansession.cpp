@@ -38,11 +38,12 @@ OpenProject &PlanSession::openFile(const QString &path, bool readOnly, const QSt
     return adopt(std::move(opened));
 }
 
-OpenProject &PlanSession::addProject()
+OpenProject &PlanSession::addProject(const QDateTime &start)
 {
     auto added = std::make_unique<OpenProject>();
     added->displayName = QStringLiteral("Project%1").arg(m_nextUntitled++);
     added->project.setName(added->displayName);
+    added->project.setStart(start);
     return adopt(std::move(added));
 }
 
@@ -70,6 +71,7 @@ void PlanSession::close(int id)
         throw Failure(errors::MethodFailed, QStringLiteral("The project is not open"));
     m_projects.erase(found);
     m_clientChanging.remove(id);
+    m_calculationWaiting.remove(id);
     emit projectClosed(id);
     if (m_activeId == id) {
         m_activeId = m_projects.empty() ? 0 : m_projects.back()->id;
@@ -124,22 +126,39 @@ void PlanSession::setActive(int id)
     }
 }
 
-void PlanSession::markModified(int id)
+void PlanSession::markModified(int id, AfterChange after)
 {
     if (OpenProject *project = find(id)) {
         project->modified = true;
-        // Kept calculated after every change when the project asks for it; a
-        // plan that cannot be calculated keeps its dates, and the windows say why.
-        project->calculationProblem.clear();
-        if (project->project.calculatesAutomatically()) {
-            try {
-                Scheduler::calculate(project->project);
-            } catch (const vantor::Failure &failure) {
-                project->calculationProblem = failure.description();
-            }
-        }
+        if (after == AfterChange::Calculate)
+            calculateAutomatically(id);
         emit projectChanged(id);
     }
+}
+
+bool PlanSession::calculateAutomatically(int id)
+{
+    OpenProject *project = find(id);
+    if (!project || !project->project.calculatesAutomatically())
+        return false;
+    // A client making thousands of changes one by one waits for one
+    // calculation at the end, not one per change.
+    if (m_clientChanging.contains(id)) {
+        m_calculationWaiting.insert(id);
+        return false;
+    }
+    const QString problemBefore = std::exchange(project->calculationProblem, {});
+    bool ran = true;
+    try {
+        Scheduler::calculate(project->project);
+    } catch (const vantor::Failure &failure) {
+        project->calculationProblem = failure.description();
+        ran = false;
+    }
+    // The windows say why the dates stay, or that they follow again.
+    if (project->calculationProblem != problemBefore)
+        emit projectChanged(id);
+    return ran;
 }
 
 QHash<int, QString> PlanSession::conflicts(int id)
@@ -151,6 +170,7 @@ QList<ScheduleConflict> PlanSession::calculate(int id)
 {
     OpenProject &project = require(id);
     const QList<ScheduleConflict> conflicts = Scheduler::calculate(project.project);
+    m_calculationWaiting.remove(id);
     project.calculationProblem.clear();
     project.modified = true;
     emit projectChanged(id);
@@ -176,8 +196,13 @@ void PlanSession::beginClientChange(int id)
 void PlanSession::endClientChanges()
 {
     const QSet<int> ended = std::exchange(m_clientChanging, {});
-    for (const int id : ended)
+    const QSet<int> waiting = std::exchange(m_calculationWaiting, {});
+    for (const int id : ended) {
+        // Calculated before the windows take the clients' changes as one step.
+        if (waiting.contains(id) && calculateAutomatically(id))
+            emit projectChanged(id);
         emit clientChangesEnded(id);
+    }
 }
 
 void PlanSession::setVisible(bool visible)

@@ -25,8 +25,9 @@ public:
     // project is never written back to its file. password: the one a plan
     // protected for reading needs (throws PlanPasswordError without it).
     OpenProject &openFile(const QString &path, bool readOnly, const QString &password = {});
-    // Adds a new, empty project without a file, which becomes active.
-    OpenProject &addProject();
+    // Adds a new, empty project without a file, which becomes active; it
+    // starts at start (none: as its first tasks do).
+    OpenProject &addProject(const QDateTime &start = {});
     // Adds a project brought back from elsewhere (a recovery copy) as an
     // unsaved project without a file. It becomes active only when no other
     // project is open, so a client working on the active project keeps it.
@@ -48,8 +49,17 @@ public:
     void setActive(int id);
     const std::vector<std::unique_ptr<OpenProject>> &projects() const { return m_projects; }
 
-    // Records a change made to a project and tells the windows.
-    void markModified(int id);
+    // Records a change made to a project and tells the windows. Unless the
+    // caller calculated already (the window's editor, which keeps what the
+    // calculation moved in its undo step), the project is calculated when
+    // it calculates automatically (see calculateAutomatically).
+    enum class AfterChange { Calculate, CalculatedAlready };
+    void markModified(int id, AfterChange after = AfterChange::Calculate);
+    // The calculation that follows a change when the project calculates
+    // automatically; true when it ran. A plan that cannot be calculated
+    // keeps its dates (calculationProblem says why). While automation
+    // clients change the project it waits: it runs once, when they let go.
+    bool calculateAutomatically(int id);
     // Calculates the project's schedule (see Scheduler::calculate); returns
     // the constraints its links could not meet, throws when it cannot.
     QList<ScheduleConflict> calculate(int id);
@@ -98,6 +108,8 @@ private:
     int m_nextUntitled = 1;
     bool m_visible = false;
     QSet<int> m_clientChanging;
+    // Projects changed by clients since they began: calculated when they let go.
+    QSet<int> m_calculationWaiting;
 };
 
 } // namespace planhost

@@ -92,7 +92,7 @@ int InstanceRunner::openFiles(int &argc, char **argv, const QStringList &paths, 
     QStringList failures;
     // Started without files, as from the desktop's menu: a new project.
     if (paths.isEmpty())
-        session.addProject();
+        session.addProject(QDateTime(QDate::currentDate(), QTime(8, 0)));
     for (const QString &path : paths) {
         try {
             openAskingPassword(session, dialogs, nullptr, path);

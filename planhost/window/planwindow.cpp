@@ -107,7 +107,7 @@ PlanWindow::PlanWindow(PlanSession &session, int projectId, WindowDialogs &dialo
     QAction *first = viewMenu->actions().value(0);
     viewMenu->insertActions(first, {gantt, sheet});
     viewMenu->insertSeparator(first);
-    ScheduleMenu::add(this, session, projectId, dialogs);
+    ScheduleMenu::add(this, session, projectId, m_editing->editor(), dialogs);
     connect(&session, &PlanSession::projectChanged, this, [this](int id) {
         if (id == m_projectId)
             updateTitle();

@@ -6,14 +6,15 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 
 namespace planhost {
 
-bool ScheduleMenu::calculate(QWidget *window, PlanSession &session, int projectId, WindowDialogs &dialogs)
+bool ScheduleMenu::calculate(QWidget *window, const Project &project, ProjectEditor &editor, WindowDialogs &dialogs)
 {
     QList<ScheduleConflict> conflicts;
     try {
-        conflicts = session.calculate(projectId);
+        conflicts = editor.calculate();
     } catch (const vantor::Failure &failure) {
         dialogs.showError(window, failure.description());
         return false;
@@ -21,10 +22,9 @@ bool ScheduleMenu::calculate(QWidget *window, PlanSession &session, int projectI
     if (conflicts.isEmpty())
         return true;
     QStringList lines;
-    const OpenProject &open = session.require(projectId);
     for (const ScheduleConflict &conflict : std::as_const(conflicts).mid(0, 10)) {
-        const int row = open.project.rowOfUid(conflict.uid);
-        const QString name = row >= 0 ? QStringLiteral("%1 (%2)").arg(open.project.task(row).id).arg(open.project.task(row).name)
+        const int row = project.rowOfUid(conflict.uid);
+        const QString name = row >= 0 ? QStringLiteral("%1 (%2)").arg(project.task(row).id).arg(project.task(row).name)
                                       : QString::number(conflict.uid);
         lines << QStringLiteral("Task %1: %2").arg(name, conflict.reason);
     }
@@ -36,23 +36,36 @@ bool ScheduleMenu::calculate(QWidget *window, PlanSession &session, int projectI
     return true;
 }
 
-QMenu *ScheduleMenu::add(QMainWindow *window, PlanSession &session, int projectId, WindowDialogs &dialogs)
+QMenu *ScheduleMenu::add(QMainWindow *window, PlanSession &session, int projectId, ProjectEditor &editor,
+                         WindowDialogs &dialogs)
 {
     QMenu *tools = window->menuBar()->addMenu(QObject::tr("&Tools"));
-    tools->addAction(QObject::tr("&Calculate Project"), QKeySequence(Qt::Key_F9), window,
-                     [window, &session, projectId, &dialogs] { calculate(window, session, projectId, dialogs); });
+    const auto calculateNow = [window, &session, projectId, &editor, &dialogs] {
+        const OpenProject *open = session.find(projectId);
+        return open && calculate(window, open->project, editor, dialogs);
+    };
+    tools->addAction(QObject::tr("&Calculate Project"), QKeySequence(Qt::Key_F9), window, calculateNow);
     QAction *automatic = tools->addAction(QObject::tr("Calculate &Automatically"));
+    automatic->setObjectName(QStringLiteral("calculateAutomatically"));
     automatic->setCheckable(true);
     automatic->setChecked(session.require(projectId).project.calculatesAutomatically());
-    QObject::connect(automatic, &QAction::toggled, window, [window, &session, projectId, &dialogs, automatic](bool on) {
+    // The switch may change under the menu (a join turns it off).
+    QObject::connect(&session, &PlanSession::projectChanged, automatic, [&session, projectId, automatic](int id) {
+        if (const OpenProject *open = session.find(projectId); open && id == projectId) {
+            const QSignalBlocker quiet(automatic);
+            automatic->setChecked(open->project.calculatesAutomatically());
+        }
+    });
+    QObject::connect(automatic, &QAction::toggled, window, [&session, projectId, automatic, calculateNow](bool on) {
         OpenProject *open = session.find(projectId);
         if (!open)
             return;
         open->project.setCalculatesAutomatically(on);
         // Switched on, the schedule is made consistent at once; a plan that
         // cannot be calculated leaves the switch off.
-        if (on && !calculate(window, session, projectId, dialogs)) {
+        if (on && !calculateNow()) {
             open->project.setCalculatesAutomatically(false);
+            const QSignalBlocker quiet(automatic);
             automatic->setChecked(false);
         }
     });

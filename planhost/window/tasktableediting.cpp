@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QTimer>
 #include <QUndoStack>
@@ -47,8 +48,8 @@ bool fieldOfColumn(int column, TaskFieldText::Field *field)
 } // namespace
 
 // The window's project as the editor's target: each change is shown in the
-// table and the chart at once and marks the project unsaved (which also
-// calculates a project that calculates automatically).
+// table and the chart at once and marks the project unsaved; the session
+// calculates when the editor asks.
 class TaskTableEditing::Target : public EditTarget
 {
 public:
@@ -82,15 +83,15 @@ public:
         m_model.showProjectReplaced();
         changed();
     }
+    QList<ScheduleConflict> calculate() override { return m_session.calculate(m_projectId); }
+    bool calculateAfterChange() override { return m_session.calculateAutomatically(m_projectId); }
 
 private:
     void changed()
     {
         m_model.expectShownChange();
-        m_session.markModified(m_projectId);
-        // A calculation may have moved the dates of any task.
-        if (project().calculatesAutomatically())
-            m_model.showRowsChanged(0, project().taskCount() - 1);
+        // The editor calculates itself, to keep what moved in the edit's step.
+        m_session.markModified(m_projectId, PlanSession::AfterChange::CalculatedAlready);
         m_outline.updateNow();
     }
 
@@ -122,8 +123,16 @@ TaskTableEditing::TaskTableEditing(PlanSession &session, int projectId, WindowDi
         QKeySequence keys;
         std::function<void()> edit;
     } commands[] = {
-        {Undo, QT_TR_NOOP("&Undo"), QKeySequence::Undo, [this] { m_editor.undo(); }},
-        {Redo, QT_TR_NOOP("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { m_editor.redo(); }},
+        {Undo, QT_TR_NOOP("&Undo"), QKeySequence::Undo,
+         [this] {
+             const QScopedValueRollback stepping(m_steppingThroughUndo, true);
+             m_editor.undo();
+         }},
+        {Redo, QT_TR_NOOP("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+         [this] {
+             const QScopedValueRollback stepping(m_steppingThroughUndo, true);
+             m_editor.redo();
+         }},
         {Cut, QT_TR_NOOP("Cu&t"), QKeySequence::Cut,
          [this] {
              const QList<int> rows = rowsForCommand();
@@ -196,6 +205,8 @@ TaskTableEditing::TaskTableEditing(PlanSession &session, int projectId, WindowDi
     }
 
     QUndoStack &stack = m_editor.undoStack();
+    m_calculationProblemAt = {session.require(projectId).calculationProblem};
+    connect(&stack, &QUndoStack::indexChanged, this, &TaskTableEditing::followUndoIndex);
     connect(&stack, &QUndoStack::indexChanged, this, &TaskTableEditing::updateActions);
     connect(&stack, &QUndoStack::undoTextChanged, this, &TaskTableEditing::updateActions);
     connect(&stack, &QUndoStack::redoTextChanged, this, &TaskTableEditing::updateActions);
@@ -222,7 +233,12 @@ TaskTableEditing::TaskTableEditing(PlanSession &session, int projectId, WindowDi
     updateActions();
 }
 
-TaskTableEditing::~TaskTableEditing() = default;
+TaskTableEditing::~TaskTableEditing()
+{
+    // The stack says it is cleared as the editor goes, after the members
+    // that follow it here are gone.
+    disconnect(&m_editor.undoStack(), nullptr, this, nullptr);
+}
 
 void TaskTableEditing::fillMenu(QMenu *menu) const
 {
@@ -269,6 +285,25 @@ void TaskTableEditing::run(const std::function<void()> &edit)
         edit();
     } catch (const vantor::Failure &failure) {
         m_dialogs.showError(m_window, failure.description());
+    }
+}
+
+void TaskTableEditing::followUndoIndex(int index)
+{
+    OpenProject *open = m_session.find(m_projectId);
+    if (!open)
+        return;
+    if (!m_steppingThroughUndo) {
+        // A new step: the states after it are gone.
+        m_calculationProblemAt.resize(m_editor.undoStack().count() + 1);
+        m_calculationProblemAt[index] = open->calculationProblem;
+        return;
+    }
+    const QString problem = m_calculationProblemAt.value(index);
+    if (problem != open->calculationProblem) {
+        open->calculationProblem = problem;
+        m_model->expectShownChange();
+        m_session.markModified(m_projectId, PlanSession::AfterChange::CalculatedAlready);
     }
 }
 

@@ -104,6 +104,11 @@ private:
     QAction *m_actions[CommandCount] = {};
     // UIDs of the selected rows' tasks, in the order they were selected.
     QList<int> m_selectionOrder;
+    // Why the schedule could not follow, as it stood at each index of the
+    // undo stack: an undo or redo returns to a state and to what was said of it.
+    void followUndoIndex(int index);
+    QStringList m_calculationProblemAt;
+    bool m_steppingThroughUndo = false;
 };
 
 } // namespace planhost

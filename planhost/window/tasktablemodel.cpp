@@ -25,8 +25,40 @@ TaskTableModel::TaskTableModel(PlanSession &session, int projectId, QObject *par
         if (!m_refreshTimer.isActive())
             m_refreshTimer.start();
     });
+    m_conflictCheck.setSingleShot(true);
+    m_conflictCheck.setInterval(0);
+    connect(&m_conflictCheck, &QTimer::timeout, this, &TaskTableModel::recheckConflicts);
     const OpenProject *open = project();
     m_rowCount = open ? open->project.taskCount() : 0;
+}
+
+void TaskTableModel::conflictsMayHaveChanged()
+{
+    if (m_conflictsKnown && !m_conflictCheck.isActive())
+        m_conflictCheck.start();
+}
+
+void TaskTableModel::recheckConflicts()
+{
+    const OpenProject *open = project();
+    if (!open || !m_conflictsKnown)
+        return;
+    const QHash<int, QString> before = std::exchange(m_conflicts, m_session.conflicts(m_projectId));
+    int first = m_rowCount;
+    int last = -1;
+    const auto note = [&](int uid) {
+        const int row = open->project.rowOfUid(uid);
+        if (row >= 0 && row < m_rowCount && m_conflicts.value(uid) != before.value(uid)) {
+            first = std::min(first, row);
+            last = std::max(last, row);
+        }
+    };
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        note(it.key());
+    for (auto it = m_conflicts.cbegin(); it != m_conflicts.cend(); ++it)
+        note(it.key());
+    if (first <= last)
+        emit dataChanged(index(first, Name), index(last, Name), {Qt::DecorationRole, Qt::ToolTipRole});
 }
 
 void TaskTableModel::refresh()
@@ -214,6 +246,7 @@ void TaskTableModel::showRowsChanged(int first, int last)
     last = qMin(last, m_rowCount - 1);
     if (first <= last)
         emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    conflictsMayHaveChanged();
 }
 
 void TaskTableModel::showRowsInserted(const QList<int> &rows)
@@ -228,6 +261,7 @@ void TaskTableModel::showRowsInserted(const QList<int> &rows)
         endInsertRows();
         at = end + 1;
     }
+    conflictsMayHaveChanged();
 }
 
 void TaskTableModel::showRowsRemoved(const QList<int> &rows)
@@ -245,6 +279,7 @@ void TaskTableModel::showRowsRemoved(const QList<int> &rows)
     if (runs.size() > MostRuns) {
         beginResetModel();
         m_rowCount -= int(rows.size());
+        m_conflictsKnown = false;
         endResetModel();
         return;
     }
@@ -254,6 +289,7 @@ void TaskTableModel::showRowsRemoved(const QList<int> &rows)
         m_rowCount -= run->second - run->first + 1;
         endRemoveRows();
     }
+    conflictsMayHaveChanged();
 }
 
 void TaskTableModel::showRowsMoved(int first, int count, int destination)
@@ -272,6 +308,7 @@ void TaskTableModel::showProjectReplaced()
     beginResetModel();
     const OpenProject *open = project();
     m_rowCount = open ? open->project.taskCount() : 0;
+    m_conflictsKnown = false;
     endResetModel();
 }
 

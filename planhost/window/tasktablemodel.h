@@ -77,9 +77,16 @@ private:
     // once per call.
     int m_rowCount = 0;
     QTimer m_refreshTimer;
+    // Once the edits of one turn of the event loop are shown: the rows
+    // whose conflict mark came or went (or says otherwise) are told, though
+    // no edit touched them (a successor, a task a calculation moved).
+    void conflictsMayHaveChanged();
+    void recheckConflicts();
+
     // The conflicts of the rows shown, found when first asked after a refresh.
     mutable QHash<int, QString> m_conflicts;
     mutable bool m_conflictsKnown = false;
+    QTimer m_conflictCheck;
     bool m_editable = true;
     bool m_shownChangeExpected = false;
     QStringList m_inserted;

@@ -2,17 +2,24 @@
 // window, each kind of edit a user makes is made through the window's
 // editor, undone and redone, at rows in the middle of the plan; next to it,
 // the same change made through the plan model directly on a copy of the
-// plan (the floor). Goal: an edit, its undo and its redo each within a
-// frame (16 ms). Prints the best, the median and the slowest of ROUNDS (15)
-// per figure (on a loaded machine the slowest says more about the machine),
-// and what the table's catch-up after automation's changes costs (it runs
-// once, up to 100 ms after a burst of them; the window's own edits need none).
+// plan (the floor). Twice: with automatic calculation off, then on (the
+// plan calculated first, so an edit moves the few tasks it drives; the
+// floor is then the change and one calculation of the copy). Goal: an
+// edit, its undo and its redo each within a frame (16 ms). Prints the
+// best, the median and the slowest of ROUNDS (15) per figure (on a loaded
+// machine the slowest says more about the machine), what finding the
+// conflict marks again after an edit costs (once per edit, before the next
+// paint), and what the table's catch-up after automation's changes costs
+// (it runs once, up to 100 ms after a burst of them; the window's own
+// edits need none).
 //
 //   bench_editing [TASKS [ROUNDS]]
 #include "benchplan.h"
 #include "durationtext.h"
+#include "failure.h"
 #include "planwindow.h"
 #include "projecteditor.h"
+#include "scheduler.h"
 #include "silentwindowdialogs.h"
 #include "tasktableediting.h"
 #include "tasktablemodel.h"
@@ -78,7 +85,7 @@ int main(int argc, char *argv[])
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
 
     // Three plans of their own, so no change copies another's rows or indexes.
-    const Project plan = bench::joinedPlan(tasks);
+    Project plan = bench::joinedPlan(tasks);
     Project floor = bench::joinedPlan(tasks);
     bench::NoPlanFiles files;
     PlanSession session(files);
@@ -132,31 +139,63 @@ int main(int argc, char *argv[])
 
     std::printf("editing a plan of %d tasks in a window (offscreen), %d rounds at rows in its middle\n", tasks, rounds);
     std::printf("figures in ms, best / median / slowest of the rounds\n");
-    std::printf("%-15s %24s %24s %24s %24s\n", "edit", "edit", "undo", "redo", "model directly");
     bool withinGoal = true;
-    for (const Kind &kind : kinds) {
-        Figures figures;
-        for (int round = 0; round < rounds; ++round) {
-            // A level-2 task in the middle of a phase, a different one each round.
-            const int row = tasks / 2 + round * 10 + 5;
-            figures.edit << milliseconds([&] { kind.edit(editor, row); });
-            figures.undo << milliseconds([&] { editor.undo(); });
-            figures.redo << milliseconds([&] { editor.redo(); });
-            editor.undo();
-            figures.floor << milliseconds([&] { kind.direct(floor, row); });
-            if (kind.takeBack)
-                kind.takeBack(floor, row);
+    const auto measure = [&](bool automatic) {
+        std::printf("\nautomatic calculation %s\n", automatic ? "on" : "off");
+        std::printf("%-15s %24s %24s %24s %24s\n", "edit", "edit", "undo", "redo",
+                    automatic ? "model + calculation" : "model directly");
+        for (const Kind &kind : kinds) {
+            Figures figures;
+            for (int round = 0; round < rounds; ++round) {
+                // A level-2 task in the middle of a phase, a different one each round.
+                const int row = tasks / 2 + round * 10 + 5;
+                figures.edit << milliseconds([&] { kind.edit(editor, row); });
+                figures.undo << milliseconds([&] { editor.undo(); });
+                figures.redo << milliseconds([&] { editor.redo(); });
+                editor.undo();
+                figures.floor << milliseconds([&] {
+                    kind.direct(floor, row);
+                    // As the window does: a plan that cannot be calculated
+                    // (a task indented under its predecessor) keeps its dates.
+                    if (automatic) {
+                        try {
+                            Scheduler::calculate(floor);
+                        } catch (const vantor::Failure &) {
+                        }
+                    }
+                });
+                if (kind.takeBack)
+                    kind.takeBack(floor, row);
+            }
+            const auto print = [](const QList<double> &values) {
+                std::printf(" %6.3f / %6.3f / %6.3f", best(values), median(values), slowest(values));
+            };
+            std::printf("%-15s", kind.name);
+            for (const QList<double> *values : {&figures.edit, &figures.undo, &figures.redo, &figures.floor})
+                print(*values);
+            std::printf("\n");
+            withinGoal = withinGoal && slowest(figures.edit) <= 16 && slowest(figures.undo) <= 16 && slowest(figures.redo) <= 16;
         }
-        const auto print = [](const QList<double> &values) {
-            std::printf(" %6.3f / %6.3f / %6.3f", best(values), median(values), slowest(values));
-        };
-        std::printf("%-15s", kind.name);
-        for (const QList<double> *values : {&figures.edit, &figures.undo, &figures.redo, &figures.floor})
-            print(*values);
-        std::printf("\n");
-        withinGoal = withinGoal && slowest(figures.edit) <= 16 && slowest(figures.undo) <= 16 && slowest(figures.redo) <= 16;
+    };
+    for (Project *manual : {&open.project, &plan, &floor})
+        manual->setCalculatesAutomatically(false);
+    measure(false);
+    bool unchanged = open.project == plan;
+    // Calculated before, so that each edit moves what it drives and no more;
+    // the first task of each phase is linked to its own summary, a loop to
+    // the calculation, so it loses that link first.
+    for (Project *calculated : {&open.project, &plan, &floor}) {
+        for (int row = 1; row < tasks; row += 10)
+            calculated->setPredecessorsText(row, QString());
+        calculated->setCalculatesAutomatically(true);
+        Scheduler::calculate(*calculated);
     }
-    const bool unchanged = open.project == plan;
+    window.model()->refresh();
+    QCoreApplication::processEvents();
+    measure(true);
+    unchanged = unchanged && open.project == plan;
+    const double conflicts = milliseconds([&] { session.conflicts(open.id); });
+    std::printf("conflict marks found again after an edit: %.3f ms\n", conflicts);
     // The table's catch-up after automation's changes (column widths from the first rows included).
     const double catchUp = milliseconds([&] { window.model()->refresh(); });
     std::printf("table catch-up after automation's changes: %.3f ms\n", catchUp);

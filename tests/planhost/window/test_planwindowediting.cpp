@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "planwindow.h"
 #include "scriptedwindowdialogs.h"
+#include "taskobject.h"
 #include "tasksobject.h"
 #include "tasktableediting.h"
 #include "tasktablemodel.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -43,6 +45,14 @@ private slots:
     void keyboardMovesBetweenCells();
     void editsUnderACollapsedSummary();
     void editsKeepAnAutomaticScheduleCalculated();
+    void undoTakesBackWhatTheCalculationMoved_data();
+    void undoTakesBackWhatTheCalculationMoved();
+    void summariesSpanTheirChildrenAfterAnEdit();
+    void conflictMarksFollowEdits_data();
+    void conflictMarksFollowEdits();
+    void anInsertedTaskLastsADayAtTheStart();
+    void theCalculationSwitchIsSavedWithThePlan();
+    void clientsChangesAreCalculatedOnceWhenTheyLetGo();
     void anEditTheScheduleCannotFollowIsReported();
     void pasteIntoAnotherWindow();
     void tableIsReadOnlyWhileAutomationWrites();
@@ -51,8 +61,14 @@ private slots:
 
 private:
     PlanWindow *openWindow(const Project &project);
+    // A window over a plan file opened in the session.
+    PlanWindow *openFileWindow(const QString &path);
+    QByteArray savedBytes(PlanWindow *window);
+    void setCalculatesAutomatically(PlanWindow *window, bool on);
     void select(PlanWindow *window, const QList<int> &rows);
     void typeInto(PlanWindow *window, int row, int column, const QString &text);
+    // Types, and waits until the cell's commit has made its undo step.
+    void typeAndWait(PlanWindow *window, int row, int column, const QString &text);
     // The table shows what the project holds, row for row.
     void checkTableMatches(PlanWindow *window);
 
@@ -89,6 +105,39 @@ PlanWindow *TestPlanWindowEditing::openWindow(const Project &project)
     return window;
 }
 
+PlanWindow *TestPlanWindowEditing::openFileWindow(const QString &path)
+{
+    OpenProject &open = m_session->openFile(path, true);
+    auto *window = new PlanWindow(*m_session, open.id, *m_dialogs);
+    window->show();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("the window did not become active");
+    m_windows.append(window);
+    return window;
+}
+
+QByteArray TestPlanWindowEditing::savedBytes(PlanWindow *window)
+{
+    vantor::test::TempTree tree;
+    const QString path = tree.path(QStringLiteral("saved.xml"));
+    m_session->save(window->projectId(), path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Through the Tools menu, as the user does.
+void TestPlanWindowEditing::setCalculatesAutomatically(PlanWindow *window, bool on)
+{
+    auto *automatic = window->findChild<QAction *>(QStringLiteral("calculateAutomatically"));
+    QVERIFY(automatic);
+    if (automatic->isChecked() != on)
+        automatic->trigger();
+    QCOMPARE(m_session->require(window->projectId()).project.calculatesAutomatically(), on);
+}
+
 void TestPlanWindowEditing::select(PlanWindow *window, const QList<int> &rows)
 {
     QItemSelectionModel *selection = window->table()->selectionModel();
@@ -114,6 +163,14 @@ void TestPlanWindowEditing::typeInto(PlanWindow *window, int row, int column, co
     QTest::keyClicks(editor, text.mid(1));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
+}
+
+void TestPlanWindowEditing::typeAndWait(PlanWindow *window, int row, int column, const QString &text)
+{
+    const QUndoStack &stack = window->editing()->editor().undoStack();
+    const int steps = stack.index();
+    typeInto(window, row, column, text);
+    QTRY_COMPARE(stack.index(), steps + 1);
 }
 
 void TestPlanWindowEditing::checkTableMatches(PlanWindow *window)
@@ -447,6 +504,172 @@ void TestPlanWindowEditing::anEditTheScheduleCannotFollowIsReported()
     QCOMPARE(project.predecessorsText(5), QString());
     QVERIFY(!window->findChild<QLabel *>(QStringLiteral("calculationNotice")));
     QVERIFY(project == calculated);
+}
+
+void TestPlanWindowEditing::undoTakesBackWhatTheCalculationMoved_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("calculated after the edit") << true;
+    QTest::newRow("calculated by F9 after the edit") << false;
+}
+
+// An opened file, edited and calculated, then undone step by step, saves
+// as it did at each step: the calculation's moves go back with its step.
+void TestPlanWindowEditing::undoTakesBackWhatTheCalculationMoved()
+{
+    QFETCH(bool, automatic);
+    const QString shared = vantor::test::sharedDir();
+    if (shared.isEmpty())
+        QSKIP("the shared plan files are not there");
+    PlanWindow *window = openFileWindow(shared + QStringLiteral("/plans/task-links-project2010-mspdi.xml"));
+    QVERIFY(m_session->require(window->projectId()).project.calculatesAutomatically());
+    setCalculatesAutomatically(window, automatic);
+    const Project &project = m_session->require(window->projectId()).project;
+    const QByteArray opened = savedBytes(window);
+    const QDateTime successorStart = project.task(1).start;
+    QCOMPARE(project.task(1).predecessors.size(), 1);
+
+    // Task 2 follows task 1 finish to start.
+    typeAndWait(window, 0, TaskTableModel::Duration, QStringLiteral("3d"));
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
+    const QByteArray typed = savedBytes(window);
+    QVERIFY(typed != opened);
+    QCOMPARE(project.task(1).start != successorStart, automatic);
+    TaskTableEditing &editing = *window->editing();
+    if (!automatic) {
+        QTest::keyClick(window, Qt::Key_F9);
+        QVERIFY(project.task(1).start > successorStart);
+        QCOMPARE(editing.action(TaskTableEditing::Undo)->text(), QStringLiteral("&Undo Calculate Project"));
+        editing.action(TaskTableEditing::Undo)->trigger();
+        QCOMPARE(project.task(1).start, successorStart);
+        QCOMPARE(savedBytes(window), typed);
+    }
+    QCOMPARE(editing.action(TaskTableEditing::Undo)->text(), QStringLiteral("&Undo Edit Duration"));
+    editing.action(TaskTableEditing::Undo)->trigger();
+    QCOMPARE(savedBytes(window), opened);
+    checkTableMatches(window);
+}
+
+// After an edit the summary starts with its first child, finishes with its
+// last, and lasts the working time in between, as the table shows it.
+void TestPlanWindowEditing::summariesSpanTheirChildrenAfterAnEdit()
+{
+    PlanWindow *window = openWindow(editingSample());
+    const Project &project = m_session->require(window->projectId()).project;
+    typeAndWait(window, 1, TaskTableModel::Duration, QStringLiteral("3d"));
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
+    const Task &summary = project.task(0);
+    QCOMPARE(summary.start, project.task(1).start);
+    QCOMPARE(summary.finish, project.task(2).finish);
+    // B three days, then C one day after it.
+    QCOMPARE(window->model()->cellText(0, TaskTableModel::Duration), QStringLiteral("4 days"));
+    QCOMPARE(window->table()->model()->index(0, TaskTableModel::Duration).data().toString(), QStringLiteral("4 days"));
+}
+
+void TestPlanWindowEditing::conflictMarksFollowEdits_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QString>("constraintOfC");
+    QTest::addColumn<int>("columnOfB");
+    QTest::addColumn<QString>("typedInB");
+    QTest::newRow("a predecessor finishing later, not calculated")
+        << false << QString() << int(TaskTableModel::Finish) << QStringLiteral("2024-03-07 17:00");
+    QTest::newRow("a constraint the calculation keeps against a link")
+        << true << QStringLiteral("2024-03-05 08:00") << int(TaskTableModel::Duration) << QStringLiteral("3d");
+}
+
+// A task whose dates an edit puts at odds with its links gets its mark in
+// the table (and the chart, which asks the same) though the edit did not
+// touch its row; undone, the mark goes.
+void TestPlanWindowEditing::conflictMarksFollowEdits()
+{
+    QFETCH(bool, automatic);
+    QFETCH(QString, constraintOfC);
+    QFETCH(int, columnOfB);
+    QFETCH(QString, typedInB);
+
+    Project sample = editingSample();
+    Scheduler::calculate(sample);
+    if (!constraintOfC.isEmpty()) {
+        sample.taskAt(2).constraintType = ConstraintType::MustStartOn;
+        sample.taskAt(2).constraintDate = QDateTime::fromString(constraintOfC, QStringLiteral("yyyy-MM-dd hh:mm"));
+        Scheduler::calculate(sample);
+    }
+    PlanWindow *window = openWindow(sample);
+    setCalculatesAutomatically(window, automatic);
+    const QAbstractItemModel &shown = *window->table()->model();
+    const auto marked = [&] { return !shown.index(2, TaskTableModel::Name).data(Qt::DecorationRole).isNull(); };
+    QVERIFY(!marked());
+    QSignalSpy told(&shown, &QAbstractItemModel::dataChanged);
+
+    typeAndWait(window, 1, columnOfB, typedInB);
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
+    // The view hears of C's row, so it paints the mark.
+    QTRY_VERIFY(std::any_of(told.cbegin(), told.cend(), [](const QList<QVariant> &arguments) {
+        return arguments.at(0).toModelIndex().row() <= 2 && arguments.at(1).toModelIndex().row() >= 2
+               && arguments.at(0).toModelIndex().column() <= TaskTableModel::Name;
+    }));
+    QVERIFY(marked());
+    QVERIFY(!window->model()->conflictText(2).isEmpty());
+    QVERIFY(window->model()->conflictText(3).isEmpty());
+
+    window->editing()->action(TaskTableEditing::Undo)->trigger();
+    QTRY_VERIFY(!marked());
+}
+
+// A task inserted in a new project lasts the default duration, estimated,
+// from the project's start: a bar, not a milestone.
+void TestPlanWindowEditing::anInsertedTaskLastsADayAtTheStart()
+{
+    Project empty;
+    empty.setStart(QDateTime(QDate(2024, 3, 4), QTime(8, 0)));
+    PlanWindow *window = openWindow(empty);
+    window->editing()->action(TaskTableEditing::InsertTask)->trigger();
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
+    const Project &project = m_session->require(window->projectId()).project;
+    QCOMPARE(project.taskCount(), 1);
+    QCOMPARE(window->model()->cellText(0, TaskTableModel::Duration), QStringLiteral("1 day?"));
+    QCOMPARE(project.task(0).start, QDateTime(QDate(2024, 3, 4), QTime(8, 0)));
+    QCOMPARE(project.task(0).finish, QDateTime(QDate(2024, 3, 4), QTime(17, 0)));
+    QVERIFY(!project.task(0).milestone);
+}
+
+// Turned off, the switch is saved with the plan and read back; a file that
+// does not say so (any file of the desktop plan application) calculates.
+void TestPlanWindowEditing::theCalculationSwitchIsSavedWithThePlan()
+{
+    PlanWindow *window = openWindow(editingSample());
+    QVERIFY(m_session->require(window->projectId()).project.calculatesAutomatically());
+    vantor::test::TempTree tree;
+    const QString path = tree.path(QStringLiteral("switch.xml"));
+    for (const bool on : {false, true}) {
+        setCalculatesAutomatically(window, on);
+        m_session->save(window->projectId(), path);
+        QCOMPARE(readPlanFile(path).calculatesAutomatically(), on);
+    }
+}
+
+// Automation changing a project that calculates automatically is not
+// calculated call by call, but once, when its clients let go; the window
+// takes that as the clients' step, undone as a whole.
+void TestPlanWindowEditing::clientsChangesAreCalculatedOnceWhenTheyLetGo()
+{
+    Project sample = editingSample();
+    Scheduler::calculate(sample);
+    PlanWindow *window = openWindow(sample);
+    const int id = window->projectId();
+    const Project &project = m_session->require(id).project;
+    const QDateTime dStart = project.task(3).start;
+
+    TaskObject b(*m_session, id, project.task(1).uid);
+    b.set(QStringLiteral("duration"), vantor::automation::Value(3 * 480.0));
+    QCOMPARE(project.task(3).start, dStart);
+    m_session->endClientChanges();
+    QVERIFY(project.task(3).start > dStart);
+    QVERIFY(project.task(2).start >= project.task(1).finish);
+
+    window->editing()->action(TaskTableEditing::Undo)->trigger();
+    QVERIFY(project == sample);
 }
 
 void TestPlanWindowEditing::pasteIntoAnotherWindow()
