@@ -139,7 +139,9 @@ void PlanSession::markModified(int id, AfterChange after)
 bool PlanSession::calculateAutomatically(int id)
 {
     OpenProject *project = find(id);
-    if (!project || !project->project.calculatesAutomatically())
+    // A join never moves a date its plans give: the plan it builds keeps its
+    // switch, and calculates with the user's first change after it.
+    if (!project || !project->project.calculatesAutomatically() || project->join)
         return false;
     // A client making thousands of changes one by one waits for one
     // calculation at the end, not one per change.
@@ -217,6 +219,7 @@ void PlanSession::endJoin(int id, const QStringList &summary)
 {
     OpenProject &open = require(id);
     open.join.reset();
+    m_calculationWaiting.remove(id);
     open.joinSummary = summary;
     emit joinEnded(id);
 }

@@ -68,12 +68,8 @@ Value ProjectObject::addJoinSource(const QList<Value> &positional, const QList<N
     const QString fileName = positional.at(1).toString();
     PlanTransfer::Plan source = PlanTransfer::unpack(positional.at(0).toString(), fileName);
     m_session.beginClientChange(m_projectId);
-    if (!open.join) {
+    if (!open.join)
         open.join = std::make_shared<PlanMerge>();
-        // A join never moves a date its plans give: the plan it builds is
-        // calculated when the user asks (or switches the calculation on).
-        open.project.setCalculatesAutomatically(false);
-    }
     const int number = open.join->addSource(open.project, std::move(source.project), fileName, source.notices);
     m_session.markModified(m_projectId);
     return qint64(number);

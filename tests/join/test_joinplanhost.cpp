@@ -302,6 +302,9 @@ private slots:
         QVERIFY2(check.misses.isEmpty(), qPrintable(check.misses.mid(0, 20).join('\n')));
         QCOMPARE(check.valuesKept, check.values);
         QCOMPARE(check.landed, check.tasks);
+        // The join moved no date, and the plan it made still calculates
+        // after the user's changes.
+        QVERIFY(joined.calculatesAutomatically());
         // Every source's calendars and resources are there, once per name.
         for (const auto &[fileName, source] : sources) {
             for (const planhost::Resource &resource : source.resources()) {
