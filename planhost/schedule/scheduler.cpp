@@ -1,5 +1,6 @@
 #include "scheduler.h"
 
+#include "assignmentshape.h"
 #include "failure.h"
 #include "plandates.h"
 #include "project.h"
@@ -68,16 +69,22 @@ private:
         int other = 0; // the predecessor (in m_predecessors) or successor
         const TaskLink *link = nullptr;
     };
-    // The part of a task one resource works: its span of working time on
-    // the resource's own calendar.
+    // The part of a task one resource works, in working time of the
+    // calendar it is worked on: how long after the task's start it begins
+    // (a delay) and how long it lasts (the pauses of a split included).
     struct AssignmentSpan
     {
         const WorkingCalendar *calendar = nullptr;
+        qint64 offset = 0;
         qint64 span = 0;
     };
 
     const WorkingCalendar *calendarOfUid(int uid);
-    void findAssignmentSpans(int i, int projectCalendarUid, QHash<int, bool> &ownWorkingTime);
+    // The working time both calendars share, made once per pair.
+    const WorkingCalendar *sharedCalendar(int taskCalendarUid, int resourceCalendarUid);
+    void findAssignmentSpans(int i, int projectCalendarUid, QHash<quint64, bool> &ownWorkingTime);
+    // The finish of a task begun and not finished.
+    Moment progressFinish(int i) const;
 
     const Task &task(int i) const { return *m_tasks[i]; }
     const WorkingCalendar &calendar(int i) const { return *m_calendarOf[i]; }
@@ -117,6 +124,7 @@ private:
     std::vector<std::unique_ptr<WorkingCalendar>> m_calendars;
     std::vector<const WorkingCalendar *> m_calendarOf;
     QHash<int, const WorkingCalendar *> m_calendarByUid;
+    QHash<quint64, const WorkingCalendar *> m_sharedCalendars;
     // Tasks whose resources work on calendars other than the task's: each
     // resource's part, the task spanning them all. Empty for other tasks.
     std::vector<std::vector<AssignmentSpan>> m_assignmentSpans;
@@ -200,7 +208,7 @@ Calculation::Calculation(const Project &project)
     }
     m_assignmentSpans.resize(n);
     const int projectCalendarUid = project.projectCalendar().uid;
-    QHash<int, bool> ownWorkingTime; // by resource calendar UID
+    QHash<quint64, bool> ownWorkingTime; // by resource and task calendar UID
     for (int i = 0; i < n; ++i)
         findAssignmentSpans(i, projectCalendarUid, ownWorkingTime);
     for (const auto &calendar : m_calendars) {
@@ -221,39 +229,107 @@ const WorkingCalendar *Calculation::calendarOfUid(int uid)
     return m_calendars.back().get();
 }
 
-// A task on the project's calendar whose resources work on calendars of
-// their own lasts, as in the desktop application, from the first moment
-// one of them starts until the last one finishes its work (work over units
-// of working time on its calendar). Resources without a calendar (material
-// ones) take no time.
-void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<int, bool> &ownWorkingTime)
+const WorkingCalendar *Calculation::sharedCalendar(int taskCalendarUid, int resourceCalendarUid)
+{
+    const quint64 key = quint64(quint32(taskCalendarUid)) << 32 | quint32(resourceCalendarUid);
+    const auto found = m_sharedCalendars.constFind(key);
+    if (found != m_sharedCalendars.constEnd())
+        return *found;
+    const WorkingCalendar *taskCalendar = calendarOfUid(taskCalendarUid);
+    auto shared = std::make_unique<WorkingCalendar>(
+        WorkingCalendar::intersection(*taskCalendar, *calendarOfUid(resourceCalendarUid)));
+    // Calendars that never meet leave the resource to the task's working
+    // time rather than the task to none.
+    const WorkingCalendar *chosen = taskCalendar;
+    if (shared->hasWorkingTime()) {
+        m_calendars.push_back(std::move(shared));
+        chosen = m_calendars.back().get();
+    }
+    m_sharedCalendars.insert(key, chosen);
+    return chosen;
+}
+
+// A task whose resources work on calendars of their own lasts, as in the
+// desktop application, from the first moment one of them starts until the
+// last one finishes its work (work over units of working time on its
+// calendar); on a task with a calendar of its own a resource works when
+// both calendars do, unless the task ignores its resources' calendars.
+// Resources without a calendar (material ones) take no time. An assignment
+// with a contour, a delay or a split keeps the span its saved dates give.
+void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<quint64, bool> &ownWorkingTime)
 {
     const Task &entry = task(i);
-    if (m_summary[i] || m_fixed[i] || m_elapsed[i] || entry.manual || m_duration[i] == 0 || entry.calendarUid >= 0
-        || entry.assignments.isEmpty())
+    if (m_summary[i] || m_fixed[i] || m_elapsed[i] || entry.manual || m_duration[i] == 0)
         return;
-    QList<std::pair<int, qint64>> parts; // calendar UID, span
-    bool ownCalendars = false;
+    const bool ownTaskCalendar = m_calendarOf[i] != m_projectCalendar;
+    const int taskCalendarUid = ownTaskCalendar ? entry.calendarUid : projectCalendarUid;
+    const bool ignoresResources = ownTaskCalendar && entry.fields.value("IgnoreResourceCalendar") == u"1";
+    const Moment taskStart = entry.start.isValid() ? WorkingCalendar::moment(entry.start) : NoMoment;
+    std::vector<AssignmentSpan> parts;
+    bool apart = false; // a resource's own working time or a saved shape
+    auto addPart = [&](const WorkingCalendar *calendar, const FieldValues &fields, double plainSpan) {
+        const AssignmentShape shape = AssignmentShape::of(fields, *calendar);
+        AssignmentSpan part{calendar, 0, 0};
+        if (shape.keepsSavedSpan() && taskStart != NoMoment) {
+            const Moment start = WorkingCalendar::moment(shape.start);
+            part.offset = shape.delayed ? std::max<qint64>(0, calendar->workBetween(taskStart, start)) : 0;
+            part.span = calendar->workBetween(start, WorkingCalendar::moment(shape.finish));
+            apart = true;
+        } else {
+            // Far beyond any plan's length the calendar walk gives up with an error.
+            if (!std::isfinite(plainSpan))
+                return;
+            part.span = std::llround(std::clamp(plainSpan, 0.0, 1e13));
+        }
+        parts.push_back(part);
+    };
     for (const Assignment &assignment : entry.assignments) {
         const Resource *resource = m_project.resourceByUid(assignment.resourceUid);
         if (!resource || resource->calendarUid < 0 || !m_project.calendarByUid(resource->calendarUid)
             || !(assignment.units > 0))
             continue;
-        auto own = ownWorkingTime.constFind(resource->calendarUid);
+        const int resourceCalendarUid = resource->calendarUid;
+        const quint64 key = quint64(quint32(taskCalendarUid)) << 32 | quint32(resourceCalendarUid);
+        auto own = ownWorkingTime.constFind(key);
         if (own == ownWorkingTime.constEnd())
-            own = ownWorkingTime.insert(resource->calendarUid,
-                                        !worksAsCalendar(m_project, resource->calendarUid, projectCalendarUid));
-        ownCalendars = ownCalendars || *own;
-        // Far beyond any plan's length the calendar walk gives up with an error.
-        const double span = assignment.work >= 0 ? assignment.work / assignment.units : double(m_duration[i]);
-        if (!std::isfinite(span))
-            continue;
-        parts.append({resource->calendarUid, std::llround(std::clamp(span, 0.0, 1e13))});
+            own = ownWorkingTime.insert(key, !worksAsCalendar(m_project, resourceCalendarUid, taskCalendarUid));
+        const WorkingCalendar *worked = &calendar(i);
+        if (*own && !ignoresResources) {
+            worked = ownTaskCalendar ? sharedCalendar(taskCalendarUid, resourceCalendarUid)
+                                     : calendarOfUid(resourceCalendarUid);
+            apart = apart || worked != &calendar(i);
+        }
+        addPart(worked, assignment.fields,
+                assignment.work >= 0 ? assignment.work / assignment.units : double(m_duration[i]));
     }
-    if (!ownCalendars)
-        return;
-    for (const auto &[calendarUid, span] : std::as_const(parts))
-        m_assignmentSpans[i].push_back({calendarOfUid(calendarUid), span});
+    // A task no resource works keeps its unnamed assignment, which holds
+    // its split.
+    if (entry.assignments.isEmpty() && entry.fields.contains("Assignment")) {
+        for (const FieldValues &unnamed : entry.fields.groups("Assignment"))
+            addPart(&calendar(i), unnamed, double(m_duration[i]));
+    }
+    if (apart)
+        m_assignmentSpans[i] = std::move(parts);
+}
+
+Moment Calculation::progressFinish(int i) const
+{
+    const Task &entry = task(i);
+    const Moment actualStart = WorkingCalendar::moment(entry.actualStart);
+    if (m_elapsed[i] || !m_assignmentSpans[i].empty())
+        return std::max(actualStart, finishFrom(i, actualStart));
+    // The part done runs from the actual start; the rest from where the
+    // work resumes: after a pause the file holds (its Stop where the part
+    // done ends, its Resume later), else right after the part done.
+    const WorkingCalendar &work = calendar(i);
+    const qint64 done = std::llround(double(m_duration[i]) * std::clamp(entry.percentComplete, 0, 100) / 100.0);
+    Moment resume = work.addWork(actualStart, done);
+    const QDateTime stop = QDateTime::fromString(entry.fields.value("Stop"), Qt::ISODate);
+    const QDateTime resumeAt = QDateTime::fromString(entry.fields.value("Resume"), Qt::ISODate);
+    if (done > 0 && stop.isValid() && resumeAt.isValid() && WorkingCalendar::moment(stop) == resume)
+        resume = std::max(resume, WorkingCalendar::moment(resumeAt));
+    const qint64 left = m_duration[i] - done;
+    return std::max(actualStart, left > 0 ? work.addWork(work.nextWorkStart(resume), left) : resume);
 }
 
 bool Calculation::order()
@@ -395,7 +471,7 @@ Moment Calculation::finishFrom(int i, Moment start) const
     if (!m_assignmentSpans[i].empty()) {
         Moment last = std::numeric_limits<Moment>::min();
         for (const AssignmentSpan &part : m_assignmentSpans[i])
-            last = std::max(last, part.calendar->addWork(part.calendar->nextWorkStart(start), part.span));
+            last = std::max(last, part.calendar->addWork(part.calendar->nextWorkStart(start), part.offset + part.span));
         return last;
     }
     return calendar(i).addWork(start, m_duration[i]);
@@ -408,7 +484,8 @@ Moment Calculation::startFor(int i, Moment finish) const
     if (!m_assignmentSpans[i].empty()) {
         Moment first = std::numeric_limits<Moment>::max();
         for (const AssignmentSpan &part : m_assignmentSpans[i])
-            first = std::min(first, part.calendar->addWork(part.calendar->previousWorkEnd(finish), -part.span));
+            first = std::min(first,
+                             part.calendar->addWork(part.calendar->previousWorkEnd(finish), -(part.offset + part.span)));
         return first;
     }
     return calendar(i).addWork(finish, -m_duration[i]);
@@ -485,8 +562,7 @@ void Calculation::forwardTask(int i)
             m_finish[i] = WorkingCalendar::moment(entry.finish);
         } else {
             m_start[i] = WorkingCalendar::moment(entry.actualStart);
-            m_finish[i] = entry.actualFinish.isValid() ? WorkingCalendar::moment(entry.actualFinish)
-                                                       : std::max(m_start[i], finishFrom(i, m_start[i]));
+            m_finish[i] = entry.actualFinish.isValid() ? WorkingCalendar::moment(entry.actualFinish) : progressFinish(i);
         }
         return;
     }
