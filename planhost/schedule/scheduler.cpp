@@ -5,8 +5,10 @@
 #include "plandates.h"
 #include "project.h"
 #include "workingcalendar.h"
+#include "xmlduration.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -59,6 +61,9 @@ public:
     // Writes the dates into the project's tasks; throws, changing nothing,
     // when a date lies outside what a plan may hold.
     void store(Project &project) const;
+    // Summaries take their duration, percent complete, work and cost from
+    // their children (given the dates about to be stored).
+    void rollUpValues(Project &project, const std::vector<Moment> &start, const std::vector<Moment> &finish) const;
     const QList<ScheduleConflict> &conflicts() const { return m_conflicts; }
     // Why the present dates of each task disagree with what drives it.
     QHash<int, QString> presentConflicts() const;
@@ -842,6 +847,7 @@ void Calculation::store(Project &project) const
     // any task changes.
     for (int i = 0; i < n; ++i)
         checkRange(i, {shownStart[i], shownFinish[i], m_start[i], m_finish[i], m_lateStart[i], m_lateFinish[i]});
+    rollUpValues(project, shownStart, shownFinish);
     for (int i = 0; i < n; ++i) {
         Task &entry = project.taskAt(m_rowOf[i]);
         if (!entry.manual || m_summary[i]) {
@@ -855,6 +861,67 @@ void Calculation::store(Project &project) const
         entry.totalSlack = m_totalSlack[i];
         entry.freeSlack = m_freeSlack[i];
         entry.critical = m_totalSlack[i] <= 0 && entry.percentComplete < 100;
+    }
+}
+
+// As the desktop application rolls them up: a summary lasts the working
+// time it spans; its percent complete is the share of its children's
+// durations done (each child's duration times its percent complete); its
+// work and cost, actual and remaining, are its children's summed. Values
+// its file did not hold stay away, and one that is already right keeps its
+// text.
+void Calculation::rollUpValues(Project &project, const std::vector<Moment> &start, const std::vector<Moment> &finish) const
+{
+    const int n = int(m_tasks.size());
+    std::vector<double> duration(n);
+    for (int i = 0; i < n; ++i)
+        duration[i] = double(m_duration[i]);
+    auto minutesOf = [](const FieldValues &fields, std::string_view name) {
+        return XmlDuration::parse(fields.value(name).toStdString()).value_or(0);
+    };
+    auto setMinutes = [&](FieldValues &fields, std::string_view name, double minutes) {
+        if (fields.contains(name) && std::abs(minutesOf(fields, name) - minutes) > 0.5)
+            fields.setValue(name, QString::fromLatin1(XmlDuration::format(std::max(0.0, minutes))));
+    };
+    static constexpr std::string_view Works[] = {"Work", "ActualWork", "RemainingWork"};
+    static constexpr std::string_view Costs[] = {"Cost", "ActualCost", "RemainingCost"};
+    // Children come below their summary: from the bottom up, each summary
+    // finds its children done.
+    for (int i = n - 1; i >= 0; --i) {
+        if (!m_summary[i])
+            continue;
+        Task &entry = project.taskAt(m_rowOf[i]);
+        duration[i] = m_elapsed[i] ? double(finish[i] - start[i]) : double(calendar(i).workBetween(start[i], finish[i]));
+        entry.duration.minutes = duration[i];
+        double total = 0, done = 0;
+        bool allDone = true;
+        std::array<double, 3> works{}, costs{};
+        for (int child : m_children[i]) {
+            const Task &part = task(child);
+            total += duration[child];
+            done += duration[child] * part.percentComplete / 100.0;
+            allDone = allDone && part.percentComplete >= 100;
+            for (size_t k = 0; k < 3; ++k) {
+                works[k] += minutesOf(part.fields, Works[k]);
+                costs[k] += part.fields.value(Costs[k]).toDouble();
+            }
+        }
+        entry.percentComplete = total > 0 ? int(std::lround(100.0 * done / total)) : (allDone ? 100 : 0);
+        FieldValues &values = entry.fields;
+        const double actual = duration[i] * entry.percentComplete / 100.0;
+        setMinutes(values, "ActualDuration", actual);
+        setMinutes(values, "RemainingDuration", duration[i] - actual);
+        // A summary's own assignments or fixed cost add to its totals in ways
+        // no file here shows: those totals stay as they are.
+        if (!entry.assignments.isEmpty() || values.value("FixedCost").toDouble() != 0)
+            continue;
+        for (size_t k = 0; k < 3; ++k) {
+            setMinutes(values, Works[k], works[k]);
+            if (values.contains(Costs[k]) && std::abs(values.value(Costs[k]).toDouble() - costs[k]) > 0.5)
+                values.setValue(Costs[k], QString::number(std::round(costs[k] * 100) / 100, 'g', 15));
+        }
+        if (values.contains("PercentWorkComplete") && works[0] > 0)
+            values.setValue("PercentWorkComplete", QString::number(std::lround(100.0 * works[1] / works[0])));
     }
 }
 

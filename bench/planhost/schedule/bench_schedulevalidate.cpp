@@ -3,12 +3,19 @@
 // automatically scheduled task is moved a week later, the plan is
 // calculated, and each task's Start and Finish are compared to the minute
 // with the dates the file holds. Prints per file and in total how many
-// match, and every mismatch with what sets the task apart.
+// match, and every mismatch with what sets the task apart; then how many
+// match among the tasks resources work in ways of their own (their own
+// calendars, units, contours, delays, splits, progress), and whether the
+// summaries' rolled-up duration, percent complete, work and cost are the
+// file's.
 //
 //   bench_schedulevalidate [SHARED_DIR]
+#include "assignmentshape.h"
 #include "planfilereader.h"
 #include "planfileerror.h"
 #include "scheduler.h"
+#include "workingcalendar.h"
+#include "xmlduration.h"
 
 #include "failure.h"
 
@@ -74,6 +81,72 @@ bool holdsTimes(const QString &path)
     return false;
 }
 
+// The ways resources work a task that the calculation must follow, by name.
+QStringList resourceKinds(const Project &project, const Task &task)
+{
+    QStringList kinds;
+    if (task.summary)
+        return kinds;
+    const WorkingCalendar taskTime = WorkingCalendar::of(project, task.calendarUid);
+    const qint64 taskWork = taskTime.workOfSpan(task.start, task.finish);
+    bool ownTime = false, units = false, contour = false, delay = false, split = false;
+    auto shapeOf = [&](const FieldValues &fields, const WorkingCalendar &calendar) {
+        const AssignmentShape shape = AssignmentShape::of(fields, calendar);
+        contour = contour || shape.contour != 0;
+        delay = delay || shape.delayed;
+        split = split || shape.split;
+    };
+    for (const Assignment &assignment : task.assignments) {
+        const Resource *resource = project.resourceByUid(assignment.resourceUid);
+        const WorkingCalendar resourceTime = resource && resource->calendarUid >= 0
+                                                 ? WorkingCalendar::of(project, resource->calendarUid)
+                                                 : taskTime;
+        ownTime = ownTime || resourceTime.workOfSpan(task.start, task.finish) != taskWork;
+        units = units || assignment.units != 1;
+        shapeOf(assignment.fields, resourceTime);
+    }
+    for (const FieldValues &unnamed : task.fields.groups("Assignment"))
+        shapeOf(unnamed, taskTime);
+    if (!task.assignments.isEmpty())
+        kinds << QStringLiteral("with resources");
+    if (ownTime)
+        kinds << QStringLiteral("a resource on a calendar of its own");
+    if (!task.assignments.isEmpty() && task.calendarUid >= 0)
+        kinds << QStringLiteral("resources on a task with its own calendar");
+    if (units)
+        kinds << QStringLiteral("units other than 100 %");
+    if (contour)
+        kinds << QStringLiteral("a work contour");
+    if (delay || task.fields.value("LevelingDelay").toDouble() != 0)
+        kinds << QStringLiteral("a delay");
+    if (split)
+        kinds << QStringLiteral("a split");
+    if (task.actualStart.isValid())
+        kinds << QStringLiteral("begun (actual start)");
+    return kinds;
+}
+
+// What a summary rolls up, as text to compare: duration, percent complete,
+// work and cost, actual and remaining. MPX files hold durations to a
+// hundredth of their unit (a day, mostly), so there the duration counts to
+// a hundredth of a day.
+QString rolledUp(const Task &task, bool hundredthsOfDays)
+{
+    const double duration = hundredthsOfDays ? std::round(task.duration.minutes / 4.8) * 4.8 : task.duration.minutes;
+    QStringList values{QStringLiteral("duration %1h").arg(duration / 60.0),
+                       QStringLiteral("%1% complete").arg(task.percentComplete)};
+    for (const char *name : {"Work", "ActualWork", "RemainingWork", "ActualDuration", "RemainingDuration"}) {
+        if (task.fields.contains(name))
+            values << QStringLiteral("%1 %2h").arg(QLatin1String(name))
+                          .arg(XmlDuration::parse(task.fields.value(name).toStdString()).value_or(-1) / 60.0);
+    }
+    for (const char *name : {"Cost", "ActualCost", "RemainingCost", "PercentWorkComplete"}) {
+        if (task.fields.contains(name))
+            values << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(task.fields.value(name).toDouble());
+    }
+    return values.join(QStringLiteral(", "));
+}
+
 QString text(const QDateTime &value)
 {
     return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QStringLiteral("none");
@@ -106,6 +179,10 @@ int main(int argc, char **argv)
     // Early and late dates, slack and the critical flag, where the file holds them.
     int slackTasks = 0, slackMatched = 0;
     QStringList slackLines;
+    // Tasks by the ways resources work them: matched and in all.
+    QMap<QString, std::pair<int, int>> kinds;
+    int summaries = 0, summariesMatched = 0;
+    QStringList summaryLines;
     for (const QString &path : files) {
         const QString name = QFileInfo(path).fileName();
         Project expected;
@@ -149,6 +226,19 @@ int main(int argc, char **argv)
             const Task &got = moved.task(row);
             const bool same = minutes ? got.start == want.start && got.finish == want.finish
                                       : got.start.date() == want.start.date() && got.finish.date() == want.finish.date();
+            for (const QString &kind : resourceKinds(expected, want)) {
+                kinds[kind].first += same;
+                ++kinds[kind].second;
+            }
+            if (want.summary) {
+                ++summaries;
+                const bool mpx = path.endsWith(QLatin1String(".mpx"), Qt::CaseInsensitive);
+                if (rolledUp(got, mpx) == rolledUp(want, mpx))
+                    ++summariesMatched;
+                else
+                    summaryLines << QStringLiteral("    %1 ID %2: %3 (file %4)").arg(name).arg(want.id)
+                                        .arg(rolledUp(got, mpx), rolledUp(want, mpx));
+            }
             if (same) {
                 ++matched;
                 continue;
@@ -194,6 +284,13 @@ int main(int argc, char **argv)
     for (const QString &line : std::as_const(slackLines))
         std::printf("%s\n", qPrintable(line));
     std::printf("  %d of %d tasks whose file holds them match\n", slackMatched, slackTasks);
+    std::printf("\nTasks by the ways resources work them (a task may count under several):\n");
+    for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
+        std::printf("  %-45s %4d of %4d match\n", qPrintable(kind.key()), kind->first, kind->second);
+    std::printf("\nSummaries' duration, percent complete, work and cost rolled up:\n");
+    for (const QString &line : std::as_const(summaryLines))
+        std::printf("%s\n", qPrintable(line));
+    std::printf("  %d of %d summaries match\n", summariesMatched, summaries);
     std::printf("\nTotal: %d of %d automatically scheduled tasks match to the minute (%.1f%%) in %lld files",
                 totalMatched, totalTasks, totalTasks ? 100.0 * totalMatched / totalTasks : 0.0,
                 static_cast<long long>(files.size()));
