@@ -72,7 +72,9 @@ private:
     struct Link
     {
         int other = 0; // the predecessor (in m_predecessors) or successor
-        const TaskLink *link = nullptr;
+        // A copy beside the other task's index: the passes read links in
+        // order, without a walk to each task's own list.
+        TaskLink link;
     };
     // The part of a task one resource works, in working time of the
     // calendar it is worked on: how long after the task's start it begins
@@ -148,12 +150,15 @@ private:
 Calculation::Calculation(const Project &project)
     : m_project(project)
 {
-    QHash<int, int> indexOfUid;
+    // Links name tasks by UID: the project's own index gives the row.
+    std::vector<int> indexOfRow(size_t(project.taskCount()), -1);
+    m_tasks.reserve(project.taskCount());
+    m_rowOf.reserve(size_t(project.taskCount()));
     for (int row = 0; row < project.taskCount(); ++row) {
         const Task &entry = project.task(row);
         if (entry.blank)
             continue;
-        indexOfUid.insert(entry.uid, int(m_tasks.size()));
+        indexOfRow[size_t(row)] = int(m_tasks.size());
         m_tasks << &entry;
         m_rowOf.push_back(row);
     }
@@ -182,11 +187,12 @@ Calculation::Calculation(const Project &project)
     }
     for (int i = 0; i < n; ++i) {
         for (const TaskLink &link : task(i).predecessors) {
-            const auto found = indexOfUid.constFind(link.predecessorUid);
-            if (found == indexOfUid.constEnd())
+            const int row = project.rowOfUid(link.predecessorUid);
+            const int found = row >= 0 ? indexOfRow[size_t(row)] : -1;
+            if (found < 0)
                 continue;
-            m_predecessors[i].push_back({*found, &link});
-            m_successors[*found].push_back({i, &link});
+            m_predecessors[i].push_back({found, link});
+            m_successors[found].push_back({i, link});
         }
     }
 
@@ -523,7 +529,7 @@ void Calculation::forwardBounds(int i, Moment &startBound, Moment &finishBound) 
         startBound = std::max(startBound, m_childStartBound[m_parent[i]]);
     for (const Link &predecessor : m_predecessors[i]) {
         const int p = predecessor.other;
-        const TaskLink &link = *predecessor.link;
+        const TaskLink &link = predecessor.link;
         switch (link.type) {
         case LinkType::FinishToStart:
             startBound = std::max(startBound, shift(m_finish[p], link, p, 1));
@@ -652,7 +658,7 @@ void Calculation::backwardTask(int i)
     Moment startBound = std::numeric_limits<Moment>::max();
     for (const Link &successor : m_successors[i]) {
         const int s = successor.other;
-        const TaskLink &link = *successor.link;
+        const TaskLink &link = successor.link;
         switch (link.type) {
         case LinkType::FinishToStart:
             finishBound = std::min(finishBound, shift(m_lateStart[s], link, i, -1));
@@ -714,7 +720,7 @@ void Calculation::slack(int i)
     double free = total;
     for (const Link &successor : m_successors[i]) {
         const int s = successor.other;
-        const TaskLink &link = *successor.link;
+        const TaskLink &link = successor.link;
         Moment from = 0, to = 0;
         switch (link.type) {
         case LinkType::FinishToStart:
@@ -893,6 +899,12 @@ void Calculation::rollUpValues(Project &project, const std::vector<Moment> &star
         Task &entry = project.taskAt(m_rowOf[i]);
         duration[i] = m_elapsed[i] ? double(finish[i] - start[i]) : double(calendar(i).workBetween(start[i], finish[i]));
         entry.duration.minutes = duration[i];
+        // Only the totals the summary holds are summed.
+        std::array<bool, 3> holdsWork{}, holdsCost{};
+        for (size_t k = 0; k < 3; ++k) {
+            holdsWork[k] = entry.fields.contains(Works[k]);
+            holdsCost[k] = entry.fields.contains(Costs[k]);
+        }
         double total = 0, done = 0;
         bool allDone = true;
         std::array<double, 3> works{}, costs{};
@@ -902,8 +914,10 @@ void Calculation::rollUpValues(Project &project, const std::vector<Moment> &star
             done += duration[child] * part.percentComplete / 100.0;
             allDone = allDone && part.percentComplete >= 100;
             for (size_t k = 0; k < 3; ++k) {
-                works[k] += minutesOf(part.fields, Works[k]);
-                costs[k] += part.fields.value(Costs[k]).toDouble();
+                if (holdsWork[k])
+                    works[k] += minutesOf(part.fields, Works[k]);
+                if (holdsCost[k])
+                    costs[k] += part.fields.value(Costs[k]).toDouble();
             }
         }
         entry.percentComplete = total > 0 ? int(std::lround(100.0 * done / total)) : (allDone ? 100 : 0);
@@ -943,7 +957,7 @@ QHash<int, QString> Calculation::presentConflicts() const
             const Moment predecessorFinish = momentOr(task(p).finish);
             if (predecessorStart == NoMoment || predecessorFinish == NoMoment)
                 continue;
-            const TaskLink &link = *predecessor.link;
+            const TaskLink &link = predecessor.link;
             const bool fromFinish = link.type == LinkType::FinishToStart || link.type == LinkType::FinishToFinish;
             const bool toStart = link.type == LinkType::FinishToStart || link.type == LinkType::StartToStart;
             Moment need = shift(fromFinish ? predecessorFinish : predecessorStart, link, p, 1);
