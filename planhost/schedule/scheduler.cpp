@@ -64,6 +64,9 @@ public:
     // Summaries take their duration, percent complete, work and cost from
     // their children (given the dates about to be stored).
     void rollUpValues(Project &project, const std::vector<Moment> &start, const std::vector<Moment> &finish) const;
+    // The assignments worked apart take the dates they are worked on, so
+    // that the next calculation (and the saved file) finds them there.
+    void storeAssignmentDates(Task &entry, int i, Moment start) const;
     const QList<ScheduleConflict> &conflicts() const { return m_conflicts; }
     // Why the present dates of each task disagree with what drives it.
     QHash<int, QString> presentConflicts() const;
@@ -84,6 +87,8 @@ private:
         const WorkingCalendar *calendar = nullptr;
         qint64 offset = 0;
         qint64 span = 0;
+        // The task's assignment (its index), or for k >= 0 its k-th unnamed one as -1 - k.
+        int source = 0;
     };
 
     const WorkingCalendar *calendarOfUid(int uid);
@@ -270,7 +275,7 @@ const WorkingCalendar *Calculation::sharedCalendar(int taskCalendarUid, int reso
 void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<quint64, bool> &ownWorkingTime)
 {
     const Task &entry = task(i);
-    if (m_summary[i] || m_fixed[i] || m_elapsed[i] || entry.manual || m_duration[i] == 0)
+    if (m_summary[i] || m_elapsed[i] || entry.manual || m_duration[i] == 0)
         return;
     const bool ownTaskCalendar = m_calendarOf[i] != m_projectCalendar;
     const int taskCalendarUid = ownTaskCalendar ? entry.calendarUid : projectCalendarUid;
@@ -278,9 +283,9 @@ void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<quint
     const Moment taskStart = entry.start.isValid() ? WorkingCalendar::moment(entry.start) : NoMoment;
     std::vector<AssignmentSpan> parts;
     bool apart = false; // a resource's own working time or a saved shape
-    auto addPart = [&](const WorkingCalendar *calendar, const FieldValues &fields, double plainSpan) {
+    auto addPart = [&](const WorkingCalendar *calendar, const FieldValues &fields, double plainSpan, int source) {
         const AssignmentShape shape = AssignmentShape::of(fields, *calendar);
-        AssignmentSpan part{calendar, 0, 0};
+        AssignmentSpan part{calendar, 0, 0, source};
         if (shape.keepsSavedSpan() && taskStart != NoMoment) {
             const Moment start = WorkingCalendar::moment(shape.start);
             part.offset = shape.delayed ? std::max<qint64>(0, calendar->workBetween(taskStart, start)) : 0;
@@ -294,7 +299,8 @@ void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<quint
         }
         parts.push_back(part);
     };
-    for (const Assignment &assignment : entry.assignments) {
+    for (int index = 0; index < entry.assignments.size(); ++index) {
+        const Assignment &assignment = entry.assignments[index];
         const Resource *resource = m_project.resourceByUid(assignment.resourceUid);
         if (!resource || resource->calendarUid < 0 || !m_project.calendarByUid(resource->calendarUid)
             || !(assignment.units > 0))
@@ -311,13 +317,14 @@ void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<quint
             apart = apart || worked != &calendar(i);
         }
         addPart(worked, assignment.fields,
-                assignment.work >= 0 ? assignment.work / assignment.units : double(m_duration[i]));
+                assignment.work >= 0 ? assignment.work / assignment.units : double(m_duration[i]), index);
     }
     // A task no resource works keeps its unnamed assignment, which holds
     // its split.
     if (entry.assignments.isEmpty() && entry.fields.contains("Assignment")) {
-        for (const FieldValues &unnamed : entry.fields.groups("Assignment"))
-            addPart(&calendar(i), unnamed, double(m_duration[i]));
+        const QList<FieldValues> unnamed = entry.fields.groups("Assignment");
+        for (int k = 0; k < unnamed.size(); ++k)
+            addPart(&calendar(i), unnamed[k], double(m_duration[i]), -1 - k);
     }
     if (apart)
         m_assignmentSpans[i] = std::move(parts);
@@ -867,7 +874,27 @@ void Calculation::store(Project &project) const
         entry.totalSlack = m_totalSlack[i];
         entry.freeSlack = m_freeSlack[i];
         entry.critical = m_totalSlack[i] <= 0 && entry.percentComplete < 100;
+        if (!m_assignmentSpans[i].empty())
+            storeAssignmentDates(entry, i, shownStart[i]);
     }
+}
+
+void Calculation::storeAssignmentDates(Task &entry, int i, Moment start) const
+{
+    QList<FieldValues> unnamed = entry.fields.groups("Assignment");
+    auto setDate = [](FieldValues &fields, std::string_view name, Moment moment) {
+        if (fields.contains(name))
+            fields.setValue(name, WorkingCalendar::dateTime(moment).toString(Qt::ISODate));
+    };
+    for (const AssignmentSpan &part : m_assignmentSpans[i]) {
+        const WorkingCalendar &work = *part.calendar;
+        const Moment begin = work.nextWorkStart(start);
+        FieldValues &fields = part.source >= 0 ? entry.assignments[part.source].fields : unnamed[-1 - part.source];
+        setDate(fields, "Start", part.offset > 0 ? work.nextWorkStart(work.addWork(begin, part.offset)) : begin);
+        setDate(fields, "Finish", work.addWork(begin, part.offset + part.span));
+    }
+    if (!unnamed.isEmpty())
+        entry.fields.setGroups("Assignment", unnamed);
 }
 
 // As the desktop application rolls them up: a summary lasts the working

@@ -182,6 +182,8 @@ int main(int argc, char **argv)
     // Tasks by the ways resources work them: matched and in all.
     QMap<QString, std::pair<int, int>> kinds;
     int summaries = 0, summariesMatched = 0;
+    // The own dates of assignments worked apart from their task's calendar or shape.
+    int assignmentDates = 0, assignmentDatesMatched = 0;
     QStringList summaryLines;
     for (const QString &path : files) {
         const QString name = QFileInfo(path).fileName();
@@ -226,9 +228,26 @@ int main(int argc, char **argv)
             const Task &got = moved.task(row);
             const bool same = minutes ? got.start == want.start && got.finish == want.finish
                                       : got.start.date() == want.start.date() && got.finish.date() == want.finish.date();
-            for (const QString &kind : resourceKinds(expected, want)) {
+            const QStringList taskKinds = resourceKinds(expected, want);
+            for (const QString &kind : taskKinds) {
                 kinds[kind].first += same;
                 ++kinds[kind].second;
+            }
+            if (taskKinds.size() > 1) {
+                for (qsizetype k = 0; k < want.assignments.size() && k < got.assignments.size(); ++k) {
+                    const FieldValues &saved = want.assignments[k].fields;
+                    if (!saved.contains("Start") || !saved.contains("Finish"))
+                        continue;
+                    ++assignmentDates;
+                    const FieldValues &calculated = got.assignments[k].fields;
+                    if (calculated.value("Start") == saved.value("Start") && calculated.value("Finish") == saved.value("Finish"))
+                        ++assignmentDatesMatched;
+                    else
+                        lines << QStringLiteral("    ID %1 assignment %2: file %3 – %4, calculated %5 – %6")
+                                     .arg(want.id).arg(k + 1)
+                                     .arg(saved.value("Start"), saved.value("Finish"), calculated.value("Start"),
+                                          calculated.value("Finish"));
+                }
             }
             if (want.summary) {
                 ++summaries;
@@ -287,6 +306,7 @@ int main(int argc, char **argv)
     std::printf("\nTasks by the ways resources work them (a task may count under several):\n");
     for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
         std::printf("  %-45s %4d of %4d match\n", qPrintable(kind.key()), kind->first, kind->second);
+    std::printf("  their assignments' own start and finish: %d of %d match\n", assignmentDatesMatched, assignmentDates);
     std::printf("\nSummaries' duration, percent complete, work and cost rolled up:\n");
     for (const QString &line : std::as_const(summaryLines))
         std::printf("%s\n", qPrintable(line));

@@ -470,6 +470,10 @@ void TestScheduler::shapedAssignments()
     Scheduler::calculate(project);
     QCOMPARE(project.task(0).start, at(4, 8));
     QCOMPARE(project.task(0).finish, finish);
+    // The assignment moved with its task: calculated again, nothing changes.
+    const Project once = project;
+    Scheduler::calculate(project);
+    QCOMPARE(project, once);
 }
 
 void TestScheduler::progressResumesAfterPause_data()
