@@ -163,6 +163,25 @@ void TestScheduler::calendarArithmetic()
     const M::Moment later = monday + 52000LL * 7 * 24 * 60;
     QCOMPARE(centuries.workBetween(monday, later), 52000LL * 2400 - 480 - 10 * 480);
     QCOMPARE(centuries.workBetween(later, monday), -(52000LL * 2400 - 480 - 10 * 480));
+
+    // The time two calendars share: the standard one with a week of
+    // 10:00-14:00 days from 11 March and Wednesday 6 March off, and
+    // mornings. The week of 4 March gives four mornings, the next one five
+    // times 10:00-12:00, the one after five mornings again.
+    Calendar shortWeek = Calendar::standard(1);
+    CalendarWorkWeek lateDays;
+    lateDays.from = QDate(2024, 3, 11);
+    lateDays.to = QDate(2024, 3, 15);
+    for (int day = 1; day <= 5; ++day)
+        lateDays.days[day] = CalendarDay::working({{10 * 60, 14 * 60}});
+    shortWeek.workWeeks << lateDays;
+    shortWeek.exceptions << CalendarException{QStringLiteral("Day off"), QDate(2024, 3, 6), QDate(2024, 3, 6), false, {}};
+    const QList<Calendar> calendars = shiftCalendars();
+    const WorkingCalendar shared = M::intersection(WorkingCalendar(calendars, shortWeek), WorkingCalendar(calendars, calendars[1]));
+    QCOMPARE(shared.workBetween(M::moment(at(4, 0)), M::moment(at(11, 0))), 4 * 240);
+    QCOMPARE(shared.workBetween(M::moment(at(11, 0)), M::moment(at(18, 0))), 5 * 120);
+    QCOMPARE(shared.workBetween(M::moment(at(18, 0)), M::moment(at(25, 0))), 5 * 240);
+    QCOMPARE(M::dateTime(shared.nextWorkStart(M::moment(at(11, 8)))), at(11, 10));
 }
 
 void TestScheduler::links_data()
