@@ -137,8 +137,9 @@ private:
     std::vector<const WorkingCalendar *> m_calendarOf;
     QHash<int, const WorkingCalendar *> m_calendarByUid;
     QHash<quint64, const WorkingCalendar *> m_sharedCalendars;
-    // Tasks whose resources work on calendars other than the task's: each
-    // resource's part, the task spanning them all. Empty for other tasks.
+    // Tasks whose resources work on calendars other than the task's, or
+    // whose assignments keep a saved shape: each assignment's part, the task
+    // spanning them all. Empty for other tasks.
     std::vector<std::vector<AssignmentSpan>> m_assignmentSpans;
     const WorkingCalendar *m_projectCalendar = nullptr;
 
@@ -881,19 +882,21 @@ void Calculation::store(Project &project) const
 
 void Calculation::storeAssignmentDates(Task &entry, int i, Moment start) const
 {
-    QList<FieldValues> unnamed = entry.fields.groups("Assignment");
+    const auto &parts = m_assignmentSpans[i];
+    const bool anyUnnamed = std::any_of(parts.begin(), parts.end(), [](const AssignmentSpan &part) { return part.source < 0; });
+    QList<FieldValues> unnamed = anyUnnamed ? entry.fields.groups("Assignment") : QList<FieldValues>();
     auto setDate = [](FieldValues &fields, std::string_view name, Moment moment) {
         if (fields.contains(name))
             fields.setValue(name, WorkingCalendar::dateTime(moment).toString(Qt::ISODate));
     };
-    for (const AssignmentSpan &part : m_assignmentSpans[i]) {
+    for (const AssignmentSpan &part : parts) {
         const WorkingCalendar &work = *part.calendar;
         const Moment begin = work.nextWorkStart(start);
         FieldValues &fields = part.source >= 0 ? entry.assignments[part.source].fields : unnamed[-1 - part.source];
         setDate(fields, "Start", part.offset > 0 ? work.nextWorkStart(work.addWork(begin, part.offset)) : begin);
         setDate(fields, "Finish", work.addWork(begin, part.offset + part.span));
     }
-    if (!unnamed.isEmpty())
+    if (anyUnnamed)
         entry.fields.setGroups("Assignment", unnamed);
 }
 
@@ -961,7 +964,7 @@ void Calculation::rollUpValues(Project &project, const std::vector<Moment> &star
             if (values.contains(Costs[k]) && std::abs(values.value(Costs[k]).toDouble() - costs[k]) > 0.5)
                 values.setValue(Costs[k], QString::number(std::round(costs[k] * 100) / 100, 'g', 15));
         }
-        if (values.contains("PercentWorkComplete") && works[0] > 0)
+        if (values.contains("PercentWorkComplete") && holdsWork[1] && works[0] > 0)
             values.setValue("PercentWorkComplete", QString::number(std::lround(100.0 * works[1] / works[0])));
     }
 }
