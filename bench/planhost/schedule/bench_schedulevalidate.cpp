@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <array>
 #include <cstdio>
 
 using namespace planhost;
@@ -81,10 +82,15 @@ bool holdsTimes(const QString &path)
     return false;
 }
 
-// The ways resources work a task that the calculation must follow, by name.
-QStringList resourceKinds(const Project &project, const Task &task)
+// The ways resources work a task that the calculation must follow.
+enum Kind { WithResources, OwnCalendar, OnTaskCalendar, Units, Contour, Delay, Split, Begun, KindCount };
+const char *const KindNames[KindCount] = {
+    "with resources", "a resource on a calendar of its own", "resources on a task with its own calendar",
+    "units other than 100 %", "a work contour", "a delay", "a split", "begun (actual start)"};
+
+QList<Kind> resourceKinds(const Project &project, const Task &task)
 {
-    QStringList kinds;
+    QList<Kind> kinds;
     if (task.summary)
         return kinds;
     const WorkingCalendar taskTime = WorkingCalendar::of(project, task.calendarUid);
@@ -107,22 +113,18 @@ QStringList resourceKinds(const Project &project, const Task &task)
     }
     for (const FieldValues &unnamed : task.fields.groups("Assignment"))
         shapeOf(unnamed, taskTime);
-    if (!task.assignments.isEmpty())
-        kinds << QStringLiteral("with resources");
-    if (ownTime)
-        kinds << QStringLiteral("a resource on a calendar of its own");
-    if (!task.assignments.isEmpty() && task.calendarUid >= 0)
-        kinds << QStringLiteral("resources on a task with its own calendar");
-    if (units)
-        kinds << QStringLiteral("units other than 100 %");
-    if (contour)
-        kinds << QStringLiteral("a work contour");
-    if (delay || task.fields.value("LevelingDelay").toDouble() != 0)
-        kinds << QStringLiteral("a delay");
-    if (split)
-        kinds << QStringLiteral("a split");
-    if (task.actualStart.isValid())
-        kinds << QStringLiteral("begun (actual start)");
+    const bool found[KindCount] = {!task.assignments.isEmpty(),
+                                   ownTime,
+                                   !task.assignments.isEmpty() && task.calendarUid >= 0,
+                                   units,
+                                   contour,
+                                   delay || task.fields.value("LevelingDelay").toDouble() != 0,
+                                   split,
+                                   task.actualStart.isValid()};
+    for (int kind = 0; kind < KindCount; ++kind) {
+        if (found[kind])
+            kinds << Kind(kind);
+    }
     return kinds;
 }
 
@@ -180,7 +182,7 @@ int main(int argc, char **argv)
     int slackTasks = 0, slackMatched = 0;
     QStringList slackLines;
     // Tasks by the ways resources work them: matched and in all.
-    QMap<QString, std::pair<int, int>> kinds;
+    std::array<std::pair<int, int>, KindCount> kinds{};
     int summaries = 0, summariesMatched = 0;
     // The own dates of assignments worked apart from their task's calendar or shape.
     int assignmentDates = 0, assignmentDatesMatched = 0;
@@ -228,8 +230,8 @@ int main(int argc, char **argv)
             const Task &got = moved.task(row);
             const bool same = minutes ? got.start == want.start && got.finish == want.finish
                                       : got.start.date() == want.start.date() && got.finish.date() == want.finish.date();
-            const QStringList taskKinds = resourceKinds(expected, want);
-            for (const QString &kind : taskKinds) {
+            const QList<Kind> taskKinds = resourceKinds(expected, want);
+            for (const Kind kind : taskKinds) {
                 kinds[kind].first += same;
                 ++kinds[kind].second;
             }
@@ -304,8 +306,8 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(line));
     std::printf("  %d of %d tasks whose file holds them match\n", slackMatched, slackTasks);
     std::printf("\nTasks by the ways resources work them (a task may count under several):\n");
-    for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
-        std::printf("  %-45s %4d of %4d match\n", qPrintable(kind.key()), kind->first, kind->second);
+    for (int kind = 0; kind < KindCount; ++kind)
+        std::printf("  %-45s %4d of %4d match\n", KindNames[kind], kinds[kind].first, kinds[kind].second);
     std::printf("  their assignments' own start and finish: %d of %d match\n", assignmentDatesMatched, assignmentDates);
     std::printf("\nSummaries' duration, percent complete, work and cost rolled up:\n");
     for (const QString &line : std::as_const(summaryLines))
