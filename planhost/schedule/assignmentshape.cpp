@@ -55,18 +55,20 @@ bool pausesInWork(const FieldValues &fields, const WorkingCalendar &calendar)
 
 } // namespace
 
-AssignmentShape AssignmentShape::of(const FieldValues &fields, const WorkingCalendar &calendar)
+AssignmentShape AssignmentShape::of(const FieldValues &fields, const WorkingCalendar &calendar, double plainSpan)
 {
     AssignmentShape shape;
     if (fields.isEmpty())
         return shape;
     shape.contour = fields.value("WorkContour").toInt();
     shape.delayed = isNonZero(fields, "Delay") || isNonZero(fields, "LevelingDelay");
-    shape.split = fields.contains("TimephasedData") && pausesInWork(fields, calendar);
-    if (shape.shaped()) {
-        shape.start = QDateTime::fromString(fields.value("Start"), Qt::ISODate);
-        shape.finish = QDateTime::fromString(fields.value("Finish"), Qt::ISODate);
-    }
+    const bool timephased = fields.contains("TimephasedData");
+    if (!shape.shaped() && !timephased)
+        return shape;
+    shape.start = QDateTime::fromString(fields.value("Start"), Qt::ISODate);
+    shape.finish = QDateTime::fromString(fields.value("Finish"), Qt::ISODate);
+    shape.split = timephased && double(calendar.workOfSpan(shape.start, shape.finish)) > plainSpan + 0.5
+                  && pausesInWork(fields, calendar);
     return shape;
 }
 

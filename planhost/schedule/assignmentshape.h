@@ -22,8 +22,10 @@ struct AssignmentShape
 
     // The shape of an assignment (or of the unnamed one a task without
     // resources keeps) from its values, pauses looked for on the calendar it
-    // is worked on.
-    static AssignmentShape of(const FieldValues &fields, const WorkingCalendar &calendar);
+    // is worked on. Only saved dates further apart than its plain span (its
+    // work over its units, in working minutes) can hold a pause: others are
+    // not searched.
+    static AssignmentShape of(const FieldValues &fields, const WorkingCalendar &calendar, double plainSpan);
 
     bool shaped() const { return contour != 0 || delayed || split; }
     // Shaped, with saved dates to take the span from.

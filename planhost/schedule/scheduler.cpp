@@ -285,7 +285,7 @@ void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<quint
     std::vector<AssignmentSpan> parts;
     bool apart = false; // a resource's own working time or a saved shape
     auto addPart = [&](const WorkingCalendar *calendar, const FieldValues &fields, double plainSpan, int source) {
-        const AssignmentShape shape = AssignmentShape::of(fields, *calendar);
+        const AssignmentShape shape = AssignmentShape::of(fields, *calendar, plainSpan);
         AssignmentSpan part{calendar, 0, 0, source};
         if (shape.keepsSavedSpan() && taskStart != NoMoment) {
             const Moment start = WorkingCalendar::moment(shape.start);

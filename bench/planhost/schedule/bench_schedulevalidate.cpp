@@ -96,8 +96,8 @@ QList<Kind> resourceKinds(const Project &project, const Task &task)
     const WorkingCalendar taskTime = WorkingCalendar::of(project, task.calendarUid);
     const qint64 taskWork = taskTime.workOfSpan(task.start, task.finish);
     bool ownTime = false, units = false, contour = false, delay = false, split = false;
-    auto shapeOf = [&](const FieldValues &fields, const WorkingCalendar &calendar) {
-        const AssignmentShape shape = AssignmentShape::of(fields, calendar);
+    auto shapeOf = [&](const FieldValues &fields, const WorkingCalendar &calendar, double plainSpan) {
+        const AssignmentShape shape = AssignmentShape::of(fields, calendar, plainSpan);
         contour = contour || shape.contour != 0;
         delay = delay || shape.delayed;
         split = split || shape.split;
@@ -109,10 +109,11 @@ QList<Kind> resourceKinds(const Project &project, const Task &task)
                                                  : taskTime;
         ownTime = ownTime || resourceTime.workOfSpan(task.start, task.finish) != taskWork;
         units = units || assignment.units != 1;
-        shapeOf(assignment.fields, resourceTime);
+        shapeOf(assignment.fields, resourceTime,
+                assignment.work >= 0 && assignment.units > 0 ? assignment.work / assignment.units : task.duration.minutes);
     }
     for (const FieldValues &unnamed : task.fields.groups("Assignment"))
-        shapeOf(unnamed, taskTime);
+        shapeOf(unnamed, taskTime, task.duration.minutes);
     const bool found[KindCount] = {!task.assignments.isEmpty(),
                                    ownTime,
                                    !task.assignments.isEmpty() && task.calendarUid >= 0,
