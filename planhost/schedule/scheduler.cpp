@@ -321,8 +321,11 @@ void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<quint
                 assignment.work >= 0 ? assignment.work / assignment.units : double(m_duration[i]), index);
     }
     // A task no resource works keeps its unnamed assignment, which holds
-    // its split.
-    if (entry.assignments.isEmpty() && entry.fields.contains("Assignment")) {
+    // its split: looked for only where the task's saved dates lie further
+    // apart than its duration (most tasks of a large plan have one).
+    if (entry.assignments.isEmpty() && taskStart != NoMoment && entry.finish.isValid()
+        && calendar(i).workBetween(taskStart, WorkingCalendar::moment(entry.finish)) > m_duration[i]
+        && entry.fields.contains("Assignment")) {
         const QList<FieldValues> unnamed = entry.fields.groups("Assignment");
         for (int k = 0; k < unnamed.size(); ++k)
             addPart(&calendar(i), unnamed[k], double(m_duration[i]), -1 - k);

@@ -478,7 +478,9 @@ void TestScheduler::shapedAssignments()
     QFETCH(QDateTime, finish);
     Task worked = task(1, QStringLiteral("Worked"), 2);
     worked.start = at(11, 8);
-    worked.finish = at(12, 17);
+    // The task was saved spanning its assignment.
+    worked.finish = assignment.contains("Finish") ? QDateTime::fromString(assignment.value("Finish"), Qt::ISODate)
+                                                  : at(12, 17);
     if (named)
         worked.assignments << Assignment{1, 1.0, 2 * 480.0, 1, assignment};
     else
