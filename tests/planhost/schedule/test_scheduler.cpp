@@ -456,19 +456,19 @@ void TestScheduler::shapedAssignments_data()
     QTest::newRow("a delay keeps its saved offset")
         << true << shaped("Delay", QStringLiteral("4800"), at(12, 8), at(13, 17)) << at(6, 17);
 
-    // Work on Monday, none on Tuesday and Wednesday, the rest on Thursday.
-    FieldValues split = shaped("WorkContour", QStringLiteral("0"), at(11, 8), at(14, 17));
-    split.appendGroup("TimephasedData", workStretch(at(11, 8), at(12, 8), 8));
-    split.appendGroup("TimephasedData", workStretch(at(12, 8), at(14, 8), 0));
-    split.appendGroup("TimephasedData", workStretch(at(14, 8), at(14, 17), 8));
-    QTest::newRow("a split keeps its pause") << true << split << at(7, 17);
-    QTest::newRow("a split task without resources keeps its pause") << false << split << at(7, 17);
-    // The same stretches with the pause on a weekend are no split.
-    FieldValues weekend = shaped("WorkContour", QStringLiteral("0"), at(8, 8), at(11, 17));
-    weekend.appendGroup("TimephasedData", workStretch(at(8, 8), at(9, 8), 8));
-    weekend.appendGroup("TimephasedData", workStretch(at(9, 8), at(11, 8), 0));
-    weekend.appendGroup("TimephasedData", workStretch(at(11, 8), at(11, 17), 8));
-    QTest::newRow("no work over a weekend is no split") << true << weekend << at(5, 17);
+    // A day's work on the first day and on the last, none in between.
+    auto twoDaysApart = [&](int first, int last) {
+        FieldValues values = shaped("WorkContour", QStringLiteral("0"), at(first, 8), at(last, 17));
+        values.appendGroup("TimephasedData", workStretch(at(first, 8), at(first + 1, 8), 8));
+        values.appendGroup("TimephasedData", workStretch(at(first + 1, 8), at(last, 8), 0));
+        values.appendGroup("TimephasedData", workStretch(at(last, 8), at(last, 17), 8));
+        return values;
+    };
+    // Monday, then Thursday.
+    QTest::newRow("a split keeps its pause") << true << twoDaysApart(11, 14) << at(7, 17);
+    QTest::newRow("a split task without resources keeps its pause") << false << twoDaysApart(11, 14) << at(7, 17);
+    // Friday, then Monday: the pause is a weekend, no split.
+    QTest::newRow("no work over a weekend is no split") << true << twoDaysApart(8, 11) << at(5, 17);
 }
 
 void TestScheduler::shapedAssignments()
