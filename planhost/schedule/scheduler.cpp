@@ -61,8 +61,9 @@ public:
     // Writes the dates into the project's tasks; throws, changing nothing,
     // when a date lies outside what a plan may hold.
     void store(Project &project) const;
-    // Summaries take their duration, percent complete, work and cost from
-    // their children (given the dates about to be stored).
+    // Summaries and the project's summary row take their duration, percent
+    // complete, work and cost from their children (given the dates about to
+    // be stored).
     void rollUpValues(Project &project, const std::vector<Moment> &start, const std::vector<Moment> &finish) const;
     // The assignments worked apart take the dates they are worked on, so
     // that the next calculation (and the saved file) finds them there.
@@ -903,12 +904,12 @@ void Calculation::storeAssignmentDates(Task &entry, int i, Moment start) const
         entry.fields.setGroups("Assignment", unnamed);
 }
 
-// As the desktop application rolls them up: a summary lasts the working
-// time it spans; its percent complete is the share of its children's
-// durations done (each child's duration times its percent complete); its
-// work and cost, actual and remaining, are its children's summed. Values
-// its file did not hold stay away, and one that is already right keeps its
-// text.
+// As the desktop application rolls them up (the project's summary row
+// too): a summary lasts the working time it spans; its percent complete is
+// the share of its children's durations done (each child's duration times
+// its percent complete); its work and cost, actual and remaining, are its
+// children's summed. Values its file did not hold stay away, and one that
+// is already right keeps its text.
 void Calculation::rollUpValues(Project &project, const std::vector<Moment> &start, const std::vector<Moment> &finish) const
 {
     const int n = int(m_tasks.size());
@@ -924,24 +925,21 @@ void Calculation::rollUpValues(Project &project, const std::vector<Moment> &star
     };
     static constexpr std::string_view Works[] = {"Work", "ActualWork", "RemainingWork"};
     static constexpr std::string_view Costs[] = {"Cost", "ActualCost", "RemainingCost"};
-    // Children come below their summary: from the bottom up, each summary
-    // finds its children done.
-    for (int i = n - 1; i >= 0; --i) {
-        if (!m_summary[i])
-            continue;
-        Task &entry = project.taskAt(m_rowOf[i]);
-        duration[i] = m_elapsed[i] ? double(finish[i] - start[i]) : double(calendar(i).workBetween(start[i], finish[i]));
-        entry.duration.minutes = duration[i];
+    // A summary's values from its children's, given the working time it
+    // spans; gives its percent complete. Own totals (a summary's own
+    // assignments or fixed cost) add to its work and cost in ways no file
+    // here shows: those totals then stay as they are.
+    auto rollUpFrom = [&](const std::vector<int> &children, double span, FieldValues &values, bool ownTotals) {
         // Only the totals the summary holds are summed.
         std::array<bool, 3> holdsWork{}, holdsCost{};
         for (size_t k = 0; k < 3; ++k) {
-            holdsWork[k] = entry.fields.contains(Works[k]);
-            holdsCost[k] = entry.fields.contains(Costs[k]);
+            holdsWork[k] = !ownTotals && values.contains(Works[k]);
+            holdsCost[k] = !ownTotals && values.contains(Costs[k]);
         }
         double total = 0, done = 0;
         bool allDone = true;
         std::array<double, 3> works{}, costs{};
-        for (int child : m_children[i]) {
+        for (int child : children) {
             const Task &part = task(child);
             total += duration[child];
             done += duration[child] * part.percentComplete / 100.0;
@@ -953,23 +951,55 @@ void Calculation::rollUpValues(Project &project, const std::vector<Moment> &star
                     costs[k] += part.fields.value(Costs[k]).toDouble();
             }
         }
-        entry.percentComplete = total > 0 ? int(std::lround(100.0 * done / total)) : (allDone ? 100 : 0);
-        FieldValues &values = entry.fields;
-        const double actual = duration[i] * entry.percentComplete / 100.0;
+        const int percent = total > 0 ? int(std::lround(100.0 * done / total)) : (allDone ? 100 : 0);
+        const double actual = span * percent / 100.0;
         setMinutes(values, "ActualDuration", actual);
-        setMinutes(values, "RemainingDuration", duration[i] - actual);
-        // A summary's own assignments or fixed cost add to its totals in ways
-        // no file here shows: those totals stay as they are.
-        if (!entry.assignments.isEmpty() || values.value("FixedCost").toDouble() != 0)
-            continue;
+        setMinutes(values, "RemainingDuration", span - actual);
         for (size_t k = 0; k < 3; ++k) {
-            setMinutes(values, Works[k], works[k]);
-            if (values.contains(Costs[k]) && std::abs(values.value(Costs[k]).toDouble() - costs[k]) > 0.5)
+            if (holdsWork[k])
+                setMinutes(values, Works[k], works[k]);
+            if (holdsCost[k] && std::abs(values.value(Costs[k]).toDouble() - costs[k]) > 0.5)
                 values.setValue(Costs[k], QString::number(std::round(costs[k] * 100) / 100, 'g', 15));
         }
         if (values.contains("PercentWorkComplete") && holdsWork[1] && works[0] > 0)
             values.setValue("PercentWorkComplete", QString::number(std::lround(100.0 * works[1] / works[0])));
+        return percent;
+    };
+    auto ownTotals = [](const FieldValues &values, bool assigned) {
+        return assigned || values.value("FixedCost").toDouble() != 0;
+    };
+    // Children come below their summary: from the bottom up, each summary
+    // finds its children done.
+    for (int i = n - 1; i >= 0; --i) {
+        if (!m_summary[i])
+            continue;
+        Task &entry = project.taskAt(m_rowOf[i]);
+        duration[i] = m_elapsed[i] ? double(finish[i] - start[i]) : double(calendar(i).workBetween(start[i], finish[i]));
+        entry.duration.minutes = duration[i];
+        entry.percentComplete =
+            rollUpFrom(m_children[i], duration[i], entry.fields, ownTotals(entry.fields, !entry.assignments.isEmpty()));
     }
+    // The project's summary row spans the top-level tasks, on the project's
+    // calendar.
+    std::vector<int> topLevel;
+    Moment first = std::numeric_limits<Moment>::max(), last = std::numeric_limits<Moment>::min();
+    for (int i = 0; i < n; ++i) {
+        if (m_parent[i] >= 0)
+            continue;
+        topLevel.push_back(i);
+        first = std::min(first, start[i]);
+        last = std::max(last, finish[i]);
+    }
+    FieldValues row = project.summaryTaskFields();
+    if (topLevel.empty() || row.isEmpty())
+        return;
+    const double span = double(m_projectCalendar->workBetween(first, last));
+    setMinutes(row, "Duration", span);
+    const int percent = rollUpFrom(topLevel, span, row, ownTotals(row, false));
+    if (row.contains("PercentComplete") && row.value("PercentComplete").toInt() != percent)
+        row.setValue("PercentComplete", QString::number(percent));
+    if (row != project.summaryTaskFields())
+        project.setSummaryTaskFields(row);
 }
 
 QHash<int, QString> Calculation::presentConflicts() const

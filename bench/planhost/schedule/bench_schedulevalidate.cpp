@@ -130,24 +130,51 @@ QList<Kind> resourceKinds(const Project &project, const Task &task)
 }
 
 // What a summary rolls up, as text to compare: duration, percent complete,
-// work and cost, actual and remaining. MPX files hold durations to a
+// work and cost, actual and remaining (cleared before the calculation, so
+// that a match is the calculation's own). MPX files hold durations to a
 // hundredth of their unit (a day, mostly), so there the duration counts to
 // a hundredth of a day.
-QString rolledUp(const Task &task, bool hundredthsOfDays)
+QString rolledUp(double durationMinutes, int percentComplete, const FieldValues &fields, bool hundredthsOfDays)
 {
-    const double duration = hundredthsOfDays ? std::round(task.duration.minutes / 4.8) * 4.8 : task.duration.minutes;
+    const double duration = hundredthsOfDays ? std::round(durationMinutes / 4.8) * 4.8 : durationMinutes;
     QStringList values{QStringLiteral("duration %1h").arg(duration / 60.0),
-                       QStringLiteral("%1% complete").arg(task.percentComplete)};
+                       QStringLiteral("%1% complete").arg(percentComplete)};
     for (const char *name : {"Work", "ActualWork", "RemainingWork", "ActualDuration", "RemainingDuration"}) {
-        if (task.fields.contains(name))
+        if (fields.contains(name))
             values << QStringLiteral("%1 %2h").arg(QLatin1String(name))
-                          .arg(XmlDuration::parse(task.fields.value(name).toStdString()).value_or(-1) / 60.0);
+                          .arg(XmlDuration::parse(fields.value(name).toStdString()).value_or(-1) / 60.0);
     }
     for (const char *name : {"Cost", "ActualCost", "RemainingCost", "PercentWorkComplete"}) {
-        if (task.fields.contains(name))
-            values << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(task.fields.value(name).toDouble());
+        if (fields.contains(name))
+            values << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(fields.value(name).toDouble());
     }
     return values.join(QStringLiteral(", "));
+}
+
+QString rolledUp(const Task &task, bool hundredthsOfDays)
+{
+    return rolledUp(task.duration.minutes, task.percentComplete, task.fields, hundredthsOfDays);
+}
+
+// What summaries roll up set to nothing, for the calculation to find again.
+void clearRolledUp(FieldValues &fields)
+{
+    for (const char *name : {"Duration", "Work", "ActualWork", "RemainingWork", "ActualDuration", "RemainingDuration"}) {
+        if (fields.contains(name))
+            fields.setValue(name, QStringLiteral("PT0H0M0S"));
+    }
+    for (const char *name : {"PercentComplete", "Cost", "ActualCost", "RemainingCost", "PercentWorkComplete"}) {
+        if (fields.contains(name))
+            fields.setValue(name, QStringLiteral("0"));
+    }
+}
+
+// The project's summary row keeps its duration and percent complete among its values.
+QString rolledUp(const Project &project)
+{
+    const FieldValues &row = project.summaryTaskFields();
+    return rolledUp(XmlDuration::parse(row.value("Duration").toStdString()).value_or(-1),
+                    row.value("PercentComplete").toInt(), row, false);
 }
 
 QString text(const QDateTime &value)
@@ -212,8 +239,16 @@ int main(int argc, char **argv)
                 continue;
             task.start = task.start.addDays(7);
             task.finish = task.finish.addDays(7);
+            if (task.summary) {
+                task.duration.minutes = 0;
+                task.percentComplete = 0;
+                clearRolledUp(task.fields);
+            }
             checked << row;
         }
+        FieldValues projectRow = moved.summaryTaskFields();
+        clearRolledUp(projectRow);
+        moved.setSummaryTaskFields(projectRow);
         QList<ScheduleConflict> conflicts;
         try {
             conflicts = Scheduler::calculate(moved);
@@ -294,6 +329,13 @@ int main(int argc, char **argv)
             else
                 slackLines << QStringLiteral("    %1 ID %2: %3").arg(name).arg(want.id).arg(differ.join(QStringLiteral("; ")));
         }
+        if (!expected.summaryTaskFields().isEmpty()) {
+            ++summaries;
+            if (rolledUp(moved) == rolledUp(expected))
+                ++summariesMatched;
+            else
+                summaryLines << QStringLiteral("    %1 project summary row: %2 (file %3)").arg(name, rolledUp(moved), rolledUp(expected));
+        }
         totalTasks += int(checked.size());
         totalMatched += matched;
         std::printf("%-58s %4d of %4d match%s%s\n", qPrintable(name), matched, int(checked.size()),
@@ -310,7 +352,7 @@ int main(int argc, char **argv)
     for (int kind = 0; kind < KindCount; ++kind)
         std::printf("  %-45s %4d of %4d match\n", KindNames[kind], kinds[kind].first, kinds[kind].second);
     std::printf("  their assignments' own start and finish: %d of %d match\n", assignmentDatesMatched, assignmentDates);
-    std::printf("\nSummaries' duration, percent complete, work and cost rolled up:\n");
+    std::printf("\nSummaries' (and the project summary rows') duration, percent complete, work and cost rolled up:\n");
     for (const QString &line : std::as_const(summaryLines))
         std::printf("%s\n", qPrintable(line));
     std::printf("  %d of %d summaries match\n", summariesMatched, summaries);
