@@ -28,6 +28,11 @@ const KeptFields::Field TaskFields[] = {
     {"Stop", 100, KeptFields::Encoding::Date},
     {"Resume", 99, KeptFields::Encoding::Date},
     {"EffortDriven", 132, KeptFields::Encoding::Bit},
+    // Variances against baseline 0 (start 43, finish 44, work 1); a date's
+    // variance is working time, known here only without a baseline.
+    {"StartVariance", 43, KeptFields::Encoding::NoBaselineDate},
+    {"FinishVariance", 44, KeptFields::Encoding::NoBaselineDate},
+    {"WorkVariance", 0, KeptFields::Encoding::Difference, -1, 1},
     // Costs as baselines and custom costs keep them (the samples' task
     // costs are all zero).
     {"FixedCost", 8, KeptFields::Encoding::Double},
@@ -40,7 +45,15 @@ const KeptFields::Field TaskFields[] = {
     {"RemainingDuration", 31, KeptFields::Encoding::Duration},
     {"RemainingCost", 10, KeptFields::Encoding::Double},
     {"RemainingWork", 4, KeptFields::Encoding::Work},
+    // Earned value: none without a baseline cost (6) and an actual cost (7).
+    {"ACWP", 6, KeptFields::Encoding::NoCostEarnedValue, -1, 7},
+    {"CV", 6, KeptFields::Encoding::NoCostEarnedValue, -1, 7},
+    {"LevelingDelay", 20, KeptFields::Encoding::Integer},
     {"LevelingDelayFormat", 178, KeptFields::Encoding::Number},
+    {"HideBar", 109, KeptFields::Encoding::Bit},
+    {"Rollup", 82, KeptFields::Encoding::Bit},
+    {"BCWS", 6, KeptFields::Encoding::NoCostEarnedValue, -1, 7},
+    {"BCWP", 6, KeptFields::Encoding::NoCostEarnedValue, -1, 7},
 };
 
 const KeptFields::Field ManualScheduleFields[] = {
@@ -58,9 +71,26 @@ const KeptFields::Field ResourceFields[] = {
     {"EmailAddress", 35, KeptFields::Encoding::Text},
     {"MaxUnits", 4, KeptFields::Encoding::Units},
     {"AccrueAt", 19, KeptFields::Encoding::Number},
+    {"Work", 13, KeptFields::Encoding::Work},
+    {"RegularWork", 38, KeptFields::Encoding::Work},
+    {"OvertimeWork", 16, KeptFields::Encoding::Work},
+    {"ActualWork", 14, KeptFields::Encoding::Work},
+    {"RemainingWork", 22, KeptFields::Encoding::Work},
+    {"ActualOvertimeWork", 39, KeptFields::Encoding::Work},
+    {"RemainingOvertimeWork", 40, KeptFields::Encoding::Work},
+    {"Cost", 12, KeptFields::Encoding::Double},
     {"OvertimeRateFormat", 71, KeptFields::Encoding::Number},
     {"CostPerUse", 18, KeptFields::Encoding::Double},
+    {"ActualCost", 11, KeptFields::Encoding::Double},
+    {"RemainingCost", 21, KeptFields::Encoding::Double},
+    {"WorkVariance", 13, KeptFields::Encoding::Difference, -1, 15},
+    {"CostVariance", 12, KeptFields::Encoding::Difference, -1, 17},
+    {"SV", 17, KeptFields::Encoding::NoCostEarnedValue, -1, 11},
+    {"CV", 17, KeptFields::Encoding::NoCostEarnedValue, -1, 11},
+    {"ACWP", 17, KeptFields::Encoding::NoCostEarnedValue, -1, 11},
     {"Notes", 20, KeptFields::Encoding::RichText},
+    {"BCWS", 17, KeptFields::Encoding::NoCostEarnedValue, -1, 11},
+    {"BCWP", 17, KeptFields::Encoding::NoCostEarnedValue, -1, 11},
     {"CreationDate", 726, KeptFields::Encoding::Date},
 };
 
@@ -236,11 +266,52 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
         const QString text = RtfText::plainText(QByteArray(rest.data(), rest.size()));
         return text.isEmpty() ? QString() : text;
     }
+    case KeptFields::Encoding::Integer: {
+        qint32 number = 0;
+        return bytes.read(offset, &number) ? QString::number(number) : QString();
+    }
     case KeptFields::Encoding::Flag:
     case KeptFields::Encoding::Bit:
+    case KeptFields::Encoding::Difference:
+    case KeptFields::Encoding::NoBaselineDate:
+    case KeptFields::Encoding::NoCostEarnedValue:
         break;
     }
     return {};
+}
+
+QString valueOf(const KeptFields::Field &field, const FieldMap &map, const FixedTable::Item &item, const VarData &var,
+                quint32 uid);
+
+// A value the application works out from two fields when it saves Project
+// XML; null when the fields do not give it.
+QString derivedValueOf(const KeptFields::Field &field, const FieldMap &map, const FixedTable::Item &item,
+                       const VarData &var, quint32 uid)
+{
+    // The variable data holds a number only when it is not 0.
+    const auto number = [&](qint64 fieldNumber) {
+        const QString text = valueOf({nullptr, fieldNumber, KeptFields::Encoding::Double}, map, item, var, uid);
+        if (text.isNull())
+            return map.varKey(int(fieldNumber)) >= 0 ? 0.0 : std::nan("");
+        return text.toDouble();
+    };
+    switch (field.encoding) {
+    case KeptFields::Encoding::Difference: {
+        const double difference = number(field.fieldNumber) - number(field.otherFieldNumber);
+        return std::isfinite(difference) ? QString::number(difference, 'g', 15) : QString();
+    }
+    case KeptFields::Encoding::NoBaselineDate: {
+        // A baseline the map has no place for is not known to be unset.
+        if (!map.contains(int(field.fieldNumber)))
+            return {};
+        const QString date = valueOf({nullptr, field.fieldNumber, KeptFields::Encoding::Date}, map, item, var, uid);
+        return date.isNull() ? QStringLiteral("0") : QString();
+    }
+    case KeptFields::Encoding::NoCostEarnedValue:
+        return number(field.fieldNumber) == 0 && number(field.otherFieldNumber) == 0 ? QStringLiteral("0") : QString();
+    default:
+        return {};
+    }
 }
 
 // The text of a field of the row, in the fixed record or else in the
@@ -248,6 +319,8 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
 QString valueOf(const KeptFields::Field &field, const FieldMap &map, const FixedTable::Item &item, const VarData &var,
                 quint32 uid)
 {
+    if (field.otherFieldNumber >= 0 || field.encoding == KeptFields::Encoding::NoBaselineDate)
+        return derivedValueOf(field, map, item, var, uid);
     if (field.encoding == KeptFields::Encoding::Flag || field.encoding == KeptFields::Encoding::Bit) {
         const qint64 bit = map.metaBit(int(field.fieldNumber));
         if (bit < 0)

@@ -37,6 +37,12 @@ public:
         Flag,     // a bit of the FixedMeta item; only a set flag is a value
         Bit,      // a bit of the FixedMeta item, set or not: "1" or "0"
         UnitCode, // 16-bit duration unit code, as Project XML gives it
+        Integer,  // 32-bit, signed, as Project XML gives it (tenths of a minute)
+        // Worked out from two fields, as the application works them out when
+        // it saves Project XML:
+        Difference,        // the field's number less the other's (work: thousandths of a minute)
+        NoBaselineDate,    // 0 when the field (a baseline date) holds no date
+        NoCostEarnedValue, // 0 when both fields (baseline and actual cost) are 0
     };
     struct Field
     {
@@ -45,6 +51,8 @@ public:
         Encoding encoding;
         // A custom duration's display unit (DurationFormat), -1 for none.
         qint64 unitFieldNumber = -1;
+        // The second field of a value worked out from two.
+        qint64 otherFieldNumber = -1;
     };
 
     static std::span<const Field> taskFields();

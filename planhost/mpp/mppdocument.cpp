@@ -469,6 +469,9 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
     const VarData var = readVarData(table);
     const qint64 uidOffset = map.fixedOffset(fields::ResourceUid);
     const int nameKey = map.varKey(fields::ResourceName);
+    // The 2013 writer of MPP14 does not keep a resource's work up to date:
+    // two samples hold 0 where their twins give the sums of the assignments.
+    const bool noResourceWork = m_format.version == 14 && m_format.writerMajor >= 15;
     QSet<int> seen;
     int nextId = 0;
     for (const FixedTable::Item &item : fixed.items()) {
@@ -482,6 +485,10 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.id = nextId++;
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
         KeptFields::read(KeptFields::resourceFields(), map, item, var, uid, resource.fields);
+        if (noResourceWork) {
+            for (const char *work : {"Work", "RegularWork", "ActualWork", "RemainingWork", "WorkVariance"})
+                resource.fields.remove(work);
+        }
         KeptFields::readCustom(CustomFieldIds::Owner::Resource, map, item, var, uid, resource.fields);
         // The built-in resource and rows without a name name nobody, as in
         // the plan's other formats.

@@ -69,6 +69,7 @@ struct KnownGap
     bool twinLacks; // else the file lacks it
     int fromVersion;
     int toVersion;
+    int fromWriter = 0; // the writing application's major version
 };
 constexpr KnownGap KnownGaps[] = {
     {CustomFieldIds::Owner::Resource, "CreationDate", false, 9, 12},
@@ -79,13 +80,37 @@ constexpr KnownGap KnownGaps[] = {
     // The twins of 2010 and later leave them out for assignments not begun.
     {CustomFieldIds::Owner::Assignment, "Stop", true, 14, 14},
     {CustomFieldIds::Owner::Assignment, "Resume", true, 14, 14},
+    // Cost resources do no work.
+    {CustomFieldIds::Owner::Resource, "Work", true, 12, 14},
+    {CustomFieldIds::Owner::Resource, "RegularWork", true, 12, 14},
+    {CustomFieldIds::Owner::Resource, "ActualWork", true, 12, 14},
+    {CustomFieldIds::Owner::Resource, "RemainingWork", true, 12, 14},
+    // Worked out only where there is no baseline (date variances) or no
+    // baseline and actual cost (earned value).
+    {CustomFieldIds::Owner::Task, "StartVariance", false, 9, 14},
+    {CustomFieldIds::Owner::Task, "FinishVariance", false, 9, 14},
+    {CustomFieldIds::Owner::Task, "ACWP", false, 9, 14},
+    {CustomFieldIds::Owner::Task, "CV", false, 9, 14},
+    {CustomFieldIds::Owner::Task, "BCWS", false, 9, 14},
+    {CustomFieldIds::Owner::Task, "BCWP", false, 9, 14},
+    // The 2003 twins leave them out for material resources.
+    {CustomFieldIds::Owner::Resource, "OvertimeWork", true, 9, 9},
+    {CustomFieldIds::Owner::Resource, "ActualOvertimeWork", true, 9, 9},
+    {CustomFieldIds::Owner::Resource, "RemainingOvertimeWork", true, 9, 9},
+    // Not read from the 2013 writer's files, which do not keep them up to date.
+    {CustomFieldIds::Owner::Resource, "Work", false, 14, 14, 15},
+    {CustomFieldIds::Owner::Resource, "RegularWork", false, 14, 14, 15},
+    {CustomFieldIds::Owner::Resource, "ActualWork", false, 14, 14, 15},
+    {CustomFieldIds::Owner::Resource, "RemainingWork", false, 14, 14, 15},
+    {CustomFieldIds::Owner::Resource, "WorkVariance", false, 14, 14, 15},
 };
 
-bool knownGap(CustomFieldIds::Owner owner, std::string_view element, int version, const QString &found,
-              const QString &expected)
+bool knownGap(CustomFieldIds::Owner owner, std::string_view element, const mpp::MppDocument::Format &format,
+              const QString &found, const QString &expected)
 {
     return std::any_of(std::begin(KnownGaps), std::end(KnownGaps), [&](const KnownGap &gap) {
-        return gap.owner == owner && gap.element == element && version >= gap.fromVersion && version <= gap.toVersion
+        return gap.owner == owner && gap.element == element && format.version >= gap.fromVersion
+               && format.version <= gap.toVersion && format.writerMajor >= gap.fromWriter
                && (gap.twinLacks ? expected.isEmpty() : found.isEmpty());
     });
 }
@@ -211,7 +236,8 @@ private slots:
         QFETCH(MppSample, sample);
         const Project read = mpp::readMppFile(sample.mppPath);
         const Project twin = readTwin(sample.twinPath);
-        const int version = formatOf(fileBytes(sample.mppPath)).version;
+        const mpp::MppDocument::Format format = formatOf(fileBytes(sample.mppPath));
+        const int version = format.version;
         QStringList differences;
         // An empty element holds nothing, as a missing one.
         const auto differ = [&](const QString &which, const QString &field, const QString &found, const QString &expected) {
@@ -232,7 +258,7 @@ private slots:
                     continue;
                 const QString found = got.value(field.element);
                 const QString expected = want.value(field.element);
-                if (!owner || !knownGap(*owner, field.element, version, found, expected))
+                if (!owner || !knownGap(*owner, field.element, format, found, expected))
                     differ(which, QLatin1String(field.element), found, expected);
             }
             const auto custom = [](const FieldValues &values) {
