@@ -97,9 +97,14 @@ const KeptFields::Field ResourceFields[] = {
 // Field numbers of the assignment table, in Project XML's order. Units and
 // work have members of their own.
 const KeptFields::Field AssignmentFields[] = {
+    {"PercentWorkComplete", 10, KeptFields::Encoding::Percent, -1, 8},
+    {"ActualOvertimeWork", 13, KeptFields::Encoding::SparseWork},
     {"ActualWork", 10, KeptFields::Encoding::Work},
     {"Finish", 21, KeptFields::Encoding::Date},
     {"LevelingDelayFormat", 55, KeptFields::Encoding::Number},
+    {"OvertimeWork", 9, KeptFields::Encoding::SparseWork},
+    {"RegularWork", 11, KeptFields::Encoding::Work},
+    {"RemainingOvertimeWork", 14, KeptFields::Encoding::SparseWork},
     {"RemainingWork", 12, KeptFields::Encoding::Work},
     {"Start", 20, KeptFields::Encoding::Date},
     {"Stop", 264, KeptFields::Encoding::Date},
@@ -224,7 +229,8 @@ std::vector<KeptFields::Field> customFieldsOf(CustomFieldIds::Owner owner)
 QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offset)
 {
     switch (encoding) {
-    case KeptFields::Encoding::Work: {
+    case KeptFields::Encoding::Work:
+    case KeptFields::Encoding::SparseWork: {
         quint64 bits = 0;
         if (!bytes.read(offset, &bits))
             return {};
@@ -275,6 +281,7 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
     case KeptFields::Encoding::Difference:
     case KeptFields::Encoding::NoBaselineDate:
     case KeptFields::Encoding::NoCostEarnedValue:
+    case KeptFields::Encoding::Percent:
         break;
     }
     return {};
@@ -309,6 +316,13 @@ QString derivedValueOf(const KeptFields::Field &field, const FieldMap &map, cons
     }
     case KeptFields::Encoding::NoCostEarnedValue:
         return number(field.fieldNumber) == 0 && number(field.otherFieldNumber) == 0 ? QStringLiteral("0") : QString();
+    case KeptFields::Encoding::Percent: {
+        const double part = number(field.fieldNumber);
+        const double whole = number(field.otherFieldNumber);
+        if (!std::isfinite(part) || !std::isfinite(whole))
+            return {};
+        return QString::number(whole > 0 ? qRound(100 * part / whole) : 0);
+    }
     default:
         return {};
     }
@@ -335,6 +349,8 @@ QString valueOf(const KeptFields::Field &field, const FieldMap &map, const Fixed
     if (key < 0)
         return {};
     const QByteArray bytes = var.value(uid, key);
+    if (bytes.isEmpty() && field.encoding == KeptFields::Encoding::SparseWork)
+        return values::durationText(0);
     return textOf(field.encoding, ByteView(bytes), 0);
 }
 

@@ -38,11 +38,13 @@ public:
         Bit,      // a bit of the FixedMeta item, set or not: "1" or "0"
         UnitCode, // 16-bit duration unit code, as Project XML gives it
         Integer,  // 32-bit, signed, as Project XML gives it (tenths of a minute)
+        SparseWork, // Work; in the variable data, a row without a value has none to do
         // Worked out from two fields, as the application works them out when
         // it saves Project XML:
         Difference,        // the field's number less the other's (work: thousandths of a minute)
         NoBaselineDate,    // 0 when the field (a baseline date) holds no date
         NoCostEarnedValue, // 0 when both fields (baseline and actual cost) are 0
+        Percent,           // the field as a whole percentage of the other, 0 of nothing
     };
     struct Field
     {

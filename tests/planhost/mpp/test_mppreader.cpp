@@ -368,14 +368,18 @@ private slots:
                 // apart) give such an assignment no work to do; the file
                 // keeps the task's.
                 const bool workAsFile = version == 14 && sample.folder != QLatin1String("fixtures");
-                for (const char *element : {"ResourceUID", "Units", "Work", "RemainingWork"}) {
-                    if (workAsFile || std::string_view(element).find("Work") == std::string_view::npos)
+                constexpr std::string_view WorkOfFile[] = {"Work", "RegularWork", "RemainingWork"};
+                for (const char *element : {"ResourceUID", "Units"})
+                    differ(assignment, QLatin1String(element), found->value(element), wanted.value(element));
+                for (const std::string_view element : WorkOfFile) {
+                    if (workAsFile)
                         differ(assignment, QLatin1String(element), found->value(element), wanted.value(element));
                 }
                 std::vector<mpp::KeptFields::Field> fields;
                 std::copy_if(mpp::KeptFields::assignmentFields().begin(), mpp::KeptFields::assignmentFields().end(),
-                             std::back_inserter(fields), [](const mpp::KeptFields::Field &field) {
-                                 return field.element != std::string_view("RemainingWork");
+                             std::back_inserter(fields), [&](const mpp::KeptFields::Field &field) {
+                                 return std::find(std::begin(WorkOfFile), std::end(WorkOfFile), field.element)
+                                        == std::end(WorkOfFile);
                              });
                 compare(assignment, *found, wanted, fields, CustomFieldIds::Owner::Assignment, false);
             }
