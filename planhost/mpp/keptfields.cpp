@@ -39,12 +39,20 @@ const KeptFields::Field TaskFields[] = {
     {"FixedCostAccrual", 200, KeptFields::Encoding::Number},
     {"PercentWorkComplete", 33, KeptFields::Encoding::Number},
     {"Cost", 5, KeptFields::Encoding::Double},
+    // Overtime: actual (164) and remaining (165) work, costs (168 to 170).
+    {"OvertimeCost", 168, KeptFields::Encoding::SparseDouble},
+    {"OvertimeWork", 164, KeptFields::Encoding::WorkSum, -1, 165},
     {"ActualDuration", 28, KeptFields::Encoding::Duration},
     {"ActualCost", 7, KeptFields::Encoding::Double},
+    {"ActualOvertimeCost", 169, KeptFields::Encoding::SparseDouble},
     {"ActualWork", 2, KeptFields::Encoding::Work},
+    {"ActualOvertimeWork", 164, KeptFields::Encoding::SparseWork},
+    {"RegularWork", 0, KeptFields::Encoding::WorkDifference, -1, 164, 165},
     {"RemainingDuration", 31, KeptFields::Encoding::Duration},
     {"RemainingCost", 10, KeptFields::Encoding::Double},
     {"RemainingWork", 4, KeptFields::Encoding::Work},
+    {"RemainingOvertimeCost", 170, KeptFields::Encoding::SparseDouble},
+    {"RemainingOvertimeWork", 165, KeptFields::Encoding::SparseWork},
     // Earned value: none without a baseline cost (6) and an actual cost (7).
     {"ACWP", 6, KeptFields::Encoding::NoCostEarnedValue, -1, 7},
     {"CV", 6, KeptFields::Encoding::NoCostEarnedValue, -1, 7},
@@ -253,7 +261,8 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
         quint16 number = 0;
         return bytes.read(offset, &number) ? QString::number(number) : QString();
     }
-    case KeptFields::Encoding::Double: {
+    case KeptFields::Encoding::Double:
+    case KeptFields::Encoding::SparseDouble: {
         quint64 bits = 0;
         const double number = bytes.read(offset, &bits) ? std::bit_cast<double>(bits) : std::nan("");
         return std::isfinite(number) ? QString::number(number, 'g', 15) : QString();
@@ -279,6 +288,8 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
     case KeptFields::Encoding::Flag:
     case KeptFields::Encoding::Bit:
     case KeptFields::Encoding::Difference:
+    case KeptFields::Encoding::WorkDifference:
+    case KeptFields::Encoding::WorkSum:
     case KeptFields::Encoding::NoBaselineDate:
     case KeptFields::Encoding::NoCostEarnedValue:
     case KeptFields::Encoding::Percent:
@@ -303,9 +314,17 @@ QString derivedValueOf(const KeptFields::Field &field, const FieldMap &map, cons
         return text.toDouble();
     };
     switch (field.encoding) {
-    case KeptFields::Encoding::Difference: {
-        const double difference = number(field.fieldNumber) - number(field.otherFieldNumber);
-        return std::isfinite(difference) ? QString::number(difference, 'g', 15) : QString();
+    case KeptFields::Encoding::Difference:
+    case KeptFields::Encoding::WorkDifference:
+    case KeptFields::Encoding::WorkSum: {
+        const double sign = field.encoding == KeptFields::Encoding::WorkSum ? 1 : -1;
+        double result = number(field.fieldNumber) + sign * number(field.otherFieldNumber);
+        if (field.thirdFieldNumber >= 0)
+            result += sign * number(field.thirdFieldNumber);
+        if (!std::isfinite(result))
+            return {};
+        return field.encoding == KeptFields::Encoding::Difference ? QString::number(result, 'g', 15)
+                                                                  : values::durationText(result / 1000);
     }
     case KeptFields::Encoding::NoBaselineDate: {
         // A baseline the map has no place for is not known to be unset.
@@ -351,6 +370,8 @@ QString valueOf(const KeptFields::Field &field, const FieldMap &map, const Fixed
     const QByteArray bytes = var.value(uid, key);
     if (bytes.isEmpty() && field.encoding == KeptFields::Encoding::SparseWork)
         return values::durationText(0);
+    if (bytes.isEmpty() && field.encoding == KeptFields::Encoding::SparseDouble)
+        return QStringLiteral("0");
     return textOf(field.encoding, ByteView(bytes), 0);
 }
 

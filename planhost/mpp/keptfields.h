@@ -38,10 +38,13 @@ public:
         Bit,      // a bit of the FixedMeta item, set or not: "1" or "0"
         UnitCode, // 16-bit duration unit code, as Project XML gives it
         Integer,  // 32-bit, signed, as Project XML gives it (tenths of a minute)
-        SparseWork, // Work; in the variable data, a row without a value has none to do
+        SparseWork,   // Work; in the variable data, a row without a value has none to do
+        SparseDouble, // Double; in the variable data, a row without a value holds 0
         // Worked out from two fields, as the application works them out when
         // it saves Project XML:
         Difference,        // the field's number less the other's (work: thousandths of a minute)
+        WorkDifference,    // the field's work less the other's and the third's
+        WorkSum,           // the field's work and the other's
         NoBaselineDate,    // 0 when the field (a baseline date) holds no date
         NoCostEarnedValue, // 0 when both fields (baseline and actual cost) are 0
         Percent,           // the field as a whole percentage of the other, 0 of nothing
@@ -53,8 +56,9 @@ public:
         Encoding encoding;
         // A custom duration's display unit (DurationFormat), -1 for none.
         qint64 unitFieldNumber = -1;
-        // The second field of a value worked out from two.
+        // The other fields of a value worked out from several.
         qint64 otherFieldNumber = -1;
+        qint64 thirdFieldNumber = -1;
     };
 
     static std::span<const Field> taskFields();
