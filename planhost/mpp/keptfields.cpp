@@ -33,6 +33,8 @@ const KeptFields::Field TaskFields[] = {
     {"StartVariance", 43, KeptFields::Encoding::NoBaselineDate},
     {"FinishVariance", 44, KeptFields::Encoding::NoBaselineDate},
     {"WorkVariance", 0, KeptFields::Encoding::Difference, -1, 1},
+    {"StartSlack", 438, KeptFields::Encoding::Integer},
+    {"FinishSlack", 439, KeptFields::Encoding::Integer},
     // Costs as baselines and custom costs keep them (the samples' task
     // costs are all zero).
     {"FixedCost", 8, KeptFields::Encoding::Double},
@@ -86,6 +88,7 @@ const KeptFields::Field ResourceFields[] = {
     {"RemainingWork", 22, KeptFields::Encoding::Work},
     {"ActualOvertimeWork", 39, KeptFields::Encoding::Work},
     {"RemainingOvertimeWork", 40, KeptFields::Encoding::Work},
+    {"PercentWorkComplete", 14, KeptFields::Encoding::Percent, -1, 13},
     {"Cost", 12, KeptFields::Encoding::Double},
     {"OvertimeRateFormat", 71, KeptFields::Encoding::Number},
     {"CostPerUse", 18, KeptFields::Encoding::Double},

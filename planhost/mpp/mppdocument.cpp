@@ -432,6 +432,11 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         if (projectSummary && offset(fields::TaskDurationUnits) >= 0)
             task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
         KeptFields::read({work, all.end()}, map, item, var, uid, task.fields);
+        // Project XML gives them from the 2010 format on, as the manual schedule.
+        if (m_format.version < 14) {
+            task.fields.remove("StartSlack");
+            task.fields.remove("FinishSlack");
+        }
         KeptFields::readCustom(CustomFieldIds::Owner::Task, map, item, var, uid, task.fields);
         KeptFields::readBaselines(KeptFields::taskBaselines(), map, item, var, uid, task.fields);
         // "No unit of its own" is kept to be written again, last, as the
@@ -486,7 +491,7 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
         KeptFields::read(KeptFields::resourceFields(), map, item, var, uid, resource.fields);
         if (noResourceWork) {
-            for (const char *work : {"Work", "RegularWork", "ActualWork", "RemainingWork", "WorkVariance"})
+            for (const char *work : {"Work", "RegularWork", "ActualWork", "RemainingWork", "PercentWorkComplete", "WorkVariance"})
                 resource.fields.remove(work);
         }
         KeptFields::readCustom(CustomFieldIds::Owner::Resource, map, item, var, uid, resource.fields);

@@ -102,6 +102,7 @@ constexpr KnownGap KnownGaps[] = {
     {CustomFieldIds::Owner::Resource, "RegularWork", false, 14, 14, 15},
     {CustomFieldIds::Owner::Resource, "ActualWork", false, 14, 14, 15},
     {CustomFieldIds::Owner::Resource, "RemainingWork", false, 14, 14, 15},
+    {CustomFieldIds::Owner::Resource, "PercentWorkComplete", false, 14, 14, 15},
     {CustomFieldIds::Owner::Resource, "WorkVariance", false, 14, 14, 15},
 };
 
@@ -238,6 +239,10 @@ private slots:
         const Project twin = readTwin(sample.twinPath);
         const mpp::MppDocument::Format format = formatOf(fileBytes(sample.mppPath));
         const int version = format.version;
+        // Where file and twin disagree on constraints, they disagree on slack;
+        // the fixtures' twins are older than the 2010 format, which gives it.
+        const bool slackComparable
+            = !allowancesFor(sample, format).constraints && sample.folder != QLatin1String("fixtures");
         QStringList differences;
         // An empty element holds nothing, as a missing one.
         const auto differ = [&](const QString &which, const QString &field, const QString &found, const QString &expected) {
@@ -255,6 +260,9 @@ private slots:
             for (const mpp::KeptFields::Field &field : fields) {
                 // The summary's creation date is stamped by each save.
                 if (summary && field.element == std::string_view("CreateDate"))
+                    continue;
+                if (!slackComparable
+                    && (field.element == std::string_view("StartSlack") || field.element == std::string_view("FinishSlack")))
                     continue;
                 const QString found = got.value(field.element);
                 const QString expected = want.value(field.element);
