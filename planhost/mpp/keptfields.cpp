@@ -256,8 +256,7 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
     }
     case KeptFields::Encoding::Date: {
         quint32 word = 0;
-        const QDateTime date = bytes.read(offset, &word) ? values::dateFromWord(word) : QDateTime();
-        return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+        return bytes.read(offset, &word) ? values::dateTextFromWord(word) : QString();
     }
     case KeptFields::Encoding::Number:
     case KeptFields::Encoding::UnitCode: {
@@ -301,46 +300,78 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
     return {};
 }
 
-QString valueOf(const KeptFields::Field &field, const FieldMap &map, const FixedTable::Item &item, const VarData &var,
-                quint32 uid);
+using Place = FieldMap::Place;
 
-// A value the application works out from two fields when it saves Project
-// XML; null when the fields do not give it.
-QString derivedValueOf(const KeptFields::Field &field, const FieldMap &map, const FixedTable::Item &item,
-                       const VarData &var, quint32 uid)
+// A field's number (a double) where the map places it; NaN when it has no
+// place for it.
+double numberAt(const Place &place, const FixedTable::Item &item, const VarData &var, quint32 uid)
 {
+    quint64 bits = 0;
+    if (place.kind == Place::Kind::Fixed)
+        return item.record.read(place.at, &bits) ? std::bit_cast<double>(bits) : std::nan("");
+    if (place.kind != Place::Kind::Var)
+        return std::nan("");
+    const QByteArray bytes = var.value(uid, int(place.at));
     // The variable data holds a number only when it is not 0.
-    const auto number = [&](qint64 fieldNumber) {
-        const QString text = valueOf({nullptr, fieldNumber, KeptFields::Encoding::Double}, map, item, var, uid);
-        if (text.isNull())
-            return map.varKey(int(fieldNumber)) >= 0 ? 0.0 : std::nan("");
-        return text.toDouble();
-    };
-    switch (field.encoding) {
+    if (bytes.isEmpty())
+        return 0.0;
+    return ByteView(bytes).read(0, &bits) ? std::bit_cast<double>(bits) : std::nan("");
+}
+
+// The text of a value at a place of the row, in the fixed record, among the
+// FixedMeta item's bits or in the variable data; null when it holds none.
+QString valueAt(KeptFields::Encoding encoding, const Place &place, const FixedTable::Item &item, const VarData &var,
+                quint32 uid)
+{
+    if (encoding == KeptFields::Encoding::Flag || encoding == KeptFields::Encoding::Bit) {
+        if (place.kind != Place::Kind::MetaBit)
+            return {};
+        if (item.metaBit(place.at))
+            return QStringLiteral("1");
+        return encoding == KeptFields::Encoding::Bit ? QStringLiteral("0") : QString();
+    }
+    if (place.kind == Place::Kind::Fixed)
+        return textOf(encoding, item.record, place.at);
+    if (place.kind != Place::Kind::Var)
+        return {};
+    const QByteArray bytes = var.value(uid, int(place.at));
+    if (bytes.isEmpty() && encoding == KeptFields::Encoding::SparseWork)
+        return values::durationText(0);
+    if (bytes.isEmpty() && encoding == KeptFields::Encoding::SparseDouble)
+        return QStringLiteral("0");
+    return textOf(encoding, ByteView(bytes), 0);
+}
+
+// A value the application works out from several fields when it saves
+// Project XML; null when the fields do not give it.
+QString derivedValueOf(const KeptFields::Placed::Entry &entry, const FixedTable::Item &item, const VarData &var,
+                       quint32 uid)
+{
+    const auto number = [&](const Place &place) { return numberAt(place, item, var, uid); };
+    switch (entry.field->encoding) {
     case KeptFields::Encoding::Difference:
     case KeptFields::Encoding::WorkDifference:
     case KeptFields::Encoding::WorkSum: {
-        const double sign = field.encoding == KeptFields::Encoding::WorkSum ? 1 : -1;
-        double result = number(field.fieldNumber) + sign * number(field.otherFieldNumber);
-        if (field.thirdFieldNumber >= 0)
-            result += sign * number(field.thirdFieldNumber);
+        const double sign = entry.field->encoding == KeptFields::Encoding::WorkSum ? 1 : -1;
+        double result = number(entry.place) + sign * number(entry.other);
+        if (entry.field->thirdFieldNumber >= 0)
+            result += sign * number(entry.third);
         if (!std::isfinite(result))
             return {};
-        return field.encoding == KeptFields::Encoding::Difference ? QString::number(result, 'g', 15)
-                                                                  : values::durationText(result / 1000);
+        return entry.field->encoding == KeptFields::Encoding::Difference ? QString::number(result, 'g', 15)
+                                                                         : values::durationText(result / 1000);
     }
-    case KeptFields::Encoding::NoBaselineDate: {
+    case KeptFields::Encoding::NoBaselineDate:
         // A baseline the map has no place for is not known to be unset.
-        if (!map.contains(int(field.fieldNumber)))
+        if (entry.place.kind == Place::Kind::None)
             return {};
-        const QString date = valueOf({nullptr, field.fieldNumber, KeptFields::Encoding::Date}, map, item, var, uid);
-        return date.isNull() ? QStringLiteral("0") : QString();
-    }
+        return valueAt(KeptFields::Encoding::Date, entry.place, item, var, uid).isNull() ? QStringLiteral("0")
+                                                                                          : QString();
     case KeptFields::Encoding::NoCostEarnedValue:
-        return number(field.fieldNumber) == 0 && number(field.otherFieldNumber) == 0 ? QStringLiteral("0") : QString();
+        return number(entry.place) == 0 && number(entry.other) == 0 ? QStringLiteral("0") : QString();
     case KeptFields::Encoding::Percent: {
-        const double part = number(field.fieldNumber);
-        const double whole = number(field.otherFieldNumber);
+        const double part = number(entry.place);
+        const double whole = number(entry.other);
         if (!std::isfinite(part) || !std::isfinite(whole))
             return {};
         return QString::number(whole > 0 ? qRound(100 * part / whole) : 0);
@@ -350,32 +381,12 @@ QString derivedValueOf(const KeptFields::Field &field, const FieldMap &map, cons
     }
 }
 
-// The text of a field of the row, in the fixed record or else in the
-// variable data; null when it holds none.
-QString valueOf(const KeptFields::Field &field, const FieldMap &map, const FixedTable::Item &item, const VarData &var,
-                quint32 uid)
+// The text of a field of the row; null when it holds none.
+QString valueOf(const KeptFields::Placed::Entry &entry, const FixedTable::Item &item, const VarData &var, quint32 uid)
 {
-    if (field.otherFieldNumber >= 0 || field.encoding == KeptFields::Encoding::NoBaselineDate)
-        return derivedValueOf(field, map, item, var, uid);
-    if (field.encoding == KeptFields::Encoding::Flag || field.encoding == KeptFields::Encoding::Bit) {
-        const qint64 bit = map.metaBit(int(field.fieldNumber));
-        if (bit < 0)
-            return {};
-        if (item.metaBit(bit))
-            return QStringLiteral("1");
-        return field.encoding == KeptFields::Encoding::Bit ? QStringLiteral("0") : QString();
-    }
-    if (const qint64 offset = map.fixedOffset(int(field.fieldNumber)); offset >= 0)
-        return textOf(field.encoding, item.record, offset);
-    const int key = map.varKey(int(field.fieldNumber));
-    if (key < 0)
-        return {};
-    const QByteArray bytes = var.value(uid, key);
-    if (bytes.isEmpty() && field.encoding == KeptFields::Encoding::SparseWork)
-        return values::durationText(0);
-    if (bytes.isEmpty() && field.encoding == KeptFields::Encoding::SparseDouble)
-        return QStringLiteral("0");
-    return textOf(field.encoding, ByteView(bytes), 0);
+    if (entry.field->otherFieldNumber >= 0 || entry.field->encoding == KeptFields::Encoding::NoBaselineDate)
+        return derivedValueOf(entry, item, var, uid);
+    return valueAt(entry.field->encoding, entry.place, item, var, uid);
 }
 
 } // namespace
@@ -423,13 +434,25 @@ qint64 KeptFields::fieldIdBase(CustomFieldIds::Owner owner)
     return FieldIdBases[int(owner)];
 }
 
-void KeptFields::read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
-                      const VarData &var, quint32 uid, FieldValues &values)
+KeptFields::Placed::Placed(std::span<const Field> fields, const FieldMap &map)
 {
+    m_entries.reserve(fields.size());
+    const auto place = [&](qint64 fieldNumber) { return fieldNumber >= 0 ? map.place(int(fieldNumber)) : Place(); };
     for (const Field &field : fields) {
-        const QString text = valueOf(field, map, item, var, uid);
-        if (!text.isNull())
-            values.append(field.element, text);
+        m_entries.push_back({&field, FieldValues::Name(field.element ? field.element : ""), place(field.fieldNumber),
+                             place(field.unitFieldNumber), place(field.otherFieldNumber), place(field.thirdFieldNumber)});
+    }
+}
+
+void KeptFields::read(const Placed &fields, const FixedTable::Item &item, const VarData &var, quint32 uid,
+                      FieldValues &values)
+{
+    for (const Placed::Entry &entry : fields.entries()) {
+        const QString text = valueOf(entry, item, var, uid);
+        if (text.isNull())
+            continue;
+        const QByteArray utf8 = text.toUtf8();
+        values.appendUtf8(entry.name, std::string_view(utf8.constData(), size_t(utf8.size())));
     }
 }
 
@@ -445,19 +468,27 @@ FieldValues KeptFields::readProperties(std::span<const Field> fields, const Prop
     return values;
 }
 
-void KeptFields::readBaselines(std::span<const Baseline> baselines, const FieldMap &map, const FixedTable::Item &item,
-                               const VarData &var, quint32 uid, FieldValues &values)
+std::vector<KeptFields::Placed> KeptFields::placeBaselines(const FieldMap &map)
+{
+    std::vector<Placed> placed;
+    for (const Baseline &baseline : TaskBaselines)
+        placed.emplace_back(baseline.fields, map);
+    return placed;
+}
+
+void KeptFields::readBaselines(std::span<const Placed> baselines, const FixedTable::Item &item, const VarData &var,
+                               quint32 uid, FieldValues &values)
 {
     static const QString zeros[] = {QStringLiteral("0"), QStringLiteral("PT0H0M0S")};
-    for (const Baseline &baseline : baselines) {
+    for (size_t i = 0; i < baselines.size() && i < std::size(TaskBaselines); ++i) {
         FieldValues group;
-        group.append("Number", QString::number(baseline.number));
+        group.append("Number", QString::number(TaskBaselines[i].number));
         bool any = false;
-        for (const Field &field : baseline.fields) {
-            const QString text = valueOf(field, map, item, var, uid);
+        for (const Placed::Entry &entry : baselines[i].entries()) {
+            const QString text = valueOf(entry, item, var, uid);
             if (text.isNull() || text == zeros[0] || text == zeros[1])
                 continue;
-            group.append(field.element, text);
+            group.append(entry.field->element, text);
             any = true;
         }
         if (any)
@@ -465,19 +496,18 @@ void KeptFields::readBaselines(std::span<const Baseline> baselines, const FieldM
     }
 }
 
-void KeptFields::readCustom(CustomFieldIds::Owner owner, const FieldMap &map, const FixedTable::Item &item,
+void KeptFields::readCustom(CustomFieldIds::Owner owner, const Placed &customFields, const FixedTable::Item &item,
                             const VarData &var, quint32 uid, FieldValues &values)
 {
-    for (const Field &field : customFields(owner)) {
-        const QString text = valueOf(field, map, item, var, uid);
+    for (const Placed::Entry &entry : customFields.entries()) {
+        const QString text = valueOf(entry, item, var, uid);
         if (text.isNull())
             continue;
         FieldValues group;
-        group.append("FieldID", QString::number(fieldIdBase(owner) + field.fieldNumber));
+        group.append("FieldID", QString::number(fieldIdBase(owner) + entry.field->fieldNumber));
         group.append("Value", text);
-        if (field.unitFieldNumber >= 0) {
-            const QString unit
-                = valueOf({nullptr, field.unitFieldNumber, Encoding::UnitCode}, map, item, var, uid);
+        if (entry.field->unitFieldNumber >= 0) {
+            const QString unit = valueAt(Encoding::UnitCode, entry.unit, item, var, uid);
             if (!unit.isNull())
                 group.append("DurationFormat", unit);
         }

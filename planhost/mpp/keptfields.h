@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <span>
+#include <vector>
 
 namespace planhost::mpp {
 
@@ -91,20 +92,40 @@ public:
         Field fields[5];
     };
     static std::span<const Baseline> taskBaselines();
+    // A table's fields placed in one file's field map, looked up once for
+    // all the table's rows.
+    class Placed
+    {
+    public:
+        Placed(std::span<const Field> fields, const FieldMap &map);
+        struct Entry
+        {
+            const Field *field;
+            FieldValues::Name name;
+            FieldMap::Place place, unit, other, third;
+        };
+        const std::vector<Entry> &entries() const { return m_entries; }
+
+    private:
+        std::vector<Entry> m_entries;
+    };
+
+    // The task baselines of taskBaselines(), each placed.
+    static std::vector<Placed> placeBaselines(const FieldMap &map);
     // Appends a group Baseline (Number and the values it holds; a zero is
     // none) per baseline that holds a value for the row uid.
-    static void readBaselines(std::span<const Baseline> baselines, const FieldMap &map, const FixedTable::Item &item,
-                              const VarData &var, quint32 uid, FieldValues &values);
+    static void readBaselines(std::span<const Placed> baselines, const FixedTable::Item &item, const VarData &var,
+                              quint32 uid, FieldValues &values);
 
     // Appends the values of the row uid, from the fixed record or, for a
     // field the map puts there, the variable data; a field the map lacks,
     // that does not fit the record or holds no value ("no date", a work
     // beyond any plan, an empty text, a flag not set) is left out.
-    static void read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
-                     const VarData &var, quint32 uid, FieldValues &values);
-    // Appends to values one ExtendedAttribute group per custom field that
-    // holds a value for the row uid.
-    static void readCustom(CustomFieldIds::Owner owner, const FieldMap &map, const FixedTable::Item &item,
+    static void read(const Placed &fields, const FixedTable::Item &item, const VarData &var, quint32 uid,
+                     FieldValues &values);
+    // Appends to values one ExtendedAttribute group per custom field (of
+    // customFields(owner), placed) that holds a value for the row uid.
+    static void readCustom(CustomFieldIds::Owner owner, const Placed &customFields, const FixedTable::Item &item,
                            const VarData &var, quint32 uid, FieldValues &values);
     // The definitions of the custom fields that hold values, as Project
     // XML lists them (a group ExtendedAttribute of FieldID and FieldName per

@@ -363,6 +363,11 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
     const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
         return field.element == std::string_view("Work");
     });
+    const KeptFields::Placed beforeWork({all.begin(), work}, map);
+    const KeptFields::Placed fromWork({work, all.end()}, map);
+    const KeptFields::Placed manualSchedule(KeptFields::manualScheduleFields(), map);
+    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Task), map);
+    const std::vector<KeptFields::Placed> baselines = KeptFields::placeBaselines(map);
 
     QList<Task> rows;
     bool seenTask = false;
@@ -424,21 +429,21 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.critical = item.metaBit(criticalBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
         const bool projectSummary = task.uid == PlanBuilder::ProjectSummaryUid;
-        KeptFields::read({all.begin(), work}, map, item, var, uid, task.fields);
+        KeptFields::read(beforeWork, item, var, uid, task.fields);
         if (m_format.version == 14)
-            KeptFields::read(KeptFields::manualScheduleFields(), map, item, var, uid, task.fields);
+            KeptFields::read(manualSchedule, item, var, uid, task.fields);
         // The writer makes no duration format of the project summary: it
         // stays among the summary's values, where Project XML has it.
         if (projectSummary && offset(fields::TaskDurationUnits) >= 0)
             task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
-        KeptFields::read({work, all.end()}, map, item, var, uid, task.fields);
+        KeptFields::read(fromWork, item, var, uid, task.fields);
         // Project XML gives them from the 2010 format on, as the manual schedule.
         if (m_format.version < 14) {
             task.fields.remove("StartSlack");
             task.fields.remove("FinishSlack");
         }
-        KeptFields::readCustom(CustomFieldIds::Owner::Task, map, item, var, uid, task.fields);
-        KeptFields::readBaselines(KeptFields::taskBaselines(), map, item, var, uid, task.fields);
+        KeptFields::readCustom(CustomFieldIds::Owner::Task, custom, item, var, uid, task.fields);
+        KeptFields::readBaselines(baselines, item, var, uid, task.fields);
         // "No unit of its own" is kept to be written again, last, as the
         // XML reader keeps it.
         if (const std::optional<int> code = values::projectUnitCode(unitCode); code && !projectSummary)
@@ -477,6 +482,8 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
     // The 2013 writer of MPP14 does not keep a resource's work up to date:
     // two samples hold 0 where their twins give the sums of the assignments.
     const bool noResourceWork = m_format.version == 14 && m_format.writerMajor >= 15;
+    const KeptFields::Placed kept(KeptFields::resourceFields(), map);
+    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Resource), map);
     QSet<int> seen;
     int nextId = 0;
     for (const FixedTable::Item &item : fixed.items()) {
@@ -489,12 +496,12 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.uid = int(uid);
         resource.id = nextId++;
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
-        KeptFields::read(KeptFields::resourceFields(), map, item, var, uid, resource.fields);
+        KeptFields::read(kept, item, var, uid, resource.fields);
         if (noResourceWork) {
             for (const char *work : {"Work", "RegularWork", "ActualWork", "RemainingWork", "PercentWorkComplete", "WorkVariance"})
                 resource.fields.remove(work);
         }
-        KeptFields::readCustom(CustomFieldIds::Owner::Resource, map, item, var, uid, resource.fields);
+        KeptFields::readCustom(CustomFieldIds::Owner::Resource, custom, item, var, uid, resource.fields);
         // The built-in resource and rows without a name name nobody, as in
         // the plan's other formats.
         if (!resource.name.isEmpty())
@@ -543,6 +550,8 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
     const qint64 unitsOffset = map.fixedOffset(fields::AssignmentUnits);
     const qint64 workOffset = map.fixedOffset(fields::AssignmentWork);
+    const KeptFields::Placed kept(KeptFields::assignmentFields(), map);
+    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Assignment), map);
     const auto number = [](const ByteView &record, qint64 offset) {
         quint64 bits = 0;
         return offset >= 0 && record.read(offset, &bits) ? std::bit_cast<double>(bits) : std::nan("");
@@ -557,8 +566,8 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
         quint32 uid = 0;
         if (item.record.read(uidOffset, &uid) && uid <= quint32(INT_MAX))
             assignment.uid = int(uid);
-        KeptFields::read(KeptFields::assignmentFields(), map, item, var, uid, assignment.fields);
-        KeptFields::readCustom(CustomFieldIds::Owner::Assignment, map, item, var, uid, assignment.fields);
+        KeptFields::read(kept, item, var, uid, assignment.fields);
+        KeptFields::readCustom(CustomFieldIds::Owner::Assignment, custom, item, var, uid, assignment.fields);
         const double units = number(item.record, unitsOffset) / 10000;
         if (units > 0 && units < 1e6)
             assignment.units = units;

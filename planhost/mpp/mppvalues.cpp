@@ -1,6 +1,7 @@
 #include "mppvalues.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace planhost::mpp::values {
@@ -13,14 +14,38 @@ constexpr quint16 EstimatedMark = 0x20;
 constexpr quint16 ProjectUnit = 21;
 } // namespace
 
-QDateTime dateFromWord(quint32 word)
+namespace {
+// The day and the second of the day a date word holds; false for none.
+bool dayAndSecond(quint32 word, QDate *day, int *second)
 {
     const quint16 ticks = word & 0xFFFF;
     const quint16 days = word >> 16;
     if (days == NoDay || ticks >= TicksPerDay)
-        return {};
+        return false;
     static const QDate epoch(1983, 12, 31);
-    return QDateTime(epoch.addDays(days), QTime(0, 0).addSecs(int(ticks) * 6));
+    *day = epoch.addDays(days);
+    *second = int(ticks) * 6;
+    return true;
+}
+} // namespace
+
+QDateTime dateFromWord(quint32 word)
+{
+    QDate day;
+    int second = 0;
+    return dayAndSecond(word, &day, &second) ? QDateTime(day, QTime(0, 0).addSecs(second)) : QDateTime();
+}
+
+QString dateTextFromWord(quint32 word)
+{
+    QDate day;
+    int second = 0;
+    if (!dayAndSecond(word, &day, &second))
+        return {};
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", day.year(), day.month(),
+                                     day.day(), second / 3600, second / 60 % 60, second % 60);
+    return QString::fromLatin1(text, length);
 }
 
 DurationUnit unitFromCode(quint16 code, DurationUnit projectDefault)
@@ -56,11 +81,10 @@ QString utf16Text(const ByteView &bytes)
 QString durationText(double minutes)
 {
     const long long seconds = std::llround(std::abs(minutes) * 60);
-    return QStringLiteral("%1PT%2H%3M%4S")
-        .arg(minutes < 0 ? QStringLiteral("-") : QString())
-        .arg(seconds / 3600)
-        .arg(seconds % 3600 / 60)
-        .arg(seconds % 60);
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%sPT%lldH%lldM%lldS", minutes < 0 ? "-" : "", seconds / 3600,
+                                     seconds % 3600 / 60, seconds % 60);
+    return QString::fromLatin1(text, length);
 }
 
 } // namespace planhost::mpp::values
