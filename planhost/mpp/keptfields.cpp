@@ -311,11 +311,11 @@ double numberAt(const Place &place, const FixedTable::Item &item, const VarData 
         return item.record.read(place.at, &bits) ? std::bit_cast<double>(bits) : std::nan("");
     if (place.kind != Place::Kind::Var)
         return std::nan("");
-    const QByteArray bytes = var.value(uid, int(place.at));
+    const ByteView bytes = place.at >= 0 ? var.view(uid, int(place.at)) : ByteView();
     // The variable data holds a number only when it is not 0.
     if (bytes.isEmpty())
         return 0.0;
-    return ByteView(bytes).read(0, &bits) ? std::bit_cast<double>(bits) : std::nan("");
+    return bytes.read(0, &bits) ? std::bit_cast<double>(bits) : std::nan("");
 }
 
 // The text of a value at a place of the row, in the fixed record, among the
@@ -334,12 +334,13 @@ QString valueAt(KeptFields::Encoding encoding, const Place &place, const FixedTa
         return textOf(encoding, item.record, place.at);
     if (place.kind != Place::Kind::Var)
         return {};
-    const QByteArray bytes = var.value(uid, int(place.at));
+    // A key no row of the table holds is placed at -1.
+    const ByteView bytes = place.at >= 0 ? var.view(uid, int(place.at)) : ByteView();
     if (bytes.isEmpty() && encoding == KeptFields::Encoding::SparseWork)
         return values::durationText(0);
     if (bytes.isEmpty() && encoding == KeptFields::Encoding::SparseDouble)
         return QStringLiteral("0");
-    return textOf(encoding, ByteView(bytes), 0);
+    return textOf(encoding, bytes, 0);
 }
 
 // A value the application works out from several fields when it saves
@@ -434,13 +435,21 @@ qint64 KeptFields::fieldIdBase(CustomFieldIds::Owner owner)
     return FieldIdBases[int(owner)];
 }
 
-KeptFields::Placed::Placed(std::span<const Field> fields, const FieldMap &map)
+KeptFields::Placed::Placed(std::span<const Field> fields, const FieldMap &map, const VarData &var)
 {
     m_entries.reserve(fields.size());
-    const auto place = [&](qint64 fieldNumber) { return fieldNumber >= 0 ? map.place(int(fieldNumber)) : Place(); };
+    const auto place = [&](qint64 fieldNumber) {
+        Place placed = fieldNumber >= 0 ? map.place(int(fieldNumber)) : Place();
+        // No row holds a value there: no row needs to look.
+        if (placed.kind == Place::Kind::Var && !var.holdsKey(int(placed.at)))
+            placed.at = -1;
+        return placed;
+    };
+    static const FieldValues::Name unnamed("");
     for (const Field &field : fields) {
-        m_entries.push_back({&field, FieldValues::Name(field.element ? field.element : ""), place(field.fieldNumber),
-                             place(field.unitFieldNumber), place(field.otherFieldNumber), place(field.thirdFieldNumber)});
+        m_entries.push_back({&field, field.element ? FieldValues::Name(field.element) : unnamed,
+                             place(field.fieldNumber), place(field.unitFieldNumber), place(field.otherFieldNumber),
+                             place(field.thirdFieldNumber)});
     }
 }
 
@@ -468,11 +477,11 @@ FieldValues KeptFields::readProperties(std::span<const Field> fields, const Prop
     return values;
 }
 
-std::vector<KeptFields::Placed> KeptFields::placeBaselines(const FieldMap &map)
+std::vector<KeptFields::Placed> KeptFields::placeBaselines(const FieldMap &map, const VarData &var)
 {
     std::vector<Placed> placed;
     for (const Baseline &baseline : TaskBaselines)
-        placed.emplace_back(baseline.fields, map);
+        placed.emplace_back(baseline.fields, map, var);
     return placed;
 }
 

@@ -97,7 +97,7 @@ public:
     class Placed
     {
     public:
-        Placed(std::span<const Field> fields, const FieldMap &map);
+        Placed(std::span<const Field> fields, const FieldMap &map, const VarData &var);
         struct Entry
         {
             const Field *field;
@@ -111,7 +111,7 @@ public:
     };
 
     // The task baselines of taskBaselines(), each placed.
-    static std::vector<Placed> placeBaselines(const FieldMap &map);
+    static std::vector<Placed> placeBaselines(const FieldMap &map, const VarData &var);
     // Appends a group Baseline (Number and the values it holds; a zero is
     // none) per baseline that holds a value for the row uid.
     static void readBaselines(std::span<const Placed> baselines, const FixedTable::Item &item, const VarData &var,

@@ -363,11 +363,11 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
     const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
         return field.element == std::string_view("Work");
     });
-    const KeptFields::Placed beforeWork({all.begin(), work}, map);
-    const KeptFields::Placed fromWork({work, all.end()}, map);
-    const KeptFields::Placed manualSchedule(KeptFields::manualScheduleFields(), map);
-    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Task), map);
-    const std::vector<KeptFields::Placed> baselines = KeptFields::placeBaselines(map);
+    const KeptFields::Placed beforeWork({all.begin(), work}, map, var);
+    const KeptFields::Placed fromWork({work, all.end()}, map, var);
+    const KeptFields::Placed manualSchedule(KeptFields::manualScheduleFields(), map, var);
+    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Task), map, var);
+    const std::vector<KeptFields::Placed> baselines = KeptFields::placeBaselines(map, var);
 
     QList<Task> rows;
     bool seenTask = false;
@@ -482,8 +482,8 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
     // The 2013 writer of MPP14 does not keep a resource's work up to date:
     // two samples hold 0 where their twins give the sums of the assignments.
     const bool noResourceWork = m_format.version == 14 && m_format.writerMajor >= 15;
-    const KeptFields::Placed kept(KeptFields::resourceFields(), map);
-    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Resource), map);
+    const KeptFields::Placed kept(KeptFields::resourceFields(), map, var);
+    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Resource), map, var);
     QSet<int> seen;
     int nextId = 0;
     for (const FixedTable::Item &item : fixed.items()) {
@@ -550,8 +550,8 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
     const qint64 unitsOffset = map.fixedOffset(fields::AssignmentUnits);
     const qint64 workOffset = map.fixedOffset(fields::AssignmentWork);
-    const KeptFields::Placed kept(KeptFields::assignmentFields(), map);
-    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Assignment), map);
+    const KeptFields::Placed kept(KeptFields::assignmentFields(), map, var);
+    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Assignment), map, var);
     const auto number = [](const ByteView &record, qint64 offset) {
         quint64 bits = 0;
         return offset >= 0 && record.read(offset, &bits) ? std::bit_cast<double>(bits) : std::nan("");
