@@ -226,6 +226,8 @@ QList<CompoundFile::Piece> CompoundFile::piecesOf(const Entry &entry, const QStr
 
 QList<quint32> CompoundFile::children(quint32 storage) const
 {
+    if (const auto known = m_children.constFind(storage); known != m_children.cend())
+        return *known;
     // The children form a binary tree; walk it with a visited mark so that a
     // damaged tree with a loop ends.
     QList<quint32> found;
@@ -245,6 +247,7 @@ QList<quint32> CompoundFile::children(quint32 storage) const
         pending.append(m_entries.at(index).left);
         pending.append(m_entries.at(index).right);
     }
+    m_children.insert(storage, found);
     return found;
 }
 

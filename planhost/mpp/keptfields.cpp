@@ -4,6 +4,7 @@
 #include "mppvalues.h"
 #include "rtftext.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <iterator>
@@ -451,6 +452,14 @@ KeptFields::Placed::Placed(std::span<const Field> fields, const FieldMap &map, c
                              place(field.fieldNumber), place(field.unitFieldNumber), place(field.otherFieldNumber),
                              place(field.thirdFieldNumber)});
     }
+}
+
+void KeptFields::Placed::leaveOut(std::initializer_list<std::string_view> elements)
+{
+    std::erase_if(m_entries, [&](const Entry &entry) {
+        return entry.field->element
+               && std::find(elements.begin(), elements.end(), std::string_view(entry.field->element)) != elements.end();
+    });
 }
 
 void KeptFields::read(const Placed &fields, const FixedTable::Item &item, const VarData &var, quint32 uid,

@@ -10,7 +10,9 @@
 
 #include <QSet>
 
+#include <initializer_list>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace planhost::mpp {
@@ -105,6 +107,8 @@ public:
             FieldMap::Place place, unit, other, third;
         };
         const std::vector<Entry> &entries() const { return m_entries; }
+        // Reads no value of these elements.
+        void leaveOut(std::initializer_list<std::string_view> elements);
 
     private:
         std::vector<Entry> m_entries;

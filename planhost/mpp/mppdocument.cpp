@@ -364,7 +364,10 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         return field.element == std::string_view("Work");
     });
     const KeptFields::Placed beforeWork({all.begin(), work}, map, var);
-    const KeptFields::Placed fromWork({work, all.end()}, map, var);
+    KeptFields::Placed fromWork({work, all.end()}, map, var);
+    // Project XML gives them from the 2010 format on, as the manual schedule.
+    if (m_format.version < 14)
+        fromWork.leaveOut({"StartSlack", "FinishSlack"});
     const KeptFields::Placed manualSchedule(KeptFields::manualScheduleFields(), map, var);
     const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Task), map, var);
     const std::vector<KeptFields::Placed> baselines = KeptFields::placeBaselines(map, var);
@@ -437,11 +440,6 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         if (projectSummary && offset(fields::TaskDurationUnits) >= 0)
             task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
         KeptFields::read(fromWork, item, var, uid, task.fields);
-        // Project XML gives them from the 2010 format on, as the manual schedule.
-        if (m_format.version < 14) {
-            task.fields.remove("StartSlack");
-            task.fields.remove("FinishSlack");
-        }
         KeptFields::readCustom(CustomFieldIds::Owner::Task, custom, item, var, uid, task.fields);
         KeptFields::readBaselines(baselines, item, var, uid, task.fields);
         // "No unit of its own" is kept to be written again, last, as the
@@ -479,10 +477,11 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
     const VarData var = readVarData(table);
     const qint64 uidOffset = map.fixedOffset(fields::ResourceUid);
     const int nameKey = map.varKey(fields::ResourceName);
+    KeptFields::Placed kept(KeptFields::resourceFields(), map, var);
     // The 2013 writer of MPP14 does not keep a resource's work up to date:
     // two samples hold 0 where their twins give the sums of the assignments.
-    const bool noResourceWork = m_format.version == 14 && m_format.writerMajor >= 15;
-    const KeptFields::Placed kept(KeptFields::resourceFields(), map, var);
+    if (m_format.version == 14 && m_format.writerMajor >= 15)
+        kept.leaveOut({"Work", "RegularWork", "ActualWork", "RemainingWork", "PercentWorkComplete", "WorkVariance"});
     const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Resource), map, var);
     QSet<int> seen;
     int nextId = 0;
@@ -497,10 +496,6 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.id = nextId++;
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
         KeptFields::read(kept, item, var, uid, resource.fields);
-        if (noResourceWork) {
-            for (const char *work : {"Work", "RegularWork", "ActualWork", "RemainingWork", "PercentWorkComplete", "WorkVariance"})
-                resource.fields.remove(work);
-        }
         KeptFields::readCustom(CustomFieldIds::Owner::Resource, custom, item, var, uid, resource.fields);
         // The built-in resource and rows without a name name nobody, as in
         // the plan's other formats.

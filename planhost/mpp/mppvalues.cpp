@@ -1,5 +1,7 @@
 #include "mppvalues.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +33,18 @@ bool dayAndSecond(quint32 word, QDate *day, int *second)
 
 QDateTime dateFromWord(quint32 word)
 {
+    // A local date looks up the time zone each time it is made; a plan
+    // holds few distinct dates, made once here.
+    thread_local QHash<quint32, QDateTime> made;
+    if (const auto found = made.constFind(word); found != made.cend())
+        return *found;
     QDate day;
     int second = 0;
-    return dayAndSecond(word, &day, &second) ? QDateTime(day, QTime(0, 0).addSecs(second)) : QDateTime();
+    const QDateTime date = dayAndSecond(word, &day, &second) ? QDateTime(day, QTime(0, 0).addSecs(second)) : QDateTime();
+    if (made.size() >= 4096)
+        made.clear();
+    made.insert(word, date);
+    return date;
 }
 
 QString dateTextFromWord(quint32 word)
