@@ -105,38 +105,6 @@ QString userTypeOf(const QByteArray &compObj)
     return readCompObjString(ByteView(compObj), offset, &userType) ? userType.trimmed() : QString();
 }
 
-// An assignment to no resource of the project (the task's work without a
-// resource, or a resource row that names nobody) as its task keeps it:
-// every value, in Project XML's order, but for the task's UID.
-FieldValues wholeAssignment(const Assignment &assignment)
-{
-    FieldValues whole;
-    if (assignment.uid >= 0)
-        whole.append("UID", QString::number(assignment.uid));
-    whole.append("ResourceUID", QString::number(assignment.resourceUid));
-    bool unitsPlaced = false;
-    const auto placeUnits = [&] {
-        whole.append("Units", QString::number(assignment.units, 'g', 15));
-        if (assignment.work >= 0)
-            whole.append("Work", values::durationText(assignment.work));
-        unitsPlaced = true;
-    };
-    for (const FieldValues::Entry &entry : assignment.fields.entries()) {
-        // Units and work stand after the dates and before the creation date
-        // and the custom fields.
-        if (!unitsPlaced && (entry.group || entry.name == "CreationDate"))
-            placeUnits();
-        const std::string_view name(entry.name.constData(), size_t(entry.name.size()));
-        if (entry.group)
-            whole.appendGroup(name, entry.children());
-        else
-            whole.append(name, entry.text());
-    }
-    if (!unitsPlaced)
-        placeUnits();
-    return whole;
-}
-
 // Adds the FieldIDs of the custom field values among values (and the
 // groups inside them: the task's assignments without a resource) to used.
 void collectCustomFieldIds(const FieldValues &values, QSet<int> &used)
@@ -545,7 +513,14 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
     const qint64 unitsOffset = map.fixedOffset(fields::AssignmentUnits);
     const qint64 workOffset = map.fixedOffset(fields::AssignmentWork);
-    const KeptFields::Placed kept(KeptFields::assignmentFields(), map, var);
+    // Units and work, members of an assignment, stand after the dates and
+    // before the creation date and the custom fields in Project XML.
+    const std::span<const KeptFields::Field> all = KeptFields::assignmentFields();
+    const auto created = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
+        return field.element == std::string_view("CreationDate");
+    });
+    const KeptFields::Placed beforeUnits({all.begin(), created}, map, var);
+    const KeptFields::Placed afterWork({created, all.end()}, map, var);
     const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Assignment), map, var);
     const auto number = [](const ByteView &record, qint64 offset) {
         quint64 bits = 0;
@@ -561,18 +536,34 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
         quint32 uid = 0;
         if (item.record.read(uidOffset, &uid) && uid <= quint32(INT_MAX))
             assignment.uid = int(uid);
-        KeptFields::read(kept, item, var, uid, assignment.fields);
-        KeptFields::readCustom(CustomFieldIds::Owner::Assignment, custom, item, var, uid, assignment.fields);
         const double units = number(item.record, unitsOffset) / 10000;
         if (units > 0 && units < 1e6)
             assignment.units = units;
         const double work = number(item.record, workOffset) / 1000;
         if (work >= 0 && !DurationValue::beyondAnyPlan(work))
             assignment.work = work;
-        if (resourceUid == NoResource || !builder.project().resourceByUid(resourceUid))
-            builder.addUnusedAssignment(taskUid, wholeAssignment(assignment));
-        else
+        if (resourceUid != NoResource && builder.project().resourceByUid(resourceUid)) {
+            KeptFields::read(beforeUnits, item, var, uid, assignment.fields);
+            KeptFields::read(afterWork, item, var, uid, assignment.fields);
+            KeptFields::readCustom(CustomFieldIds::Owner::Assignment, custom, item, var, uid, assignment.fields);
             builder.addAssignment(taskUid, assignment);
+            continue;
+        }
+        // An assignment to no resource of the project (the task's work
+        // without a resource, or a resource row that names nobody) stays
+        // with its task whole: every value, in Project XML's order, but for
+        // the task's UID.
+        FieldValues whole;
+        if (assignment.uid >= 0)
+            whole.append("UID", QString::number(assignment.uid));
+        whole.append("ResourceUID", QString::number(resourceUid));
+        KeptFields::read(beforeUnits, item, var, uid, whole);
+        whole.append("Units", QString::number(assignment.units, 'g', 15));
+        if (assignment.work >= 0)
+            whole.append("Work", values::durationText(assignment.work));
+        KeptFields::read(afterWork, item, var, uid, whole);
+        KeptFields::readCustom(CustomFieldIds::Owner::Assignment, custom, item, var, uid, whole);
+        builder.addUnusedAssignment(taskUid, whole);
     }
 }
 

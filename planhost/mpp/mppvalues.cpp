@@ -3,7 +3,6 @@
 #include <QHash>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace planhost::mpp::values {
@@ -17,6 +16,20 @@ constexpr quint16 ProjectUnit = 21;
 } // namespace
 
 namespace {
+// Writes number at out with at least digits digits; returns the end.
+char *putNumber(char *out, long long number, int digits = 1)
+{
+    char reversed[24];
+    int count = 0;
+    do {
+        reversed[count++] = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0 || count < digits);
+    while (count > 0)
+        *out++ = reversed[--count];
+    return out;
+}
+
 // The day and the second of the day a date word holds; false for none.
 bool dayAndSecond(quint32 word, QDate *day, int *second)
 {
@@ -53,10 +66,20 @@ QString dateTextFromWord(quint32 word)
     int second = 0;
     if (!dayAndSecond(word, &day, &second))
         return {};
+    // Written by hand: formatting is most of the time it takes.
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", day.year(), day.month(),
-                                     day.day(), second / 3600, second / 60 % 60, second % 60);
-    return QString::fromLatin1(text, length);
+    char *end = putNumber(text, day.year(), 4);
+    *end++ = '-';
+    end = putNumber(end, day.month(), 2);
+    *end++ = '-';
+    end = putNumber(end, day.day(), 2);
+    *end++ = 'T';
+    end = putNumber(end, second / 3600, 2);
+    *end++ = ':';
+    end = putNumber(end, second / 60 % 60, 2);
+    *end++ = ':';
+    end = putNumber(end, second % 60, 2);
+    return QString::fromLatin1(text, end - text);
 }
 
 DurationUnit unitFromCode(quint16 code, DurationUnit projectDefault)
@@ -93,9 +116,18 @@ QString durationText(double minutes)
 {
     const long long seconds = std::llround(std::abs(minutes) * 60);
     char text[48];
-    const int length = std::snprintf(text, sizeof text, "%sPT%lldH%lldM%lldS", minutes < 0 ? "-" : "", seconds / 3600,
-                                     seconds % 3600 / 60, seconds % 60);
-    return QString::fromLatin1(text, length);
+    char *end = text;
+    if (minutes < 0)
+        *end++ = '-';
+    *end++ = 'P';
+    *end++ = 'T';
+    end = putNumber(end, seconds / 3600);
+    *end++ = 'H';
+    end = putNumber(end, seconds % 3600 / 60);
+    *end++ = 'M';
+    end = putNumber(end, seconds % 60);
+    *end++ = 'S';
+    return QString::fromLatin1(text, end - text);
 }
 
 } // namespace planhost::mpp::values
