@@ -67,6 +67,28 @@ const KeptFields::Field TaskFields[] = {
     {"BCWP", 6, KeptFields::Encoding::NoCostEarnedValue, -1, 7},
 };
 
+// What the project summary keeps of the values rows keep as members, each
+// after the element it follows in Project XML. Its calendar, critical flag
+// and total slack are not among them: no map places them alike in every
+// format.
+struct SummaryOnlyField
+{
+    const char *after;
+    KeptFields::Field field;
+};
+const SummaryOnlyField SummaryOnlyFields[] = {
+    {"DurationText", {"Duration", 29, KeptFields::Encoding::Duration}},
+    {"EffortDriven", {"Estimated", 181, KeptFields::Encoding::EstimatedMark}},
+    {"EffortDriven", {"Milestone", 24, KeptFields::Encoding::Bit}},
+    {"EffortDriven", {"EarlyStart", 37, KeptFields::Encoding::Date}},
+    {"EffortDriven", {"EarlyFinish", 38, KeptFields::Encoding::Date}},
+    {"EffortDriven", {"LateStart", 39, KeptFields::Encoding::Date}},
+    {"EffortDriven", {"LateFinish", 40, KeptFields::Encoding::Date}},
+    {"WorkVariance", {"FreeSlack", 21, KeptFields::Encoding::Integer}},
+    {"FixedCostAccrual", {"PercentComplete", 32, KeptFields::Encoding::Number}},
+    {"CV", {"ConstraintType", 17, KeptFields::Encoding::Number}},
+};
+
 const KeptFields::Field ManualScheduleFields[] = {
     {"ManualStart", 37, KeptFields::Encoding::Date},
     {"ManualFinish", 38, KeptFields::Encoding::Date},
@@ -284,6 +306,10 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
         const QString text = RtfText::plainText(QByteArray(rest.data(), rest.size()));
         return text.isEmpty() ? QString() : text;
     }
+    case KeptFields::Encoding::EstimatedMark: {
+        quint16 code = 0;
+        return bytes.read(offset, &code) ? QString::number(int(values::estimatedFromCode(code))) : QString();
+    }
     case KeptFields::Encoding::Integer: {
         qint32 number = 0;
         return bytes.read(offset, &number) ? QString::number(number) : QString();
@@ -396,6 +422,22 @@ QString valueOf(const KeptFields::Placed::Entry &entry, const FixedTable::Item &
 std::span<const KeptFields::Field> KeptFields::taskFields()
 {
     return TaskFields;
+}
+
+std::span<const KeptFields::Field> KeptFields::summaryTaskFields()
+{
+    static const std::vector<Field> fields = [] {
+        std::vector<Field> merged;
+        for (const Field &field : TaskFields) {
+            merged.push_back(field);
+            for (const SummaryOnlyField &extra : SummaryOnlyFields) {
+                if (std::string_view(extra.after) == field.element)
+                    merged.push_back(extra.field);
+            }
+        }
+        return merged;
+    }();
+    return fields;
 }
 
 std::span<const KeptFields::Field> KeptFields::manualScheduleFields()

@@ -51,6 +51,7 @@ public:
         NoBaselineDate,    // 0 when the field (a baseline date) holds no date
         NoCostEarnedValue, // 0 when both fields (baseline and actual cost) are 0
         Percent,           // the field as a whole percentage of the other, 0 of nothing
+        EstimatedMark,     // 16-bit duration unit code: "1" when it carries the estimated mark, else "0"
     };
     struct Field
     {
@@ -65,6 +66,10 @@ public:
     };
 
     static std::span<const Field> taskFields();
+    // The project summary's: taskFields() and, in their places, the values
+    // that rows keep as members of the model (duration, dates, slack) and
+    // the writer makes only for rows.
+    static std::span<const Field> summaryTaskFields();
     // The manual schedule of a task (ManualStart, ManualFinish,
     // ManualDuration), which Project XML gives from the 2010 format on: the
     // dates and duration the task shows. They stand between DurationText

@@ -327,15 +327,23 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
 
     // Work and what follows it stand behind the manual schedule and the
     // duration format in Project XML's order.
-    const std::span<const KeptFields::Field> all = KeptFields::taskFields();
-    const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
-        return field.element == std::string_view("Work");
-    });
-    const KeptFields::Placed beforeWork({all.begin(), work}, map, var);
-    KeptFields::Placed fromWork({work, all.end()}, map, var);
-    // Project XML gives them from the 2010 format on, as the manual schedule.
-    if (m_format.version < 14)
-        fromWork.leaveOut({"StartSlack", "FinishSlack"});
+    struct Split
+    {
+        KeptFields::Placed beforeWork;
+        KeptFields::Placed fromWork;
+    };
+    const auto split = [&](std::span<const KeptFields::Field> all) {
+        const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
+            return field.element == std::string_view("Work");
+        });
+        Split placed{KeptFields::Placed({all.begin(), work}, map, var), KeptFields::Placed({work, all.end()}, map, var)};
+        // Project XML gives them from the 2010 format on, as the manual schedule.
+        if (m_format.version < 14)
+            placed.fromWork.leaveOut({"StartSlack", "FinishSlack"});
+        return placed;
+    };
+    const Split rowFields = split(KeptFields::taskFields());
+    const Split summaryFields = split(KeptFields::summaryTaskFields());
     const KeptFields::Placed manualSchedule(KeptFields::manualScheduleFields(), map, var);
     const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Task), map, var);
     const std::vector<KeptFields::Placed> baselines = KeptFields::placeBaselines(map, var);
@@ -400,14 +408,15 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.critical = item.metaBit(criticalBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
         const bool projectSummary = task.uid == PlanBuilder::ProjectSummaryUid;
-        KeptFields::read(beforeWork, item, var, uid, task.fields);
+        const Split &kept = projectSummary ? summaryFields : rowFields;
+        KeptFields::read(kept.beforeWork, item, var, uid, task.fields);
         if (m_format.version == 14)
             KeptFields::read(manualSchedule, item, var, uid, task.fields);
         // The writer makes no duration format of the project summary: it
         // stays among the summary's values, where Project XML has it.
         if (projectSummary && offset(fields::TaskDurationUnits) >= 0)
             task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
-        KeptFields::read(fromWork, item, var, uid, task.fields);
+        KeptFields::read(kept.fromWork, item, var, uid, task.fields);
         KeptFields::readCustom(CustomFieldIds::Owner::Task, custom, item, var, uid, task.fields);
         KeptFields::readBaselines(baselines, item, var, uid, task.fields);
         // "No unit of its own" is kept to be written again, last, as the

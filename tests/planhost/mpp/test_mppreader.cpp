@@ -333,7 +333,7 @@ private slots:
         differ(QStringLiteral("project summary"), QStringLiteral("DurationFormat"),
                read.summaryTaskFields().value("DurationFormat"), twin.summaryTaskFields().value("DurationFormat"));
         compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(),
-                mpp::KeptFields::taskFields(), CustomFieldIds::Owner::Task, true);
+                mpp::KeptFields::summaryTaskFields(), CustomFieldIds::Owner::Task, true);
         // The manual schedule: only the twins of the 2010 format and later
         // give it, and only such files are read for it; the fixtures' twins
         // are older.
