@@ -22,8 +22,6 @@ namespace planhost::mpp {
 
 namespace {
 
-constexpr qint32 NoResource = -65535;
-
 // The size of one FixedMeta item of each table, the same in MPP9, MPP12 and
 // MPP14.
 constexpr qint64 TaskItemSize = 47;
@@ -522,14 +520,17 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
     const qint64 unitsOffset = map.fixedOffset(fields::AssignmentUnits);
     const qint64 workOffset = map.fixedOffset(fields::AssignmentWork);
-    // Units and work, members of an assignment, stand after the dates and
-    // before the creation date and the custom fields in Project XML.
+    // Units and work, members of an assignment, stand after the dates, before
+    // and after VAC, in Project XML.
     const std::span<const KeptFields::Field> all = KeptFields::assignmentFields();
-    const auto created = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
-        return field.element == std::string_view("CreationDate");
-    });
-    const KeptFields::Placed beforeUnits({all.begin(), created}, map, var);
-    const KeptFields::Placed afterWork({created, all.end()}, map, var);
+    const auto at = [&](const char *element) {
+        return std::find_if(all.begin(), all.end(), [&](const KeptFields::Field &field) {
+            return field.element == std::string_view(element);
+        });
+    };
+    const KeptFields::Placed beforeUnits({all.begin(), at("VAC")}, map, var);
+    const KeptFields::Placed beforeWork({at("VAC"), at("BCWS")}, map, var);
+    const KeptFields::Placed afterWork({at("BCWS"), all.end()}, map, var);
     const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Assignment), map, var);
     const auto number = [](const ByteView &record, qint64 offset) {
         quint64 bits = 0;
@@ -551,9 +552,9 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
         const double work = number(item.record, workOffset) / 1000;
         if (work >= 0 && !DurationValue::beyondAnyPlan(work))
             assignment.work = work;
-        if (resourceUid != NoResource && builder.project().resourceByUid(resourceUid)) {
-            KeptFields::read(beforeUnits, item, var, uid, assignment.fields);
-            KeptFields::read(afterWork, item, var, uid, assignment.fields);
+        if (resourceUid != fields::NoResource && builder.project().resourceByUid(resourceUid)) {
+            for (const KeptFields::Placed *part : {&beforeUnits, &beforeWork, &afterWork})
+                KeptFields::read(*part, item, var, uid, assignment.fields);
             KeptFields::readCustom(CustomFieldIds::Owner::Assignment, custom, item, var, uid, assignment.fields);
             builder.addAssignment(taskUid, assignment);
             continue;
@@ -568,6 +569,7 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
         whole.append("ResourceUID", QString::number(resourceUid));
         KeptFields::read(beforeUnits, item, var, uid, whole);
         whole.append("Units", QString::number(assignment.units, 'g', 15));
+        KeptFields::read(beforeWork, item, var, uid, whole);
         if (assignment.work >= 0)
             whole.append("Work", values::durationText(assignment.work));
         KeptFields::read(afterWork, item, var, uid, whole);
