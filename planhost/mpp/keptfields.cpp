@@ -132,34 +132,36 @@ const KeptFields::Field ResourceFields[] = {
 // Field numbers of the assignment table, in Project XML's order. Units and
 // work have members of their own.
 // The costs of work without a resource (its resource UID, field 2, names
-// none) are 0; the files keep no assignment's costs.
+// none) are 0, and it overallocates nobody; the files keep no assignment's
+// costs.
 const KeptFields::Field AssignmentFields[] = {
     {"PercentWorkComplete", 10, KeptFields::Encoding::Percent, -1, 8},
-    {"ActualCost", 2, KeptFields::Encoding::NoResourceCost},
-    {"ActualOvertimeCost", 2, KeptFields::Encoding::NoResourceCost},
+    {"ActualCost", 2, KeptFields::Encoding::NoResourceZero},
+    {"ActualOvertimeCost", 2, KeptFields::Encoding::NoResourceZero},
     {"ActualOvertimeWork", 13, KeptFields::Encoding::SparseWork},
     {"ActualWork", 10, KeptFields::Encoding::Work},
-    {"ACWP", 2, KeptFields::Encoding::NoResourceCost},
-    {"Cost", 2, KeptFields::Encoding::NoResourceCost},
-    {"CostVariance", 2, KeptFields::Encoding::NoResourceCost},
-    {"CV", 2, KeptFields::Encoding::NoResourceCost},
+    {"ACWP", 2, KeptFields::Encoding::NoResourceZero},
+    {"Cost", 2, KeptFields::Encoding::NoResourceZero},
+    {"CostVariance", 2, KeptFields::Encoding::NoResourceZero},
+    {"CV", 2, KeptFields::Encoding::NoResourceZero},
     {"Finish", 21, KeptFields::Encoding::Date},
     {"LevelingDelayFormat", 55, KeptFields::Encoding::Number},
-    {"OvertimeCost", 2, KeptFields::Encoding::NoResourceCost},
+    {"Overallocated", 2, KeptFields::Encoding::NoResourceZero},
+    {"OvertimeCost", 2, KeptFields::Encoding::NoResourceZero},
     {"OvertimeWork", 9, KeptFields::Encoding::SparseWork},
     {"RegularWork", 11, KeptFields::Encoding::Work},
-    {"RemainingCost", 2, KeptFields::Encoding::NoResourceCost},
-    {"RemainingOvertimeCost", 2, KeptFields::Encoding::NoResourceCost},
+    {"RemainingCost", 2, KeptFields::Encoding::NoResourceZero},
+    {"RemainingOvertimeCost", 2, KeptFields::Encoding::NoResourceZero},
     {"RemainingOvertimeWork", 14, KeptFields::Encoding::SparseWork},
     {"RemainingWork", 12, KeptFields::Encoding::Work},
     {"Start", 20, KeptFields::Encoding::Date},
     {"Stop", 264, KeptFields::Encoding::Date},
     {"Resume", 24, KeptFields::Encoding::Date},
     // Units stand here.
-    {"VAC", 2, KeptFields::Encoding::NoResourceCost},
+    {"VAC", 2, KeptFields::Encoding::NoResourceZero},
     // Work stands here.
-    {"BCWS", 2, KeptFields::Encoding::NoResourceCost},
-    {"BCWP", 2, KeptFields::Encoding::NoResourceCost},
+    {"BCWS", 2, KeptFields::Encoding::NoResourceZero},
+    {"BCWP", 2, KeptFields::Encoding::NoResourceZero},
     {"CreationDate", 634, KeptFields::Encoding::Date},
 };
 
@@ -323,7 +325,7 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
         const QString text = RtfText::plainText(QByteArray(rest.data(), rest.size()));
         return text.isEmpty() ? QString() : text;
     }
-    case KeptFields::Encoding::NoResourceCost: {
+    case KeptFields::Encoding::NoResourceZero: {
         qint32 resource = 0;
         return bytes.read(offset, &resource) && resource == fields::NoResource ? QStringLiteral("0") : QString();
     }

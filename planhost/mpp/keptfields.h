@@ -51,7 +51,7 @@ public:
         NoBaselineDate,    // 0 when the field (a baseline date) holds no date
         NoCostEarnedValue, // 0 when both fields (baseline and actual cost) are 0
         Percent,           // the field as a whole percentage of the other, 0 of nothing
-        NoResourceCost,    // 0 where the field (a resource UID) names none: work without a resource costs nothing
+        NoResourceZero,    // 0 where the field (a resource UID) names none: such work costs nothing, overallocates nobody
         EstimatedMark,     // 16-bit duration unit code: "1" when it carries the estimated mark, else "0"
     };
     struct Field

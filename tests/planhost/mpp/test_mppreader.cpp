@@ -266,8 +266,8 @@ private slots:
                     continue;
                 const QString found = got.value(field.element);
                 const QString expected = want.value(field.element);
-                // Costs are given only for work without a resource.
-                if (field.encoding == mpp::KeptFields::Encoding::NoResourceCost && found.isEmpty())
+                // Given only for work without a resource.
+                if (field.encoding == mpp::KeptFields::Encoding::NoResourceZero && found.isEmpty())
                     continue;
                 if (!owner || !knownGap(*owner, field.element, format, found, expected))
                     differ(which, QLatin1String(field.element), found, expected);
