@@ -30,6 +30,9 @@ const KeptFields::Field TaskFields[] = {
     {"Stop", 100, KeptFields::Encoding::Date},
     {"Resume", 99, KeptFields::Encoding::Date},
     {"EffortDriven", 132, KeptFields::Encoding::Bit},
+    // A task is an inserted project when it names the project's file (26).
+    {"IsSubproject", 26, KeptFields::Encoding::TextGiven},
+    {"IsSubprojectReadOnly", 26, KeptFields::Encoding::NoTextZero},
     // Variances against baseline 0 (start 43, finish 44, work 1); a date's
     // variance is working time, known here only without a baseline.
     {"StartVariance", 43, KeptFields::Encoding::NoBaselineDate},
@@ -81,10 +84,10 @@ const SummaryOnlyField SummaryOnlyFields[] = {
     {"DurationText", {"Duration", 29, KeptFields::Encoding::Duration}},
     {"EffortDriven", {"Estimated", 181, KeptFields::Encoding::EstimatedMark}},
     {"EffortDriven", {"Milestone", 24, KeptFields::Encoding::Bit}},
-    {"EffortDriven", {"EarlyStart", 37, KeptFields::Encoding::Date}},
-    {"EffortDriven", {"EarlyFinish", 38, KeptFields::Encoding::Date}},
-    {"EffortDriven", {"LateStart", 39, KeptFields::Encoding::Date}},
-    {"EffortDriven", {"LateFinish", 40, KeptFields::Encoding::Date}},
+    {"IsSubprojectReadOnly", {"EarlyStart", 37, KeptFields::Encoding::Date}},
+    {"IsSubprojectReadOnly", {"EarlyFinish", 38, KeptFields::Encoding::Date}},
+    {"IsSubprojectReadOnly", {"LateStart", 39, KeptFields::Encoding::Date}},
+    {"IsSubprojectReadOnly", {"LateFinish", 40, KeptFields::Encoding::Date}},
     {"WorkVariance", {"FreeSlack", 21, KeptFields::Encoding::Integer}},
     {"FixedCostAccrual", {"PercentComplete", 32, KeptFields::Encoding::Number}},
     {"CV", {"ConstraintType", 17, KeptFields::Encoding::Number}},
@@ -328,6 +331,13 @@ QString textOf(KeptFields::Encoding encoding, const ByteView &bytes, qint64 offs
     case KeptFields::Encoding::NoResourceZero: {
         qint32 resource = 0;
         return bytes.read(offset, &resource) && resource == fields::NoResource ? QStringLiteral("0") : QString();
+    }
+    case KeptFields::Encoding::TextGiven:
+    case KeptFields::Encoding::NoTextZero: {
+        const bool given = !values::utf16Text(bytes.mid(offset, bytes.size())).isEmpty();
+        if (encoding == KeptFields::Encoding::TextGiven)
+            return given ? QStringLiteral("1") : QStringLiteral("0");
+        return given ? QString() : QStringLiteral("0");
     }
     case KeptFields::Encoding::EstimatedMark: {
         quint16 code = 0;

@@ -52,6 +52,8 @@ public:
         NoCostEarnedValue, // 0 when both fields (baseline and actual cost) are 0
         Percent,           // the field as a whole percentage of the other, 0 of nothing
         NoResourceZero,    // 0 where the field (a resource UID) names none: such work costs nothing, overallocates nobody
+        TextGiven,         // "1" when the field (a text) holds one, else "0"
+        NoTextZero,        // "0" when the field (a text) holds none
         EstimatedMark,     // 16-bit duration unit code: "1" when it carries the estimated mark, else "0"
     };
     struct Field
