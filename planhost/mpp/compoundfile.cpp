@@ -259,7 +259,8 @@ int CompoundFile::findEntry(const QStringList &path) const
             return -1;
         bool matched = false;
         for (quint32 index : children(current)) {
-            if (m_entries.at(index).name.compare(name, Qt::CaseInsensitive) == 0) {
+            const QString &entryName = m_entries.at(index).name;
+            if (entryName.size() == name.size() && entryName.compare(name, Qt::CaseInsensitive) == 0) {
                 current = index;
                 matched = true;
                 break;
