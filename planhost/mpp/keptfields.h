@@ -43,18 +43,18 @@ public:
         Integer,  // 32-bit, signed, as Project XML gives it (tenths of a minute)
         SparseWork,   // Work; in the variable data, a row without a value has none to do
         SparseDouble, // Double; in the variable data, a row without a value holds 0
-        // Worked out from two fields, as the application works them out when
-        // it saves Project XML:
+        EstimatedMark, // 16-bit duration unit code: "1" when it carries the estimated mark, else "0"
+        TextGiven,     // "1" when the field (a text) holds one, else "0"
+        NoTextZero,    // "0" when the field (a text) holds none
+        NoResourceZero, // 0 where the field (a resource UID) names none: such work costs nothing, overallocates nobody
+        // Worked out from several fields, as the application works them out
+        // when it saves Project XML:
         Difference,        // the field's number less the other's (work: thousandths of a minute)
         WorkDifference,    // the field's work less the other's and the third's
         WorkSum,           // the field's work and the other's
         NoBaselineDate,    // 0 when the field (a baseline date) holds no date
         NoCostEarnedValue, // 0 when both fields (baseline and actual cost) are 0
         Percent,           // the field as a whole percentage of the other, 0 of nothing
-        NoResourceZero,    // 0 where the field (a resource UID) names none: such work costs nothing, overallocates nobody
-        TextGiven,         // "1" when the field (a text) holds one, else "0"
-        NoTextZero,        // "0" when the field (a text) holds none
-        EstimatedMark,     // 16-bit duration unit code: "1" when it carries the estimated mark, else "0"
     };
     struct Field
     {
