@@ -73,6 +73,23 @@ QDate dayInMonth(int year, int month, int day)
     return first.isValid() ? QDate(year, month, std::clamp(day, 1, first.daysInMonth())) : QDate();
 }
 
+// The periods within both lists (each in order, none overlapping).
+QList<WorkingPeriod> sharedPeriods(const QList<WorkingPeriod> &first, const QList<WorkingPeriod> &second)
+{
+    QList<WorkingPeriod> shared;
+    for (auto a = first.cbegin(), b = second.cbegin(); a != first.cend() && b != second.cend();) {
+        const int from = std::max(a->from, b->from);
+        const int to = std::min(a->to, b->to);
+        if (from < to)
+            shared.append({from, to});
+        if (a->to < b->to)
+            ++a;
+        else
+            ++b;
+    }
+    return shared;
+}
+
 } // namespace
 
 QList<QDate> WorkingCalendar::datesOf(const CalendarException &exception)
@@ -191,12 +208,74 @@ WorkingCalendar::WorkingCalendar(const QList<Calendar> &calendars, const Calenda
             m_hasWorkingTime = m_hasWorkingTime || !periods.isEmpty();
         }
     }
+    indexDays();
+}
+
+void WorkingCalendar::indexDays()
+{
     m_exceptionDayList.assign(m_exceptionDays.keyBegin(), m_exceptionDays.keyEnd());
     std::sort(m_exceptionDayList.begin(), m_exceptionDayList.end());
+    m_weekWork = 0;
     for (const QList<WorkingPeriod> &day : m_week) {
         for (const WorkingPeriod &period : day)
             m_weekWork += period.to - period.from;
     }
+}
+
+WorkingCalendar WorkingCalendar::intersection(const WorkingCalendar &first, const WorkingCalendar &second)
+{
+    WorkingCalendar shared;
+    auto sharedWeek = [](const WeekDays &a, const WeekDays &b) {
+        WeekDays days;
+        for (int day = 0; day < 7; ++day)
+            days[day] = sharedPeriods(a[day], b[day]);
+        return days;
+    };
+    auto anyWork = [](const WeekDays &days) {
+        return std::any_of(days.begin(), days.end(), [](const QList<WorkingPeriod> &day) { return !day.isEmpty(); });
+    };
+    shared.m_week = sharedWeek(first.m_week, second.m_week);
+    shared.m_hasWorkingTime = anyWork(shared.m_week);
+    // Work weeks of either calendar cut the dates into ranges over which
+    // both keep the same week days.
+    std::vector<qint64> bounds;
+    for (const WorkingCalendar *calendar : {&first, &second}) {
+        for (const Week &week : calendar->m_workWeeks) {
+            bounds.push_back(week.from);
+            bounds.push_back(week.to + 1);
+        }
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    for (size_t at = 0; at + 1 < bounds.size(); ++at) {
+        const qint64 day = bounds[at];
+        const WeekDays &a = first.weekOf(day);
+        const WeekDays &b = second.weekOf(day);
+        if (&a == &first.m_week && &b == &second.m_week)
+            continue;
+        shared.m_workWeeks << Week{day, bounds[at + 1] - 1, sharedWeek(a, b)};
+        shared.m_hasWorkingTime = shared.m_hasWorkingTime || anyWork(shared.m_workWeeks.back().days);
+    }
+    for (const WorkingCalendar *calendar : {&first, &second}) {
+        for (const qint64 day : calendar->m_exceptionDayList) {
+            if (shared.m_exceptionDays.contains(day))
+                continue;
+            const QList<WorkingPeriod> periods = sharedPeriods(first.periods(day), second.periods(day));
+            shared.m_exceptionDays.insert(day, periods);
+            shared.m_hasWorkingTime = shared.m_hasWorkingTime || !periods.isEmpty();
+        }
+    }
+    shared.indexDays();
+    return shared;
+}
+
+const WorkingCalendar::WeekDays &WorkingCalendar::weekOf(qint64 julianDay) const
+{
+    for (const Week &week : m_workWeeks) {
+        if (julianDay >= week.from && julianDay <= week.to)
+            return week.days;
+    }
+    return m_week;
 }
 
 qint64 WorkingCalendar::nextChangedDay(qint64 julianDay) const
@@ -234,11 +313,7 @@ const QList<WorkingPeriod> &WorkingCalendar::periods(qint64 julianDay) const
         if (found != m_exceptionDays.constEnd())
             return *found;
     }
-    for (const Week &week : m_workWeeks) {
-        if (julianDay >= week.from && julianDay <= week.to)
-            return week.days[weekDayOf(julianDay)];
-    }
-    return m_week[weekDayOf(julianDay)];
+    return weekOf(julianDay)[weekDayOf(julianDay)];
 }
 
 void WorkingCalendar::failNoWork(Moment near) const

@@ -26,6 +26,9 @@ public:
     // when it has none such.
     static WorkingCalendar of(const Project &project, int calendarUid);
     explicit WorkingCalendar(const QList<Calendar> &calendars, const Calendar &calendar);
+    // The working time two calendars share: a resource on a task that has a
+    // calendar of its own works when both do.
+    static WorkingCalendar intersection(const WorkingCalendar &first, const WorkingCalendar &second);
 
     static Moment moment(const QDateTime &dateTime);
     static QDateTime dateTime(Moment moment);
@@ -53,7 +56,10 @@ public:
     qint64 workOfSpan(const QDateTime &start, const QDateTime &finish) const;
 
 private:
+    WorkingCalendar() = default;
     void failNoWork(Moment near) const;
+    // The exception days in order and a plain week's work, once the days are set.
+    void indexDays();
     // The first day at or after this one that an exception or a work week
     // changes (this day itself when it is such a day).
     qint64 nextChangedDay(qint64 julianDay) const;
@@ -63,7 +69,11 @@ private:
     // of a day, or -1 when the day lies too far for them.
     qint64 workUpTo(qint64 julianDay) const;
 
-    std::array<QList<WorkingPeriod>, 7> m_week;
+    using WeekDays = std::array<QList<WorkingPeriod>, 7>;
+    // The week days in force on a day: a work week's, else the plain week.
+    const WeekDays &weekOf(qint64 julianDay) const;
+
+    WeekDays m_week;
     struct Week
     {
         qint64 from;

@@ -16,7 +16,9 @@ public:
     ByteView(const char *data, qint64 size) : m_data(data), m_size(size) {}
 
     qint64 size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
     const char *data() const { return m_data; }
+    QByteArray toByteArray() const { return QByteArray(m_data, m_size); }
     bool fits(qint64 offset, qint64 length) const
     {
         return offset >= 0 && length >= 0 && offset <= m_size && length <= m_size - offset;

@@ -226,6 +226,8 @@ QList<CompoundFile::Piece> CompoundFile::piecesOf(const Entry &entry, const QStr
 
 QList<quint32> CompoundFile::children(quint32 storage) const
 {
+    if (const auto known = m_children.constFind(storage); known != m_children.cend())
+        return *known;
     // The children form a binary tree; walk it with a visited mark so that a
     // damaged tree with a loop ends.
     QList<quint32> found;
@@ -245,6 +247,7 @@ QList<quint32> CompoundFile::children(quint32 storage) const
         pending.append(m_entries.at(index).left);
         pending.append(m_entries.at(index).right);
     }
+    m_children.insert(storage, found);
     return found;
 }
 
@@ -256,7 +259,8 @@ int CompoundFile::findEntry(const QStringList &path) const
             return -1;
         bool matched = false;
         for (quint32 index : children(current)) {
-            if (m_entries.at(index).name.compare(name, Qt::CaseInsensitive) == 0) {
+            const QString &entryName = m_entries.at(index).name;
+            if (entryName.size() == name.size() && entryName.compare(name, Qt::CaseInsensitive) == 0) {
                 current = index;
                 matched = true;
                 break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,9 @@ private:
     QList<quint32> m_fat;
     QList<quint32> m_miniFat;
     QList<Entry> m_entries;
+    // Each storage's children, walked once: readers look up a few dozen
+    // streams by path.
+    mutable QHash<quint32, QList<quint32>> m_children;
     QList<Piece> m_miniStream;
 };
 

@@ -54,13 +54,21 @@ qint64 FieldMap::fixedOffset(int fieldNumber) const
     return found.index >= 0 && found.inFixedRecord() ? found.fixedOffset : -1;
 }
 
+bool FieldMap::isMetaFlag(const Field &field)
+{
+    return field.index >= 0 && !field.inFixedRecord()
+           && (field.category == MetaFlag || field.category == MetaFlagOther);
+}
+
+int FieldMap::varKeyOf(const Field &field, int fieldNumber) const
+{
+    return m_oneByteVarKeys ? field.varKeyByte : fieldNumber;
+}
+
 qint64 FieldMap::metaBit(int fieldNumber) const
 {
     const Field found = field(fieldNumber);
-    if (found.index < 0 || found.inFixedRecord()
-        || (found.category != MetaFlag && found.category != MetaFlagOther))
-        return -1;
-    return FirstFlagBit + found.index;
+    return isMetaFlag(found) ? FirstFlagBit + found.index : -1;
 }
 
 int FieldMap::varKey(int fieldNumber) const
@@ -68,7 +76,19 @@ int FieldMap::varKey(int fieldNumber) const
     const Field found = field(fieldNumber);
     if (found.index < 0 || found.inFixedRecord())
         return -1;
-    return m_oneByteVarKeys ? found.varKeyByte : fieldNumber;
+    return varKeyOf(found, fieldNumber);
+}
+
+FieldMap::Place FieldMap::place(int fieldNumber) const
+{
+    const Field found = field(fieldNumber);
+    if (found.index < 0)
+        return {};
+    if (found.inFixedRecord())
+        return {Place::Kind::Fixed, found.fixedOffset};
+    if (isMetaFlag(found))
+        return {Place::Kind::MetaBit, FirstFlagBit + found.index};
+    return {Place::Kind::Var, varKeyOf(found, fieldNumber)};
 }
 
 } // namespace planhost::mpp

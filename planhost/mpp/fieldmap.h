@@ -41,8 +41,19 @@ public:
     // The key of a field in the variable data, or -1.
     int varKey(int fieldNumber) const;
 
+    // Where a field lives, found with one look-up: readers ask for every
+    // field of every row.
+    struct Place
+    {
+        enum class Kind { None, Fixed, MetaBit, Var } kind = Kind::None;
+        qint64 at = -1; // the offset, bit or var key
+    };
+    Place place(int fieldNumber) const;
+
 private:
     Field entry(qint64 index) const;
+    static bool isMetaFlag(const Field &field);
+    int varKeyOf(const Field &field, int fieldNumber) const;
 
     QByteArray m_map;
     // The first entry of each field number, decoded: readers look up

@@ -56,6 +56,8 @@ constexpr int ResourceName = 1;
 constexpr int AssignmentUid = 0;
 constexpr int AssignmentTaskUid = 1;
 constexpr int AssignmentResourceUid = 2;
+// The resource UID of a task's work without a resource.
+constexpr qint32 NoResource = -65535;
 // Doubles: units in hundredths of a percent, work in thousandths of a minute.
 constexpr int AssignmentUnits = 7;
 constexpr int AssignmentWork = 8;

@@ -10,7 +10,10 @@
 
 #include <QSet>
 
+#include <initializer_list>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace planhost::mpp {
 
@@ -37,6 +40,21 @@ public:
         Flag,     // a bit of the FixedMeta item; only a set flag is a value
         Bit,      // a bit of the FixedMeta item, set or not: "1" or "0"
         UnitCode, // 16-bit duration unit code, as Project XML gives it
+        Integer,  // 32-bit, signed, as Project XML gives it (tenths of a minute)
+        SparseWork,   // Work; in the variable data, a row without a value has none to do
+        SparseDouble, // Double; in the variable data, a row without a value holds 0
+        EstimatedMark, // 16-bit duration unit code: "1" when it carries the estimated mark, else "0"
+        TextGiven,     // "1" when the field (a text) holds one, else "0"
+        NoTextZero,    // "0" when the field (a text) holds none
+        NoResourceZero, // 0 where the field (a resource UID) names none: such work costs nothing, overallocates nobody
+        // Worked out from several fields, as the application works them out
+        // when it saves Project XML:
+        Difference,        // the field's number less the other's (work: thousandths of a minute)
+        WorkDifference,    // the field's work less the other's and the third's
+        WorkSum,           // the field's work and the other's
+        NoBaselineDate,    // 0 when the field (a baseline date) holds no date
+        NoCostEarnedValue, // 0 when both fields (baseline and actual cost) are 0
+        Percent,           // the field as a whole percentage of the other, 0 of nothing
     };
     struct Field
     {
@@ -45,9 +63,16 @@ public:
         Encoding encoding;
         // A custom duration's display unit (DurationFormat), -1 for none.
         qint64 unitFieldNumber = -1;
+        // The other fields of a value worked out from several.
+        qint64 otherFieldNumber = -1;
+        qint64 thirdFieldNumber = -1;
     };
 
     static std::span<const Field> taskFields();
+    // The project summary's: taskFields() and, in their places, the values
+    // that rows keep as members of the model (duration, dates, slack) and
+    // the writer makes only for rows.
+    static std::span<const Field> summaryTaskFields();
     // The manual schedule of a task (ManualStart, ManualFinish,
     // ManualDuration), which Project XML gives from the 2010 format on: the
     // dates and duration the task shows. They stand between DurationText
@@ -77,20 +102,42 @@ public:
         Field fields[5];
     };
     static std::span<const Baseline> taskBaselines();
+    // A table's fields placed in one file's field map, looked up once for
+    // all the table's rows.
+    class Placed
+    {
+    public:
+        Placed(std::span<const Field> fields, const FieldMap &map, const VarData &var);
+        struct Entry
+        {
+            const Field *field;
+            FieldValues::Name name;
+            FieldMap::Place place, unit, other, third;
+        };
+        const std::vector<Entry> &entries() const { return m_entries; }
+        // Reads no value of these elements.
+        void leaveOut(std::initializer_list<std::string_view> elements);
+
+    private:
+        std::vector<Entry> m_entries;
+    };
+
+    // The task baselines of taskBaselines(), each placed.
+    static std::vector<Placed> placeBaselines(const FieldMap &map, const VarData &var);
     // Appends a group Baseline (Number and the values it holds; a zero is
     // none) per baseline that holds a value for the row uid.
-    static void readBaselines(std::span<const Baseline> baselines, const FieldMap &map, const FixedTable::Item &item,
-                              const VarData &var, quint32 uid, FieldValues &values);
+    static void readBaselines(std::span<const Placed> baselines, const FixedTable::Item &item, const VarData &var,
+                              quint32 uid, FieldValues &values);
 
     // Appends the values of the row uid, from the fixed record or, for a
     // field the map puts there, the variable data; a field the map lacks,
     // that does not fit the record or holds no value ("no date", a work
     // beyond any plan, an empty text, a flag not set) is left out.
-    static void read(std::span<const Field> fields, const FieldMap &map, const FixedTable::Item &item,
-                     const VarData &var, quint32 uid, FieldValues &values);
-    // Appends to values one ExtendedAttribute group per custom field that
-    // holds a value for the row uid.
-    static void readCustom(CustomFieldIds::Owner owner, const FieldMap &map, const FixedTable::Item &item,
+    static void read(const Placed &fields, const FixedTable::Item &item, const VarData &var, quint32 uid,
+                     FieldValues &values);
+    // Appends to values one ExtendedAttribute group per custom field (of
+    // customFields(owner), placed) that holds a value for the row uid.
+    static void readCustom(CustomFieldIds::Owner owner, const Placed &customFields, const FixedTable::Item &item,
                            const VarData &var, quint32 uid, FieldValues &values);
     // The definitions of the custom fields that hold values, as Project
     // XML lists them (a group ExtendedAttribute of FieldID and FieldName per

@@ -22,8 +22,6 @@ namespace planhost::mpp {
 
 namespace {
 
-constexpr qint32 NoResource = -65535;
-
 // The size of one FixedMeta item of each table, the same in MPP9, MPP12 and
 // MPP14.
 constexpr qint64 TaskItemSize = 47;
@@ -103,38 +101,6 @@ QString userTypeOf(const QByteArray &compObj)
     qint64 offset = 28;
     QString userType;
     return readCompObjString(ByteView(compObj), offset, &userType) ? userType.trimmed() : QString();
-}
-
-// An assignment to no resource of the project (the task's work without a
-// resource, or a resource row that names nobody) as its task keeps it:
-// every value, in Project XML's order, but for the task's UID.
-FieldValues wholeAssignment(const Assignment &assignment)
-{
-    FieldValues whole;
-    if (assignment.uid >= 0)
-        whole.append("UID", QString::number(assignment.uid));
-    whole.append("ResourceUID", QString::number(assignment.resourceUid));
-    bool unitsPlaced = false;
-    const auto placeUnits = [&] {
-        whole.append("Units", QString::number(assignment.units, 'g', 15));
-        if (assignment.work >= 0)
-            whole.append("Work", values::durationText(assignment.work));
-        unitsPlaced = true;
-    };
-    for (const FieldValues::Entry &entry : assignment.fields.entries()) {
-        // Units and work stand after the dates and before the creation date
-        // and the custom fields.
-        if (!unitsPlaced && (entry.group || entry.name == "CreationDate"))
-            placeUnits();
-        const std::string_view name(entry.name.constData(), size_t(entry.name.size()));
-        if (entry.group)
-            whole.appendGroup(name, entry.children());
-        else
-            whole.append(name, entry.text());
-    }
-    if (!unitsPlaced)
-        placeUnits();
-    return whole;
 }
 
 // Adds the FieldIDs of the custom field values among values (and the
@@ -359,10 +325,26 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
 
     // Work and what follows it stand behind the manual schedule and the
     // duration format in Project XML's order.
-    const std::span<const KeptFields::Field> all = KeptFields::taskFields();
-    const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
-        return field.element == std::string_view("Work");
-    });
+    struct Split
+    {
+        KeptFields::Placed beforeWork;
+        KeptFields::Placed fromWork;
+    };
+    const auto split = [&](std::span<const KeptFields::Field> all) {
+        const auto work = std::find_if(all.begin(), all.end(), [](const KeptFields::Field &field) {
+            return field.element == std::string_view("Work");
+        });
+        Split placed{KeptFields::Placed({all.begin(), work}, map, var), KeptFields::Placed({work, all.end()}, map, var)};
+        // Project XML gives them from the 2010 format on, as the manual schedule.
+        if (m_format.version < 14)
+            placed.fromWork.leaveOut({"StartSlack", "FinishSlack"});
+        return placed;
+    };
+    const Split rowFields = split(KeptFields::taskFields());
+    const Split summaryFields = split(KeptFields::summaryTaskFields());
+    const KeptFields::Placed manualSchedule(KeptFields::manualScheduleFields(), map, var);
+    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Task), map, var);
+    const std::vector<KeptFields::Placed> baselines = KeptFields::placeBaselines(map, var);
 
     QList<Task> rows;
     bool seenTask = false;
@@ -424,16 +406,17 @@ void MppDocument::readTasks(const PropsBlock &props, PlanBuilder &builder)
         task.critical = item.metaBit(criticalBit);
         task.freeSlack = record.value<qint32>(offset(fields::TaskFreeSlack), 0) / 10.0;
         const bool projectSummary = task.uid == PlanBuilder::ProjectSummaryUid;
-        KeptFields::read({all.begin(), work}, map, item, var, uid, task.fields);
+        const Split &kept = projectSummary ? summaryFields : rowFields;
+        KeptFields::read(kept.beforeWork, item, var, uid, task.fields);
         if (m_format.version == 14)
-            KeptFields::read(KeptFields::manualScheduleFields(), map, item, var, uid, task.fields);
+            KeptFields::read(manualSchedule, item, var, uid, task.fields);
         // The writer makes no duration format of the project summary: it
         // stays among the summary's values, where Project XML has it.
         if (projectSummary && offset(fields::TaskDurationUnits) >= 0)
             task.fields.append("DurationFormat", QString::number(unitCode & DurationFormatBits));
-        KeptFields::read({work, all.end()}, map, item, var, uid, task.fields);
-        KeptFields::readCustom(CustomFieldIds::Owner::Task, map, item, var, uid, task.fields);
-        KeptFields::readBaselines(KeptFields::taskBaselines(), map, item, var, uid, task.fields);
+        KeptFields::read(kept.fromWork, item, var, uid, task.fields);
+        KeptFields::readCustom(CustomFieldIds::Owner::Task, custom, item, var, uid, task.fields);
+        KeptFields::readBaselines(baselines, item, var, uid, task.fields);
         // "No unit of its own" is kept to be written again, last, as the
         // XML reader keeps it.
         if (const std::optional<int> code = values::projectUnitCode(unitCode); code && !projectSummary)
@@ -469,6 +452,12 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
     const VarData var = readVarData(table);
     const qint64 uidOffset = map.fixedOffset(fields::ResourceUid);
     const int nameKey = map.varKey(fields::ResourceName);
+    KeptFields::Placed kept(KeptFields::resourceFields(), map, var);
+    // The 2013 writer of MPP14 does not keep a resource's work up to date:
+    // two samples hold 0 where their twins give the sums of the assignments.
+    if (m_format.version == 14 && m_format.writerMajor >= 15)
+        kept.leaveOut({"Work", "RegularWork", "ActualWork", "RemainingWork", "PercentWorkComplete", "WorkVariance"});
+    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Resource), map, var);
     QSet<int> seen;
     int nextId = 0;
     for (const FixedTable::Item &item : fixed.items()) {
@@ -481,8 +470,8 @@ void MppDocument::readResources(const PropsBlock &props, Project &project)
         resource.uid = int(uid);
         resource.id = nextId++;
         resource.name = nameKey >= 0 ? var.text(uid, nameKey) : QString();
-        KeptFields::read(KeptFields::resourceFields(), map, item, var, uid, resource.fields);
-        KeptFields::readCustom(CustomFieldIds::Owner::Resource, map, item, var, uid, resource.fields);
+        KeptFields::read(kept, item, var, uid, resource.fields);
+        KeptFields::readCustom(CustomFieldIds::Owner::Resource, custom, item, var, uid, resource.fields);
         // The built-in resource and rows without a name name nobody, as in
         // the plan's other formats.
         if (!resource.name.isEmpty())
@@ -531,6 +520,18 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
     const qint64 resourceOffset = map.fixedOffset(fields::AssignmentResourceUid);
     const qint64 unitsOffset = map.fixedOffset(fields::AssignmentUnits);
     const qint64 workOffset = map.fixedOffset(fields::AssignmentWork);
+    // Units and work, members of an assignment, stand after the dates, before
+    // and after VAC, in Project XML.
+    const std::span<const KeptFields::Field> all = KeptFields::assignmentFields();
+    const auto at = [&](const char *element) {
+        return std::find_if(all.begin(), all.end(), [&](const KeptFields::Field &field) {
+            return field.element == std::string_view(element);
+        });
+    };
+    const KeptFields::Placed beforeUnits({all.begin(), at("VAC")}, map, var);
+    const KeptFields::Placed beforeWork({at("VAC"), at("BCWS")}, map, var);
+    const KeptFields::Placed afterWork({at("BCWS"), all.end()}, map, var);
+    const KeptFields::Placed custom(KeptFields::customFields(CustomFieldIds::Owner::Assignment), map, var);
     const auto number = [](const ByteView &record, qint64 offset) {
         quint64 bits = 0;
         return offset >= 0 && record.read(offset, &bits) ? std::bit_cast<double>(bits) : std::nan("");
@@ -545,18 +546,35 @@ void MppDocument::readAssignments(const PropsBlock &props, PlanBuilder &builder)
         quint32 uid = 0;
         if (item.record.read(uidOffset, &uid) && uid <= quint32(INT_MAX))
             assignment.uid = int(uid);
-        KeptFields::read(KeptFields::assignmentFields(), map, item, var, uid, assignment.fields);
-        KeptFields::readCustom(CustomFieldIds::Owner::Assignment, map, item, var, uid, assignment.fields);
         const double units = number(item.record, unitsOffset) / 10000;
         if (units > 0 && units < 1e6)
             assignment.units = units;
         const double work = number(item.record, workOffset) / 1000;
         if (work >= 0 && !DurationValue::beyondAnyPlan(work))
             assignment.work = work;
-        if (resourceUid == NoResource || !builder.project().resourceByUid(resourceUid))
-            builder.addUnusedAssignment(taskUid, wholeAssignment(assignment));
-        else
+        if (resourceUid != fields::NoResource && builder.project().resourceByUid(resourceUid)) {
+            for (const KeptFields::Placed *part : {&beforeUnits, &beforeWork, &afterWork})
+                KeptFields::read(*part, item, var, uid, assignment.fields);
+            KeptFields::readCustom(CustomFieldIds::Owner::Assignment, custom, item, var, uid, assignment.fields);
             builder.addAssignment(taskUid, assignment);
+            continue;
+        }
+        // An assignment to no resource of the project (the task's work
+        // without a resource, or a resource row that names nobody) stays
+        // with its task whole: every value, in Project XML's order, but for
+        // the task's UID.
+        FieldValues whole;
+        if (assignment.uid >= 0)
+            whole.append("UID", QString::number(assignment.uid));
+        whole.append("ResourceUID", QString::number(resourceUid));
+        KeptFields::read(beforeUnits, item, var, uid, whole);
+        whole.append("Units", QString::number(assignment.units, 'g', 15));
+        KeptFields::read(beforeWork, item, var, uid, whole);
+        if (assignment.work >= 0)
+            whole.append("Work", values::durationText(assignment.work));
+        KeptFields::read(afterWork, item, var, uid, whole);
+        KeptFields::readCustom(CustomFieldIds::Owner::Assignment, custom, item, var, uid, whole);
+        builder.addUnusedAssignment(taskUid, whole);
     }
 }
 

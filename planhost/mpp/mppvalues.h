@@ -12,6 +12,10 @@ namespace planhost::mpp::values {
 // A date stored as a 16-bit time of day in 6-second units and a 16-bit day
 // count from 1983-12-31; an invalid QDateTime for "none" or nonsense.
 QDateTime dateFromWord(quint32 word);
+// The same date as Project XML writes it ("2014-10-17T08:00:00"), made
+// without the local time zone, which QDateTime looks up each time; null for
+// "none" or nonsense.
+QString dateTextFromWord(quint32 word);
 
 // The unit of a duration or lag unit code (low 5 bits; 21 or an unknown
 // code fall back to the project default).

@@ -30,6 +30,7 @@ VarData::VarData(const QByteArray &meta, const QByteArray &data, bool shortEntri
     if (qint64(count) * entrySize > meta.size() - MetaHeaderSize)
         throw damaged(QStringLiteral("it claims %1 values, more than its value list holds").arg(count));
 
+    m_data = data;
     m_values.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
         const qint64 at = MetaHeaderSize + qint64(i) * entrySize;
@@ -48,14 +49,14 @@ VarData::VarData(const QByteArray &meta, const QByteArray &data, bool shortEntri
         quint32 length = 0;
         if (!dataView.read(offset, &length) || !dataView.fits(qint64(offset) + 4, length))
             throw damaged(QStringLiteral("value %1 lies outside the data").arg(i + 1));
-        m_values.insert(makeKey(uid, key), QByteArray(data.constData() + offset + 4, length));
+        m_values.insert(makeKey(uid, key), Value{qint64(offset) + 4, qint64(length)});
+        m_keys.insert(key);
     }
 }
 
 QString VarData::text(quint32 uid, int key) const
 {
-    const QByteArray bytes = value(uid, key);
-    return values::utf16Text(ByteView(bytes));
+    return values::utf16Text(view(uid, key));
 }
 
 } // namespace planhost::mpp

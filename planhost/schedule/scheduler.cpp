@@ -1,11 +1,14 @@
 #include "scheduler.h"
 
+#include "assignmentshape.h"
 #include "failure.h"
 #include "plandates.h"
 #include "project.h"
 #include "workingcalendar.h"
+#include "xmlduration.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -58,7 +61,13 @@ public:
     // Writes the dates into the project's tasks; throws, changing nothing,
     // when a date lies outside what a plan may hold.
     void store(Project &project) const;
-    void storeSummaryDurations(Project &project, const std::vector<Moment> &start, const std::vector<Moment> &finish) const;
+    // Summaries and the project's summary row take their duration, percent
+    // complete, work and cost from their children (given the dates about to
+    // be stored).
+    void rollUpValues(Project &project, const std::vector<Moment> &start, const std::vector<Moment> &finish) const;
+    // The assignments worked apart take the dates they are worked on, so
+    // that the next calculation (and the saved file) finds them there.
+    void storeAssignmentDates(Task &entry, int i, Moment start) const;
     const QList<ScheduleConflict> &conflicts() const { return m_conflicts; }
     // Why the present dates of each task disagree with what drives it.
     QHash<int, QString> presentConflicts() const;
@@ -67,18 +76,28 @@ private:
     struct Link
     {
         int other = 0; // the predecessor (in m_predecessors) or successor
-        const TaskLink *link = nullptr;
+        // A copy beside the other task's index: the passes read links in
+        // order, without a walk to each task's own list.
+        TaskLink link;
     };
-    // The part of a task one resource works: its span of working time on
-    // the resource's own calendar.
+    // The part of a task one resource works, in working time of the
+    // calendar it is worked on: how long after the task's start it begins
+    // (a delay) and how long it lasts (the pauses of a split included).
     struct AssignmentSpan
     {
         const WorkingCalendar *calendar = nullptr;
+        qint64 offset = 0;
         qint64 span = 0;
+        // The task's assignment (its index), or for k >= 0 its k-th unnamed one as -1 - k.
+        int source = 0;
     };
 
     const WorkingCalendar *calendarOfUid(int uid);
-    void findAssignmentSpans(int i, int projectCalendarUid, QHash<int, bool> &ownWorkingTime);
+    // The working time both calendars share, made once per pair.
+    const WorkingCalendar *sharedCalendar(int taskCalendarUid, int resourceCalendarUid);
+    void findAssignmentSpans(int i, int projectCalendarUid, QHash<quint64, bool> &ownWorkingTime);
+    // The finish of a task begun and not finished.
+    Moment progressFinish(int i) const;
 
     const Task &task(int i) const { return *m_tasks[i]; }
     const WorkingCalendar &calendar(int i) const { return *m_calendarOf[i]; }
@@ -118,8 +137,10 @@ private:
     std::vector<std::unique_ptr<WorkingCalendar>> m_calendars;
     std::vector<const WorkingCalendar *> m_calendarOf;
     QHash<int, const WorkingCalendar *> m_calendarByUid;
-    // Tasks whose resources work on calendars other than the task's: each
-    // resource's part, the task spanning them all. Empty for other tasks.
+    QHash<quint64, const WorkingCalendar *> m_sharedCalendars;
+    // Tasks whose resources work on calendars other than the task's, or
+    // whose assignments keep a saved shape: each assignment's part, the task
+    // spanning them all. Empty for other tasks.
     std::vector<std::vector<AssignmentSpan>> m_assignmentSpans;
     const WorkingCalendar *m_projectCalendar = nullptr;
 
@@ -136,12 +157,15 @@ private:
 Calculation::Calculation(const Project &project)
     : m_project(project)
 {
-    QHash<int, int> indexOfUid;
+    // Links name tasks by UID: the project's own index gives the row.
+    std::vector<int> indexOfRow(size_t(project.taskCount()), -1);
+    m_tasks.reserve(project.taskCount());
+    m_rowOf.reserve(size_t(project.taskCount()));
     for (int row = 0; row < project.taskCount(); ++row) {
         const Task &entry = project.task(row);
         if (entry.blank)
             continue;
-        indexOfUid.insert(entry.uid, int(m_tasks.size()));
+        indexOfRow[size_t(row)] = int(m_tasks.size());
         m_tasks << &entry;
         m_rowOf.push_back(row);
     }
@@ -170,11 +194,12 @@ Calculation::Calculation(const Project &project)
     }
     for (int i = 0; i < n; ++i) {
         for (const TaskLink &link : task(i).predecessors) {
-            const auto found = indexOfUid.constFind(link.predecessorUid);
-            if (found == indexOfUid.constEnd())
+            const int row = project.rowOfUid(link.predecessorUid);
+            const int found = row >= 0 ? indexOfRow[size_t(row)] : -1;
+            if (found < 0)
                 continue;
-            m_predecessors[i].push_back({*found, &link});
-            m_successors[*found].push_back({i, &link});
+            m_predecessors[i].push_back({found, link});
+            m_successors[found].push_back({i, link});
         }
     }
 
@@ -201,7 +226,7 @@ Calculation::Calculation(const Project &project)
     }
     m_assignmentSpans.resize(n);
     const int projectCalendarUid = project.projectCalendar().uid;
-    QHash<int, bool> ownWorkingTime; // by resource calendar UID
+    QHash<quint64, bool> ownWorkingTime; // by resource and task calendar UID
     for (int i = 0; i < n; ++i)
         findAssignmentSpans(i, projectCalendarUid, ownWorkingTime);
     for (const auto &calendar : m_calendars) {
@@ -222,39 +247,112 @@ const WorkingCalendar *Calculation::calendarOfUid(int uid)
     return m_calendars.back().get();
 }
 
-// A task on the project's calendar whose resources work on calendars of
-// their own lasts, as in the desktop application, from the first moment
-// one of them starts until the last one finishes its work (work over units
-// of working time on its calendar). Resources without a calendar (material
-// ones) take no time.
-void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<int, bool> &ownWorkingTime)
+const WorkingCalendar *Calculation::sharedCalendar(int taskCalendarUid, int resourceCalendarUid)
+{
+    const quint64 key = quint64(quint32(taskCalendarUid)) << 32 | quint32(resourceCalendarUid);
+    const auto found = m_sharedCalendars.constFind(key);
+    if (found != m_sharedCalendars.constEnd())
+        return *found;
+    const WorkingCalendar *taskCalendar = calendarOfUid(taskCalendarUid);
+    auto shared = std::make_unique<WorkingCalendar>(
+        WorkingCalendar::intersection(*taskCalendar, *calendarOfUid(resourceCalendarUid)));
+    // Calendars that never meet leave the resource to the task's working
+    // time rather than the task to none.
+    const WorkingCalendar *chosen = taskCalendar;
+    if (shared->hasWorkingTime()) {
+        m_calendars.push_back(std::move(shared));
+        chosen = m_calendars.back().get();
+    }
+    m_sharedCalendars.insert(key, chosen);
+    return chosen;
+}
+
+// A task whose resources work on calendars of their own lasts, as in the
+// desktop application, from the first moment one of them starts until the
+// last one finishes its work (work over units of working time on its
+// calendar); on a task with a calendar of its own a resource works when
+// both calendars do, unless the task ignores its resources' calendars.
+// Resources without a calendar (material ones) take no time. An assignment
+// with a contour, a delay or a split keeps the span its saved dates give.
+void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<quint64, bool> &ownWorkingTime)
 {
     const Task &entry = task(i);
-    if (m_summary[i] || m_fixed[i] || m_elapsed[i] || entry.manual || m_duration[i] == 0 || entry.calendarUid >= 0
-        || entry.assignments.isEmpty())
+    if (m_summary[i] || m_elapsed[i] || entry.manual || m_duration[i] == 0)
         return;
-    QList<std::pair<int, qint64>> parts; // calendar UID, span
-    bool ownCalendars = false;
-    for (const Assignment &assignment : entry.assignments) {
+    const bool ownTaskCalendar = m_calendarOf[i] != m_projectCalendar;
+    const int taskCalendarUid = ownTaskCalendar ? entry.calendarUid : projectCalendarUid;
+    const bool ignoresResources = ownTaskCalendar && entry.fields.value("IgnoreResourceCalendar") == u"1";
+    const Moment taskStart = entry.start.isValid() ? WorkingCalendar::moment(entry.start) : NoMoment;
+    std::vector<AssignmentSpan> parts;
+    bool apart = false; // a resource's own working time or a saved shape
+    auto addPart = [&](const WorkingCalendar *calendar, const FieldValues &fields, double plainSpan, int source) {
+        const AssignmentShape shape = AssignmentShape::of(fields, *calendar, plainSpan);
+        AssignmentSpan part{calendar, 0, 0, source};
+        if (shape.keepsSavedSpan() && taskStart != NoMoment) {
+            const Moment start = WorkingCalendar::moment(shape.start);
+            part.offset = shape.delayed ? std::max<qint64>(0, calendar->workBetween(taskStart, start)) : 0;
+            part.span = calendar->workBetween(start, WorkingCalendar::moment(shape.finish));
+            apart = true;
+        } else {
+            // Far beyond any plan's length the calendar walk gives up with an error.
+            if (!std::isfinite(plainSpan))
+                return;
+            part.span = std::llround(std::clamp(plainSpan, 0.0, 1e13));
+        }
+        parts.push_back(part);
+    };
+    for (int index = 0; index < entry.assignments.size(); ++index) {
+        const Assignment &assignment = entry.assignments[index];
         const Resource *resource = m_project.resourceByUid(assignment.resourceUid);
         if (!resource || resource->calendarUid < 0 || !m_project.calendarByUid(resource->calendarUid)
             || !(assignment.units > 0))
             continue;
-        auto own = ownWorkingTime.constFind(resource->calendarUid);
+        const int resourceCalendarUid = resource->calendarUid;
+        const quint64 key = quint64(quint32(taskCalendarUid)) << 32 | quint32(resourceCalendarUid);
+        auto own = ownWorkingTime.constFind(key);
         if (own == ownWorkingTime.constEnd())
-            own = ownWorkingTime.insert(resource->calendarUid,
-                                        !worksAsCalendar(m_project, resource->calendarUid, projectCalendarUid));
-        ownCalendars = ownCalendars || *own;
-        // Far beyond any plan's length the calendar walk gives up with an error.
-        const double span = assignment.work >= 0 ? assignment.work / assignment.units : double(m_duration[i]);
-        if (!std::isfinite(span))
-            continue;
-        parts.append({resource->calendarUid, std::llround(std::clamp(span, 0.0, 1e13))});
+            own = ownWorkingTime.insert(key, !worksAsCalendar(m_project, resourceCalendarUid, taskCalendarUid));
+        const WorkingCalendar *worked = &calendar(i);
+        if (*own && !ignoresResources) {
+            worked = ownTaskCalendar ? sharedCalendar(taskCalendarUid, resourceCalendarUid)
+                                     : calendarOfUid(resourceCalendarUid);
+            apart = apart || worked != &calendar(i);
+        }
+        addPart(worked, assignment.fields,
+                assignment.work >= 0 ? assignment.work / assignment.units : double(m_duration[i]), index);
     }
-    if (!ownCalendars)
-        return;
-    for (const auto &[calendarUid, span] : std::as_const(parts))
-        m_assignmentSpans[i].push_back({calendarOfUid(calendarUid), span});
+    // A task no resource works keeps its unnamed assignment, which holds
+    // its split: looked for only where the task's saved dates lie further
+    // apart than its duration (most tasks of a large plan have one).
+    if (entry.assignments.isEmpty() && taskStart != NoMoment && entry.finish.isValid()
+        && calendar(i).workBetween(taskStart, WorkingCalendar::moment(entry.finish)) > m_duration[i]
+        && entry.fields.contains("Assignment")) {
+        const QList<FieldValues> unnamed = entry.fields.groups("Assignment");
+        for (int k = 0; k < unnamed.size(); ++k)
+            addPart(&calendar(i), unnamed[k], double(m_duration[i]), -1 - k);
+    }
+    if (apart)
+        m_assignmentSpans[i] = std::move(parts);
+}
+
+Moment Calculation::progressFinish(int i) const
+{
+    const Task &entry = task(i);
+    const Moment actualStart = WorkingCalendar::moment(entry.actualStart);
+    if (m_elapsed[i] || !m_assignmentSpans[i].empty())
+        return std::max(actualStart, finishFrom(i, actualStart));
+    // The part done runs from the actual start; the rest from where the
+    // work resumes: after a pause the file holds (its Stop where the part
+    // done ends, its Resume later), else right after the part done.
+    const WorkingCalendar &work = calendar(i);
+    const qint64 done = std::llround(double(m_duration[i]) * std::clamp(entry.percentComplete, 0, 100) / 100.0);
+    Moment resume = work.addWork(actualStart, done);
+    const QDateTime stop = QDateTime::fromString(entry.fields.value("Stop"), Qt::ISODate);
+    const QDateTime resumeAt = QDateTime::fromString(entry.fields.value("Resume"), Qt::ISODate);
+    if (done > 0 && stop.isValid() && resumeAt.isValid() && WorkingCalendar::moment(stop) == resume)
+        resume = std::max(resume, WorkingCalendar::moment(resumeAt));
+    const qint64 left = m_duration[i] - done;
+    return std::max(actualStart, left > 0 ? work.addWork(work.nextWorkStart(resume), left) : resume);
 }
 
 bool Calculation::order()
@@ -396,7 +494,7 @@ Moment Calculation::finishFrom(int i, Moment start) const
     if (!m_assignmentSpans[i].empty()) {
         Moment last = std::numeric_limits<Moment>::min();
         for (const AssignmentSpan &part : m_assignmentSpans[i])
-            last = std::max(last, part.calendar->addWork(part.calendar->nextWorkStart(start), part.span));
+            last = std::max(last, part.calendar->addWork(part.calendar->nextWorkStart(start), part.offset + part.span));
         return last;
     }
     return calendar(i).addWork(start, m_duration[i]);
@@ -409,7 +507,8 @@ Moment Calculation::startFor(int i, Moment finish) const
     if (!m_assignmentSpans[i].empty()) {
         Moment first = std::numeric_limits<Moment>::max();
         for (const AssignmentSpan &part : m_assignmentSpans[i])
-            first = std::min(first, part.calendar->addWork(part.calendar->previousWorkEnd(finish), -part.span));
+            first = std::min(first,
+                             part.calendar->addWork(part.calendar->previousWorkEnd(finish), -(part.offset + part.span)));
         return first;
     }
     return calendar(i).addWork(finish, -m_duration[i]);
@@ -442,7 +541,7 @@ void Calculation::forwardBounds(int i, Moment &startBound, Moment &finishBound) 
         startBound = std::max(startBound, m_childStartBound[m_parent[i]]);
     for (const Link &predecessor : m_predecessors[i]) {
         const int p = predecessor.other;
-        const TaskLink &link = *predecessor.link;
+        const TaskLink &link = predecessor.link;
         switch (link.type) {
         case LinkType::FinishToStart:
             startBound = std::max(startBound, shift(m_finish[p], link, p, 1));
@@ -486,8 +585,7 @@ void Calculation::forwardTask(int i)
             m_finish[i] = WorkingCalendar::moment(entry.finish);
         } else {
             m_start[i] = WorkingCalendar::moment(entry.actualStart);
-            m_finish[i] = entry.actualFinish.isValid() ? WorkingCalendar::moment(entry.actualFinish)
-                                                       : std::max(m_start[i], finishFrom(i, m_start[i]));
+            m_finish[i] = entry.actualFinish.isValid() ? WorkingCalendar::moment(entry.actualFinish) : progressFinish(i);
         }
         return;
     }
@@ -572,7 +670,7 @@ void Calculation::backwardTask(int i)
     Moment startBound = std::numeric_limits<Moment>::max();
     for (const Link &successor : m_successors[i]) {
         const int s = successor.other;
-        const TaskLink &link = *successor.link;
+        const TaskLink &link = successor.link;
         switch (link.type) {
         case LinkType::FinishToStart:
             finishBound = std::min(finishBound, shift(m_lateStart[s], link, i, -1));
@@ -634,7 +732,7 @@ void Calculation::slack(int i)
     double free = total;
     for (const Link &successor : m_successors[i]) {
         const int s = successor.other;
-        const TaskLink &link = *successor.link;
+        const TaskLink &link = successor.link;
         Moment from = 0, to = 0;
         switch (link.type) {
         case LinkType::FinishToStart:
@@ -767,6 +865,7 @@ void Calculation::store(Project &project) const
     // any task changes.
     for (int i = 0; i < n; ++i)
         checkRange(i, {shownStart[i], shownFinish[i], m_start[i], m_finish[i], m_lateStart[i], m_lateFinish[i]});
+    rollUpValues(project, shownStart, shownFinish);
     for (int i = 0; i < n; ++i) {
         Task &entry = project.taskAt(m_rowOf[i]);
         if (!entry.manual || m_summary[i]) {
@@ -780,21 +879,128 @@ void Calculation::store(Project &project) const
         entry.totalSlack = m_totalSlack[i];
         entry.freeSlack = m_freeSlack[i];
         entry.critical = m_totalSlack[i] <= 0 && entry.percentComplete < 100;
+        if (!m_assignmentSpans[i].empty())
+            storeAssignmentDates(entry, i, shownStart[i]);
     }
-    storeSummaryDurations(project, shownStart, shownFinish);
 }
 
-void Calculation::storeSummaryDurations(Project &project, const std::vector<Moment> &start,
-                                        const std::vector<Moment> &finish) const
+void Calculation::storeAssignmentDates(Task &entry, int i, Moment start) const
 {
-    // A summary lasts the working time of the project's calendar between the
-    // start and finish its children give it, as the application shows it
-    // (no longer than a plan file can hold, though children may span more).
-    for (int i = 0; i < int(m_tasks.size()); ++i) {
-        if (m_summary[i])
-            project.taskAt(m_rowOf[i]).duration.minutes =
-                std::min(double(m_projectCalendar->workBetween(start[i], finish[i])), DurationValue::MaxMinutes);
+    const auto &parts = m_assignmentSpans[i];
+    const bool anyUnnamed = std::any_of(parts.begin(), parts.end(), [](const AssignmentSpan &part) { return part.source < 0; });
+    QList<FieldValues> unnamed = anyUnnamed ? entry.fields.groups("Assignment") : QList<FieldValues>();
+    auto setDate = [](FieldValues &fields, std::string_view name, Moment moment) {
+        if (fields.contains(name))
+            fields.setValue(name, WorkingCalendar::dateTime(moment).toString(Qt::ISODate));
+    };
+    for (const AssignmentSpan &part : parts) {
+        const WorkingCalendar &work = *part.calendar;
+        const Moment begin = work.nextWorkStart(start);
+        FieldValues &fields = part.source >= 0 ? entry.assignments[part.source].fields : unnamed[-1 - part.source];
+        setDate(fields, "Start", part.offset > 0 ? work.nextWorkStart(work.addWork(begin, part.offset)) : begin);
+        setDate(fields, "Finish", work.addWork(begin, part.offset + part.span));
     }
+    if (anyUnnamed)
+        entry.fields.setGroups("Assignment", unnamed);
+}
+
+// As the desktop application rolls them up (the project's summary row
+// too): a summary lasts the working time it spans; its percent complete is
+// the share of its children's durations done (each child's duration times
+// its percent complete); its work and cost, actual and remaining, are its
+// children's summed. Values its file did not hold stay away, and one that
+// is already right keeps its text.
+void Calculation::rollUpValues(Project &project, const std::vector<Moment> &start, const std::vector<Moment> &finish) const
+{
+    const int n = int(m_tasks.size());
+    std::vector<double> duration(n);
+    for (int i = 0; i < n; ++i)
+        duration[i] = double(m_duration[i]);
+    auto minutesOf = [](const FieldValues &fields, std::string_view name) {
+        return XmlDuration::parse(fields.value(name).toStdString()).value_or(0);
+    };
+    auto setMinutes = [&](FieldValues &fields, std::string_view name, double minutes) {
+        if (fields.contains(name) && std::abs(minutesOf(fields, name) - minutes) > 0.5)
+            fields.setValue(name, QString::fromLatin1(XmlDuration::format(std::max(0.0, minutes))));
+    };
+    static constexpr std::string_view Works[] = {"Work", "ActualWork", "RemainingWork"};
+    static constexpr std::string_view Costs[] = {"Cost", "ActualCost", "RemainingCost"};
+    // A summary's values from its children's, given the working time it
+    // spans; gives its percent complete. Own totals (a summary's own
+    // assignments or fixed cost) add to its work and cost in ways no file
+    // here shows: those totals then stay as they are.
+    auto rollUpFrom = [&](const std::vector<int> &children, double span, FieldValues &values, bool ownTotals) {
+        // Only the totals the summary holds are summed.
+        std::array<bool, 3> holdsWork{}, holdsCost{};
+        for (size_t k = 0; k < 3; ++k) {
+            holdsWork[k] = !ownTotals && values.contains(Works[k]);
+            holdsCost[k] = !ownTotals && values.contains(Costs[k]);
+        }
+        double total = 0, done = 0;
+        bool allDone = true;
+        std::array<double, 3> works{}, costs{};
+        for (int child : children) {
+            const Task &part = task(child);
+            total += duration[child];
+            done += duration[child] * part.percentComplete / 100.0;
+            allDone = allDone && part.percentComplete >= 100;
+            for (size_t k = 0; k < 3; ++k) {
+                if (holdsWork[k])
+                    works[k] += minutesOf(part.fields, Works[k]);
+                if (holdsCost[k])
+                    costs[k] += part.fields.value(Costs[k]).toDouble();
+            }
+        }
+        const int percent = total > 0 ? int(std::lround(100.0 * done / total)) : (allDone ? 100 : 0);
+        const double actual = span * percent / 100.0;
+        setMinutes(values, "ActualDuration", actual);
+        setMinutes(values, "RemainingDuration", span - actual);
+        for (size_t k = 0; k < 3; ++k) {
+            if (holdsWork[k])
+                setMinutes(values, Works[k], works[k]);
+            if (holdsCost[k] && std::abs(values.value(Costs[k]).toDouble() - costs[k]) > 0.5)
+                values.setValue(Costs[k], QString::number(std::round(costs[k] * 100) / 100, 'g', 15));
+        }
+        if (values.contains("PercentWorkComplete") && holdsWork[1] && works[0] > 0)
+            values.setValue("PercentWorkComplete", QString::number(std::lround(100.0 * works[1] / works[0])));
+        return percent;
+    };
+    auto ownTotals = [](const FieldValues &values, bool assigned) {
+        return assigned || values.value("FixedCost").toDouble() != 0;
+    };
+    // Children come below their summary: from the bottom up, each summary
+    // finds its children done.
+    for (int i = n - 1; i >= 0; --i) {
+        if (!m_summary[i])
+            continue;
+        Task &entry = project.taskAt(m_rowOf[i]);
+        duration[i] = m_elapsed[i] ? double(finish[i] - start[i]) : double(calendar(i).workBetween(start[i], finish[i]));
+        // No longer than a plan file can hold, though children may span more.
+        entry.duration.minutes = std::min(duration[i], DurationValue::MaxMinutes);
+        entry.percentComplete = rollUpFrom(m_children[i], entry.duration.minutes, entry.fields,
+                                           ownTotals(entry.fields, !entry.assignments.isEmpty()));
+    }
+    // The project's summary row spans the top-level tasks, on the project's
+    // calendar.
+    std::vector<int> topLevel;
+    Moment first = std::numeric_limits<Moment>::max(), last = std::numeric_limits<Moment>::min();
+    for (int i = 0; i < n; ++i) {
+        if (m_parent[i] >= 0)
+            continue;
+        topLevel.push_back(i);
+        first = std::min(first, start[i]);
+        last = std::max(last, finish[i]);
+    }
+    FieldValues row = project.summaryTaskFields();
+    if (topLevel.empty() || row.isEmpty())
+        return;
+    const double span = std::min(double(m_projectCalendar->workBetween(first, last)), DurationValue::MaxMinutes);
+    setMinutes(row, "Duration", span);
+    const int percent = rollUpFrom(topLevel, span, row, ownTotals(row, false));
+    if (row.contains("PercentComplete") && row.value("PercentComplete").toInt() != percent)
+        row.setValue("PercentComplete", QString::number(percent));
+    if (row != project.summaryTaskFields())
+        project.setSummaryTaskFields(row);
 }
 
 QHash<int, QString> Calculation::presentConflicts() const
@@ -815,7 +1021,7 @@ QHash<int, QString> Calculation::presentConflicts() const
             const Moment predecessorFinish = momentOr(task(p).finish);
             if (predecessorStart == NoMoment || predecessorFinish == NoMoment)
                 continue;
-            const TaskLink &link = *predecessor.link;
+            const TaskLink &link = predecessor.link;
             const bool fromFinish = link.type == LinkType::FinishToStart || link.type == LinkType::FinishToFinish;
             const bool toStart = link.type == LinkType::FinishToStart || link.type == LinkType::StartToStart;
             Moment need = shift(fromFinish ? predecessorFinish : predecessorStart, link, p, 1);

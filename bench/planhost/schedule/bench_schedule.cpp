@@ -1,6 +1,8 @@
 // The calculation at scale: a generated plan of N tasks with N links (every
 // link type, lags in working and elapsed time, phases one level up, a few
-// constraints), saved as Project XML; reading it back through the front door
+// constraints) and resources on every third task (each resource on a
+// calendar of its own as plan files give them, one of them on a night
+// shift; some at half time), saved as Project XML; reading it back through the front door
 // is the floor, calculating the plan read is measured next to it, for N and
 // 2N, each the best of three rounds. Goal: the calculation takes at most half
 // the read, and doubling the plan at most 2.2 times the time. Also prints
@@ -39,6 +41,27 @@ Project generate(int count)
     Project project;
     const QDateTime start(QDate(2027, 1, 4), QTime(8, 0));
     project.setStart(start);
+    // The standard calendar, a night shift, and one calendar per resource
+    // based on one of them, as the desktop application saves them.
+    constexpr int Resources = 40;
+    QList<Calendar> calendars{Calendar::standard(1)};
+    Calendar night;
+    night.uid = 2;
+    night.name = QStringLiteral("Night Shift");
+    for (int day = 1; day <= 5; ++day)
+        night.days[day] = CalendarDay::working({{0, 3 * 60}, {4 * 60, 8 * 60}, {23 * 60, 24 * 60}});
+    night.days[0] = night.days[6] = CalendarDay::nonWorking();
+    calendars << night;
+    for (int uid = 1; uid <= Resources; ++uid) {
+        Calendar own;
+        own.uid = 2 + uid;
+        own.name = QStringLiteral("Resource %1").arg(uid);
+        own.baseUid = uid == Resources ? 2 : 1;
+        calendars << own;
+        project.appendResource(Resource{uid, uid, own.name, own.uid, {}});
+    }
+    project.setCalendars(calendars);
+    int assignments = 0;
     quint32 seed = 12345;
     auto next = [&seed](quint32 range) {
         seed = seed * 1103515245u + 12345u;
@@ -70,6 +93,10 @@ Project generate(int count)
                                           elapsedLag ? DurationUnit::ElapsedHours : DurationUnit::Hours};
             ++links;
         }
+        if (!phase && row % 3 == 0) {
+            const double units = next(4) == 0 ? 0.5 : 1.0;
+            task.assignments << Assignment{1 + int(next(Resources)), units, task.duration.minutes * units, ++assignments};
+        }
         if (row % 97 == 5) {
             task.constraintType = ConstraintType::StartNoEarlierThan;
             task.constraintDate = start.addDays(row / 40);
@@ -77,7 +104,7 @@ Project generate(int count)
         project.appendTask(task);
     }
     project.updateSummaryFlags();
-    std::printf("generated %d tasks with %d links\n", count, links);
+    std::printf("generated %d tasks with %d links and %d assignments\n", count, links, assignments);
     return project;
 }
 

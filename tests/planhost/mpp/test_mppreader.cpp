@@ -69,6 +69,7 @@ struct KnownGap
     bool twinLacks; // else the file lacks it
     int fromVersion;
     int toVersion;
+    int fromWriter = 0; // the writing application's major version
 };
 constexpr KnownGap KnownGaps[] = {
     {CustomFieldIds::Owner::Resource, "CreationDate", false, 9, 12},
@@ -79,13 +80,38 @@ constexpr KnownGap KnownGaps[] = {
     // The twins of 2010 and later leave them out for assignments not begun.
     {CustomFieldIds::Owner::Assignment, "Stop", true, 14, 14},
     {CustomFieldIds::Owner::Assignment, "Resume", true, 14, 14},
+    // Cost resources do no work.
+    {CustomFieldIds::Owner::Resource, "Work", true, 12, 14},
+    {CustomFieldIds::Owner::Resource, "RegularWork", true, 12, 14},
+    {CustomFieldIds::Owner::Resource, "ActualWork", true, 12, 14},
+    {CustomFieldIds::Owner::Resource, "RemainingWork", true, 12, 14},
+    // Worked out only where there is no baseline (date variances) or no
+    // baseline and actual cost (earned value).
+    {CustomFieldIds::Owner::Task, "StartVariance", false, 9, 14},
+    {CustomFieldIds::Owner::Task, "FinishVariance", false, 9, 14},
+    {CustomFieldIds::Owner::Task, "ACWP", false, 9, 14},
+    {CustomFieldIds::Owner::Task, "CV", false, 9, 14},
+    {CustomFieldIds::Owner::Task, "BCWS", false, 9, 14},
+    {CustomFieldIds::Owner::Task, "BCWP", false, 9, 14},
+    // The 2003 twins leave them out for material resources.
+    {CustomFieldIds::Owner::Resource, "OvertimeWork", true, 9, 9},
+    {CustomFieldIds::Owner::Resource, "ActualOvertimeWork", true, 9, 9},
+    {CustomFieldIds::Owner::Resource, "RemainingOvertimeWork", true, 9, 9},
+    // Not read from the 2013 writer's files, which do not keep them up to date.
+    {CustomFieldIds::Owner::Resource, "Work", false, 14, 14, 15},
+    {CustomFieldIds::Owner::Resource, "RegularWork", false, 14, 14, 15},
+    {CustomFieldIds::Owner::Resource, "ActualWork", false, 14, 14, 15},
+    {CustomFieldIds::Owner::Resource, "RemainingWork", false, 14, 14, 15},
+    {CustomFieldIds::Owner::Resource, "PercentWorkComplete", false, 14, 14, 15},
+    {CustomFieldIds::Owner::Resource, "WorkVariance", false, 14, 14, 15},
 };
 
-bool knownGap(CustomFieldIds::Owner owner, std::string_view element, int version, const QString &found,
-              const QString &expected)
+bool knownGap(CustomFieldIds::Owner owner, std::string_view element, const mpp::MppDocument::Format &format,
+              const QString &found, const QString &expected)
 {
     return std::any_of(std::begin(KnownGaps), std::end(KnownGaps), [&](const KnownGap &gap) {
-        return gap.owner == owner && gap.element == element && version >= gap.fromVersion && version <= gap.toVersion
+        return gap.owner == owner && gap.element == element && format.version >= gap.fromVersion
+               && format.version <= gap.toVersion && format.writerMajor >= gap.fromWriter
                && (gap.twinLacks ? expected.isEmpty() : found.isEmpty());
     });
 }
@@ -211,7 +237,12 @@ private slots:
         QFETCH(MppSample, sample);
         const Project read = mpp::readMppFile(sample.mppPath);
         const Project twin = readTwin(sample.twinPath);
-        const int version = formatOf(fileBytes(sample.mppPath)).version;
+        const mpp::MppDocument::Format format = formatOf(fileBytes(sample.mppPath));
+        const int version = format.version;
+        // Where file and twin disagree on constraints, they disagree on slack;
+        // the fixtures' twins are older than the 2010 format, which gives it.
+        const bool slackComparable
+            = !allowancesFor(sample, format).constraints && sample.folder != QLatin1String("fixtures");
         QStringList differences;
         // An empty element holds nothing, as a missing one.
         const auto differ = [&](const QString &which, const QString &field, const QString &found, const QString &expected) {
@@ -230,9 +261,15 @@ private slots:
                 // The summary's creation date is stamped by each save.
                 if (summary && field.element == std::string_view("CreateDate"))
                     continue;
+                if (!slackComparable
+                    && (field.element == std::string_view("StartSlack") || field.element == std::string_view("FinishSlack")))
+                    continue;
                 const QString found = got.value(field.element);
                 const QString expected = want.value(field.element);
-                if (!owner || !knownGap(*owner, field.element, version, found, expected))
+                // Given only for work without a resource.
+                if (field.encoding == mpp::KeptFields::Encoding::NoResourceZero && found.isEmpty())
+                    continue;
+                if (!owner || !knownGap(*owner, field.element, format, found, expected))
                     differ(which, QLatin1String(field.element), found, expected);
             }
             const auto custom = [](const FieldValues &values) {
@@ -299,7 +336,7 @@ private slots:
         differ(QStringLiteral("project summary"), QStringLiteral("DurationFormat"),
                read.summaryTaskFields().value("DurationFormat"), twin.summaryTaskFields().value("DurationFormat"));
         compare(QStringLiteral("project summary"), read.summaryTaskFields(), twin.summaryTaskFields(),
-                mpp::KeptFields::taskFields(), CustomFieldIds::Owner::Task, true);
+                mpp::KeptFields::summaryTaskFields(), CustomFieldIds::Owner::Task, true);
         // The manual schedule: only the twins of the 2010 format and later
         // give it, and only such files are read for it; the fixtures' twins
         // are older.
@@ -342,14 +379,18 @@ private slots:
                 // apart) give such an assignment no work to do; the file
                 // keeps the task's.
                 const bool workAsFile = version == 14 && sample.folder != QLatin1String("fixtures");
-                for (const char *element : {"ResourceUID", "Units", "Work", "RemainingWork"}) {
-                    if (workAsFile || std::string_view(element).find("Work") == std::string_view::npos)
+                constexpr std::string_view WorkOfFile[] = {"Work", "RegularWork", "RemainingWork"};
+                for (const char *element : {"ResourceUID", "Units"})
+                    differ(assignment, QLatin1String(element), found->value(element), wanted.value(element));
+                for (const std::string_view element : WorkOfFile) {
+                    if (workAsFile)
                         differ(assignment, QLatin1String(element), found->value(element), wanted.value(element));
                 }
                 std::vector<mpp::KeptFields::Field> fields;
                 std::copy_if(mpp::KeptFields::assignmentFields().begin(), mpp::KeptFields::assignmentFields().end(),
-                             std::back_inserter(fields), [](const mpp::KeptFields::Field &field) {
-                                 return field.element != std::string_view("RemainingWork");
+                             std::back_inserter(fields), [&](const mpp::KeptFields::Field &field) {
+                                 return std::find(std::begin(WorkOfFile), std::end(WorkOfFile), field.element)
+                                        == std::end(WorkOfFile);
                              });
                 compare(assignment, *found, wanted, fields, CustomFieldIds::Owner::Assignment, false);
             }

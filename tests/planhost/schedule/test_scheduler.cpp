@@ -9,6 +9,7 @@
 #include "taskrules.h"
 #include "testsupport.h"
 #include "workingcalendar.h"
+#include "xmlduration.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -51,7 +52,50 @@ const Task &byUid(const Project &project, int uid)
     return project.task(project.rowOfUid(uid));
 }
 
+QString xmlDate(const QDateTime &value)
+{
+    return value.toString(Qt::ISODate);
+}
+
+// A stretch of an assignment's timephased remaining work, as Project XML
+// holds it.
+FieldValues workStretch(const QDateTime &start, const QDateTime &finish, int hours)
+{
+    FieldValues stretch;
+    stretch.append("Type", QStringLiteral("1"));
+    stretch.append("Start", xmlDate(start));
+    stretch.append("Finish", xmlDate(finish));
+    stretch.append("Value", QStringLiteral("PT%1H0M0S").arg(hours));
+    return stretch;
+}
+
+// Calendars for resources on tasks: the standard one (1), mornings only
+// (2), evenings only (3) and a resource's that takes Wednesday 6 March off (4).
+QList<Calendar> shiftCalendars()
+{
+    Calendar mornings;
+    mornings.uid = 2;
+    mornings.name = QStringLiteral("Mornings");
+    mornings.baseUid = 1;
+    Calendar evenings;
+    evenings.uid = 3;
+    evenings.name = QStringLiteral("Evenings");
+    for (int day = 1; day <= 5; ++day) {
+        mornings.days[day] = CalendarDay::working({{8 * 60, 12 * 60}});
+        evenings.days[day] = CalendarDay::working({{20 * 60, 24 * 60}});
+    }
+    evenings.days[0] = evenings.days[6] = CalendarDay::nonWorking();
+    Calendar away;
+    away.uid = 4;
+    away.name = QStringLiteral("Away on Wednesday");
+    away.baseUid = 1;
+    away.exceptions << CalendarException{QStringLiteral("Day off"), QDate(2024, 3, 6), QDate(2024, 3, 6), false, {}};
+    return {Calendar::standard(1), mornings, evenings, away};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(planhost::FieldValues)
 
 class TestScheduler : public QObject
 {
@@ -67,6 +111,14 @@ private slots:
     void recurringExceptionsAsSaved();
     void mpxCalendars();
     void resourcesOnTheirOwnCalendars();
+    void resourcesOnTaskCalendars_data();
+    void resourcesOnTaskCalendars();
+    void shapedAssignments_data();
+    void shapedAssignments();
+    void progressResumesAfterPause_data();
+    void progressResumesAfterPause();
+    void progressAndRollUpAsSaved_data();
+    void progressAndRollUpAsSaved();
     void manualTasksDriveSuccessors();
     void progressKeepsActualDates();
     void summariesSpanChildren();
@@ -111,6 +163,25 @@ void TestScheduler::calendarArithmetic()
     const M::Moment later = monday + 52000LL * 7 * 24 * 60;
     QCOMPARE(centuries.workBetween(monday, later), 52000LL * 2400 - 480 - 10 * 480);
     QCOMPARE(centuries.workBetween(later, monday), -(52000LL * 2400 - 480 - 10 * 480));
+
+    // The time two calendars share: the standard one with a week of
+    // 10:00-14:00 days from 11 March and Wednesday 6 March off, and
+    // mornings. The week of 4 March gives four mornings, the next one five
+    // times 10:00-12:00, the one after five mornings again.
+    Calendar shortWeek = Calendar::standard(1);
+    CalendarWorkWeek lateDays;
+    lateDays.from = QDate(2024, 3, 11);
+    lateDays.to = QDate(2024, 3, 15);
+    for (int day = 1; day <= 5; ++day)
+        lateDays.days[day] = CalendarDay::working({{10 * 60, 14 * 60}});
+    shortWeek.workWeeks << lateDays;
+    shortWeek.exceptions << CalendarException{QStringLiteral("Day off"), QDate(2024, 3, 6), QDate(2024, 3, 6), false, {}};
+    const QList<Calendar> calendars = shiftCalendars();
+    const WorkingCalendar shared = M::intersection(WorkingCalendar(calendars, shortWeek), WorkingCalendar(calendars, calendars[1]));
+    QCOMPARE(shared.workBetween(M::moment(at(4, 0)), M::moment(at(11, 0))), 4 * 240);
+    QCOMPARE(shared.workBetween(M::moment(at(11, 0)), M::moment(at(18, 0))), 5 * 120);
+    QCOMPARE(shared.workBetween(M::moment(at(18, 0)), M::moment(at(25, 0))), 5 * 240);
+    QCOMPARE(M::dateTime(shared.nextWorkStart(M::moment(at(11, 8)))), at(11, 10));
 }
 
 void TestScheduler::links_data()
@@ -333,6 +404,191 @@ void TestScheduler::resourcesOnTheirOwnCalendars()
     QCOMPARE(project.task(2).finish, day(1, 8, 17));
 }
 
+void TestScheduler::resourcesOnTaskCalendars_data()
+{
+    QTest::addColumn<int>("taskCalendar");
+    QTest::addColumn<int>("resourceCalendar");
+    QTest::addColumn<bool>("ignoresResources");
+    QTest::addColumn<QDateTime>("finish");
+    // Three days of work from Monday 4 March; mornings are four hours.
+    QTest::newRow("only when both work") << 2 << 4 << false << at(12, 12);
+    QTest::newRow("the task ignores its resource's calendar") << 2 << 4 << true << at(11, 12);
+    QTest::newRow("calendars that never meet leave the task's") << 2 << 3 << false << at(11, 12);
+    QTest::newRow("no task calendar: the resource's") << -1 << 4 << false << at(7, 17);
+}
+
+void TestScheduler::resourcesOnTaskCalendars()
+{
+    QFETCH(int, taskCalendar);
+    QFETCH(int, resourceCalendar);
+    QFETCH(bool, ignoresResources);
+    QFETCH(QDateTime, finish);
+    Task worked = task(1, QStringLiteral("Worked"), 3);
+    worked.calendarUid = taskCalendar;
+    if (ignoresResources)
+        worked.fields.append("IgnoreResourceCalendar", QStringLiteral("1"));
+    worked.assignments << Assignment{1, 1.0, 3 * 480.0, 1};
+    Project project = plan({worked});
+    project.setCalendars(shiftCalendars());
+    project.appendResource(Resource{1, 1, QStringLiteral("Worker"), resourceCalendar});
+    Scheduler::calculate(project);
+    QCOMPARE(project.task(0).start, at(4, 8));
+    QCOMPARE(project.task(0).finish, finish);
+}
+
+void TestScheduler::shapedAssignments_data()
+{
+    // The task was saved starting on Monday 11 March, two days long; it is
+    // calculated from Monday 4 March. Its resource works the project's days.
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<FieldValues>("assignment");
+    QTest::addColumn<QDateTime>("finish");
+    auto shaped = [](std::string_view name, const QString &value, const QDateTime &start, const QDateTime &finish) {
+        FieldValues values;
+        values.append(name, value);
+        values.append("Start", xmlDate(start));
+        values.append("Finish", xmlDate(finish));
+        return values;
+    };
+    QTest::newRow("flat: work over units") << true << FieldValues() << at(5, 17);
+    QTest::newRow("a bell contour keeps its saved length")
+        << true << shaped("WorkContour", QStringLiteral("6"), at(11, 8), at(14, 17)) << at(7, 17);
+    QTest::newRow("a delay keeps its saved offset")
+        << true << shaped("Delay", QStringLiteral("4800"), at(12, 8), at(13, 17)) << at(6, 17);
+
+    // A day's work on the first day and on the last, none in between.
+    auto twoDaysApart = [&](int first, int last) {
+        FieldValues values = shaped("WorkContour", QStringLiteral("0"), at(first, 8), at(last, 17));
+        values.appendGroup("TimephasedData", workStretch(at(first, 8), at(first + 1, 8), 8));
+        values.appendGroup("TimephasedData", workStretch(at(first + 1, 8), at(last, 8), 0));
+        values.appendGroup("TimephasedData", workStretch(at(last, 8), at(last, 17), 8));
+        return values;
+    };
+    // Monday, then Thursday.
+    QTest::newRow("a split keeps its pause") << true << twoDaysApart(11, 14) << at(7, 17);
+    QTest::newRow("a split task without resources keeps its pause") << false << twoDaysApart(11, 14) << at(7, 17);
+    // Friday, then Monday: the pause is a weekend, no split.
+    QTest::newRow("no work over a weekend is no split") << true << twoDaysApart(8, 11) << at(5, 17);
+}
+
+void TestScheduler::shapedAssignments()
+{
+    QFETCH(bool, named);
+    QFETCH(FieldValues, assignment);
+    QFETCH(QDateTime, finish);
+    Task worked = task(1, QStringLiteral("Worked"), 2);
+    worked.start = at(11, 8);
+    // The task was saved spanning its assignment.
+    worked.finish = assignment.contains("Finish") ? QDateTime::fromString(assignment.value("Finish"), Qt::ISODate)
+                                                  : at(12, 17);
+    if (named)
+        worked.assignments << Assignment{1, 1.0, 2 * 480.0, 1, assignment};
+    else
+        worked.fields.appendGroup("Assignment", assignment);
+    Project project = plan({worked});
+    project.setCalendars({Calendar::standard(1), Calendar{5, QStringLiteral("Worker"), 1}});
+    project.appendResource(Resource{1, 1, QStringLiteral("Worker"), 5});
+    Scheduler::calculate(project);
+    QCOMPARE(project.task(0).start, at(4, 8));
+    QCOMPARE(project.task(0).finish, finish);
+    // The assignment moved with its task: calculated again, nothing changes.
+    const Project once = project;
+    Scheduler::calculate(project);
+    QCOMPARE(project, once);
+}
+
+void TestScheduler::progressResumesAfterPause_data()
+{
+    // Four days begun on Monday 4 March, a quarter done: the part done ends
+    // on Monday evening.
+    QTest::addColumn<QDateTime>("stop");
+    QTest::addColumn<QDateTime>("resume");
+    QTest::addColumn<QDateTime>("finish");
+    QTest::newRow("no pause") << QDateTime() << QDateTime() << at(7, 17);
+    QTest::newRow("a pause until Wednesday") << at(4, 17) << at(6, 8) << at(8, 17);
+    QTest::newRow("a stop the progress no longer gives") << at(5, 12) << at(6, 8) << at(7, 17);
+}
+
+void TestScheduler::progressResumesAfterPause()
+{
+    QFETCH(QDateTime, stop);
+    QFETCH(QDateTime, resume);
+    QFETCH(QDateTime, finish);
+    Task begun = task(1, QStringLiteral("Begun"), 4);
+    begun.actualStart = at(4, 8);
+    begun.percentComplete = 25;
+    if (stop.isValid()) {
+        begun.fields.append("Stop", xmlDate(stop));
+        begun.fields.append("Resume", xmlDate(resume));
+    }
+    Project project = plan({begun});
+    Scheduler::calculate(project);
+    QCOMPARE(project.task(0).start, at(4, 8));
+    QCOMPARE(project.task(0).finish, finish);
+}
+
+void TestScheduler::progressAndRollUpAsSaved_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *version : {"2003", "2007", "2010", "2013"})
+        QTest::newRow(version) << QStringLiteral("/mpp/assignment-assignments/assignment-assignments-project%1-mspdi.xml")
+                                      .arg(QLatin1String(version));
+}
+
+void TestScheduler::progressAndRollUpAsSaved()
+{
+    // Tasks begun, paused and resumed, as the desktop application saved
+    // them: calculated, they keep their dates; put under one summary, it
+    // rolls up what the file's project summary row holds.
+    QFETCH(QString, file);
+    const QString path = vantor::test::sharedDir() + file;
+    if (vantor::test::sharedDir().isEmpty() || !QFile::exists(path))
+        QSKIP("the shared plan files are not beside the project");
+    QFile source(path);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray content = source.readAll();
+    const Project saved = MspdiReader::read(content, path);
+    QVERIFY(std::any_of(saved.tasks().begin(), saved.tasks().end(), [](const Task &entry) {
+        return entry.actualStart.isValid() && !entry.actualFinish.isValid() && entry.percentComplete > 0;
+    }));
+
+    // The project summary row, the first task of the file.
+    const QString text = QString::fromUtf8(content);
+    const qsizetype rowStart = text.indexOf(QLatin1String("<Task>"));
+    const QString row = text.mid(rowStart, text.indexOf(QLatin1String("</Task>"), rowStart) - rowStart);
+    QVERIFY(row.contains(QLatin1String("<UID>0</UID>")));
+    auto rowValue = [&row](const QString &name) {
+        const QRegularExpression element(QStringLiteral("<%1>([^<]*)</%1>").arg(name));
+        return element.match(row).captured(1);
+    };
+
+    Project project = saved;
+    Task summary = task(100, QStringLiteral("All"), 0);
+    const QStringList rolled{QStringLiteral("Work"), QStringLiteral("ActualWork"), QStringLiteral("RemainingWork"),
+                             QStringLiteral("ActualDuration"), QStringLiteral("RemainingDuration")};
+    for (const QString &name : rolled)
+        summary.fields.append(name.toStdString(), QStringLiteral("PT0H0M0S"));
+    for (int at = 0; at < project.taskCount(); ++at)
+        ++project.taskAt(at).outlineLevel;
+    project.insertTask(0, summary);
+    project.updateSummaryFlags();
+    Scheduler::calculate(project);
+
+    for (const Task &want : saved.tasks()) {
+        const Task &got = byUid(project, want.uid);
+        QCOMPARE(got.start, want.start);
+        QCOMPARE(got.finish, want.finish);
+    }
+    const Task &all = byUid(project, 100);
+    QCOMPARE(all.percentComplete, rowValue(QStringLiteral("PercentComplete")).toInt());
+    QCOMPARE(all.duration.minutes, XmlDuration::parse(rowValue(QStringLiteral("Duration")).toStdString()).value_or(-1));
+    for (const QString &name : rolled) {
+        if (!rowValue(name).isEmpty())
+            QCOMPARE(XmlDuration::parse(all.fields.value(name.toStdString()).toStdString()),
+                     XmlDuration::parse(rowValue(name).toStdString()));
+    }
+}
+
 void TestScheduler::manualTasksDriveSuccessors()
 {
     Task manual = task(1, QStringLiteral("Fixed by hand"), 1);
@@ -365,6 +621,7 @@ void TestScheduler::summariesSpanChildren()
 {
     Task phase = task(1, QStringLiteral("Phase"), 0);
     Task first = task(2, QStringLiteral("First"), 1, 2);
+    first.percentComplete = 100;
     Task second = task(3, QStringLiteral("Second"), 3, 2);
     second.predecessors = {{2, LinkType::FinishToStart, 0, DurationUnit::Days}};
     Task after = task(4, QStringLiteral("After the phase"), 0);
@@ -376,6 +633,10 @@ void TestScheduler::summariesSpanChildren()
     Scheduler::calculate(project);
     QCOMPARE(byUid(project, 1).start, at(4, 8));
     QCOMPARE(byUid(project, 1).finish, at(7, 17));
+    // It lasts the working time it spans, and is done as far as its
+    // children's durations are: one day of four.
+    QCOMPARE(byUid(project, 1).duration.minutes, 4 * 480.0);
+    QCOMPARE(byUid(project, 1).percentComplete, 25);
     // A milestone after the phase sits at its finish.
     QCOMPARE(byUid(project, 4).start, at(7, 17));
     // A link to a summary holds for its children.
