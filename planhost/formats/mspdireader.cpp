@@ -901,6 +901,7 @@ Project Reading::run()
         if (is(section, "Tasks")) {
             m_topLevelAtZero = topLevelAtZero(section);
             XmlSource::Items tasks(m_xml, section, "Task");
+            m_builder.reserveRows(int(tasks.count()));
             while (const pugi::xml_node node = tasks.next())
                 readTask(node);
         } else if (is(section, "Resources")) {

@@ -353,6 +353,14 @@ XmlSource::Items::~Items()
     m_source.m_openItems.removeOne(this);
 }
 
+qsizetype XmlSource::Items::count() const
+{
+    if (m_ranges)
+        return m_ranges->size();
+    const auto children = m_section.children(m_item);
+    return std::distance(children.begin(), children.end());
+}
+
 pugi::xml_node XmlSource::Items::next()
 {
     if (!m_ranges) {

@@ -49,6 +49,8 @@ public:
         Items &operator=(const Items &) = delete;
         // The next item, or a null node after the last.
         pugi::xml_node next();
+        // How many items there are in all.
+        qsizetype count() const;
 
     private:
         friend class XmlSource;
