@@ -7,8 +7,6 @@
 #include "planfileerror.h"
 #include "xmlsource.h"
 #include "predecessortext.h"
-#include "textposition.h"
-#include "utf8check.h"
 #include "workingcalendar.h"
 
 #include <QHash>
@@ -127,31 +125,15 @@ class Reading
 {
 public:
     Reading(const QByteArray &content, const QString &fileName, QStringList *notices)
-        : m_content(content), m_fileName(fileName), m_notices(notices)
+        : m_xml(content, fileName, QString()), m_notices(notices)
     {
     }
 
     Project run();
 
 private:
-    [[noreturn]] void fail(Kind kind, qsizetype offset, const QString &reason) const
-    {
-        throw PlanFileError(kind, m_fileName, reason,
-                            offset < 0 ? QString() : TextPosition::describe(m_content, offset));
-    }
-    [[noreturn]] void damaged(const pugi::xml_node &node, const QString &reason) const
-    {
-        fail(Kind::Damaged, offsetOf(node), reason);
-    }
-    // Where a node starts: its "<", not its name.
-    qsizetype offsetOf(const pugi::xml_node &node) const
-    {
-        const qsizetype offset = node.offset_debug();
-        return offset > 0 && m_content.at(offset - 1) == '<' ? offset - 1 : offset;
-    }
+    [[noreturn]] void damaged(const pugi::xml_node &node, const QString &reason) const { m_xml.damaged(node, reason); }
 
-    void checkPrologue();
-    void parse();
     QString text(const pugi::xml_node &node) const;
     int integer(const pugi::xml_node &node, const QString &owner) const;
     double real(const pugi::xml_node &node, const QString &owner) const;
@@ -167,7 +149,7 @@ private:
     void keepUnwritten(FieldValues &into, MspdiSchema::Part part, const pugi::xml_node &node) const;
 
     void readHeader(const pugi::xml_node &root);
-    bool topLevelAtZero(const pugi::xml_node &tasks) const;
+    bool topLevelAtZero(const pugi::xml_node &tasks);
     void readCalendars(const pugi::xml_node &section);
     Calendar readCalendar(const pugi::xml_node &node) const;
     QList<WorkingPeriod> readWorkingTimes(const pugi::xml_node &node, const QString &owner) const;
@@ -179,10 +161,8 @@ private:
     void readAssignment(const pugi::xml_node &node);
     double workBetween(const Task &task);
 
-    const QByteArray &m_content;
-    QString m_fileName;
+    XmlSource m_xml;
     QStringList *m_notices;
-    pugi::xml_document m_document;
     PlanBuilder m_builder{{PlanBuilder::DuplicateUids::Refuse, PlanBuilder::SelfLinks::Keep}};
     QHash<int, int> m_resourceByUid;
     // Some writers put top-level tasks at outline level 0 and write no
@@ -205,55 +185,6 @@ private:
     mutable std::array<RecentDate, 4> m_recentDates;
     mutable size_t m_nextRecentDate = 0;
 };
-
-void Reading::checkPrologue()
-{
-    if (m_content.startsWith("\xFE\xFF") || m_content.startsWith("\xFF\xFE"))
-        fail(Kind::NotAPlanFile, -1, QStringLiteral("it is encoded in UTF-16; plan files are UTF-8"));
-    const qsizetype bad = Utf8Check::firstInvalid(m_content);
-    if (bad >= 0)
-        fail(Kind::Damaged, bad,
-             QStringLiteral("byte 0x%1 is not valid UTF-8 (plan files are UTF-8)")
-                 .arg(uchar(m_content[bad]), 2, 16, QLatin1Char('0')));
-}
-
-void Reading::parse()
-{
-    // Entities are decoded by text() so that an unknown one is an error rather
-    // than silently kept; DOCTYPE nodes are parsed only to be refused.
-    const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_doctype
-                             | pugi::parse_declaration;
-    const pugi::xml_parse_result result
-        = m_document.load_buffer(m_content.constData(), size_t(m_content.size()), options, pugi::encoding_utf8);
-
-    for (const pugi::xml_node &node : m_document.children()) {
-        if (node.type() == pugi::node_doctype)
-            fail(Kind::NotAPlanFile, offsetOf(node),
-                 QStringLiteral("it has a document type declaration (DOCTYPE), which plan files never "
-                                "have; nothing in it is expanded or fetched"));
-        if (node.type() == pugi::node_declaration) {
-            const QString encoding = QString::fromUtf8(node.attribute("encoding").value()).toLower();
-            if (!encoding.isEmpty() && encoding != QLatin1String("utf-8") && encoding != QLatin1String("utf8"))
-                fail(Kind::NotAPlanFile, offsetOf(node),
-                     QStringLiteral("it declares the encoding \"%1\"; plan files are UTF-8").arg(encoding));
-        }
-    }
-
-    const pugi::xml_node root = m_document.document_element();
-    const bool planRoot = root && is(root, "Project");
-    if (!result) {
-        const qsizetype offset = result.offset;
-        QString reason = XmlSource::parseErrorText(result.status);
-        if (offset >= m_content.size() - 1)
-            reason = QStringLiteral("the file ends in the middle of the document (cut short?)");
-        fail(planRoot ? Kind::Damaged : Kind::NotAPlanFile, offset,
-             planRoot ? reason : QStringLiteral("it is not well-formed XML: %1").arg(reason));
-    }
-    if (!planRoot)
-        fail(Kind::NotAPlanFile, offsetOf(root),
-             QStringLiteral("it is an XML document whose root element is <%1>, not <Project>")
-                 .arg(QString::fromUtf8(root.name())));
-}
 
 QString Reading::text(const pugi::xml_node &node) const
 {
@@ -707,10 +638,11 @@ void Reading::readAssignment(const pugi::xml_node &node)
     m_builder.addAssignment(taskUid, assignment);
 }
 
-bool Reading::topLevelAtZero(const pugi::xml_node &tasks) const
+bool Reading::topLevelAtZero(const pugi::xml_node &tasks)
 {
     bool taskAtZero = false;
-    for (const pugi::xml_node &node : tasks.children("Task")) {
+    XmlSource::Items items(m_xml, tasks, "Task");
+    while (const pugi::xml_node node = items.next()) {
         if (trimmed(node.child("UID").child_value()) == "0")
             return false;
         const std::string_view blank = trimmed(node.child("IsNull").child_value());
@@ -912,7 +844,8 @@ void Reading::readCalendars(const pugi::xml_node &section)
     QList<Calendar> calendars;
     QHash<int, int> seen;
     int highestUid = 0;
-    for (const pugi::xml_node &node : section.children("Calendar")) {
+    XmlSource::Items items(m_xml, section, "Calendar");
+    while (const pugi::xml_node node = items.next()) {
         calendars << readCalendar(node);
         highestUid = std::max(highestUid, calendars.back().uid);
     }
@@ -954,9 +887,10 @@ void Reading::readCalendars(const pugi::xml_node &section)
 
 Project Reading::run()
 {
-    checkPrologue();
-    parse();
-    const pugi::xml_node root = m_document.document_element();
+    // A large plan is read a task (resource, ...) at a time, never held
+    // whole as a tree.
+    const pugi::xml_node root = m_xml.load("Project", {{"Calendars", "Calendar"}, {"Tasks", "Task"},
+                                                      {"Resources", "Resource"}, {"Assignments", "Assignment"}});
     readHeader(root);
     m_builder.project().setCalculatesAutomatically(
         !m_content.left(offsetOf(root)).contains(MspdiSchema::ManualCalculationInstruction));
@@ -968,15 +902,19 @@ Project Reading::run()
             continue;
         if (is(section, "Tasks")) {
             m_topLevelAtZero = topLevelAtZero(section);
-            for (const pugi::xml_node &node : section.children("Task"))
+            XmlSource::Items tasks(m_xml, section, "Task");
+            m_builder.reserveRows(int(tasks.count()));
+            while (const pugi::xml_node node = tasks.next())
                 readTask(node);
         } else if (is(section, "Resources")) {
-            for (const pugi::xml_node &node : section.children("Resource"))
+            XmlSource::Items resources(m_xml, section, "Resource");
+            while (const pugi::xml_node node = resources.next())
                 readResource(node);
         }
     }
-    if (const pugi::xml_node assignments = root.child("Assignments")) {
-        for (const pugi::xml_node &node : assignments.children("Assignment"))
+    if (const pugi::xml_node section = root.child("Assignments")) {
+        XmlSource::Items assignments(m_xml, section, "Assignment");
+        while (const pugi::xml_node node = assignments.next())
             readAssignment(node);
     }
     Project project = m_builder.finish();

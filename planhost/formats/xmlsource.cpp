@@ -3,6 +3,7 @@
 #include "textposition.h"
 #include "utf8check.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -103,64 +104,282 @@ void XmlSource::fail(Kind kind, qsizetype offset, const QString &reason) const
     throw PlanFileError(kind, m_fileName, reason, offset < 0 ? QString() : TextPosition::describe(m_content, offset));
 }
 
+QString XmlSource::documents() const
+{
+    return m_program.isEmpty() ? QStringLiteral("plan files") : QStringLiteral("%1 files").arg(m_program);
+}
+
+QString XmlSource::inFile(const QString &reason) const
+{
+    return m_program.isEmpty() ? reason : QStringLiteral("%1 (in a %2 file)").arg(reason, m_program);
+}
+
 void XmlSource::damaged(const pugi::xml_node &node, const QString &reason) const
 {
-    fail(Kind::Damaged, offsetOf(node), QStringLiteral("%1 (in a %2 file)").arg(reason, m_program));
+    fail(Kind::Damaged, offsetOf(node), inFile(reason));
 }
 
 qsizetype XmlSource::offsetOf(const pugi::xml_node &node) const
 {
-    const qsizetype offset = node.offset_debug();
+    qsizetype offset = node.offset_debug();
+    if (offset >= 0) {
+        const pugi::xml_node document = node.root();
+        const auto batch = std::find_if(m_openItems.cbegin(), m_openItems.cend(),
+                                        [&](const Items *items) { return document == items->m_batch; });
+        if (batch != m_openItems.cend()) {
+            offset += (*batch)->m_batchBase;
+        } else if (!m_pieces.isEmpty()) {
+            // The last piece of the tree's text that starts at or before it.
+            const auto piece = std::upper_bound(m_pieces.cbegin(), m_pieces.cend(), offset,
+                                                [](qsizetype at, const auto &piece) { return at < piece.first; }) - 1;
+            offset = piece->second + (offset - piece->first);
+        }
+    }
     return offset > 0 && offset <= m_content.size() && m_content.at(offset - 1) == '<' ? offset - 1 : offset;
 }
 
-pugi::xml_node XmlSource::load(const char *rootName)
+void XmlSource::checkEncoding() const
 {
     if (m_content.startsWith("\xFE\xFF") || m_content.startsWith("\xFF\xFE"))
-        fail(Kind::NotAPlanFile, -1, QStringLiteral("it is encoded in UTF-16; %1 files are UTF-8").arg(m_program));
+        fail(Kind::NotAPlanFile, -1, QStringLiteral("it is encoded in UTF-16; %1 are UTF-8").arg(documents()));
     const qsizetype bad = Utf8Check::firstInvalid(m_content);
     if (bad >= 0)
         fail(Kind::Damaged, bad,
-             QStringLiteral("byte 0x%1 is not valid UTF-8 (%2 files are UTF-8)")
+             QStringLiteral("byte 0x%1 is not valid UTF-8 (%2 are UTF-8)")
                  .arg(uchar(m_content[bad]), 2, 16, QLatin1Char('0'))
-                 .arg(m_program));
+                 .arg(documents()));
+}
 
-    // Entities are decoded by decode() so that an unknown one is an error
-    // rather than silently kept; DOCTYPE nodes are parsed only to be refused.
-    const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_doctype | pugi::parse_declaration;
-    const pugi::xml_parse_result result
-        = m_document.load_buffer(m_content.constData(), size_t(m_content.size()), options, pugi::encoding_utf8);
+namespace {
 
+// Entities are decoded by decodeReferences() so that an unknown one is an
+// error rather than silently kept; DOCTYPE nodes are parsed only to be refused.
+constexpr unsigned ParseOptions = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_doctype | pugi::parse_declaration;
+
+} // namespace
+
+void XmlSource::failParse(pugi::xml_parse_status status, qsizetype offset, bool planRoot) const
+{
+    QString reason = XmlSource::parseErrorText(status);
+    if (offset >= m_content.size() - 1)
+        reason = QStringLiteral("the file ends in the middle of the document (cut short?)");
+    fail(planRoot ? Kind::Damaged : Kind::NotAPlanFile, offset,
+         planRoot ? inFile(reason) : QStringLiteral("it is not well-formed XML: %1").arg(reason));
+}
+
+pugi::xml_node XmlSource::checkDocument(const pugi::xml_parse_result &result, const char *rootName) const
+{
     for (const pugi::xml_node &node : m_document.children()) {
         if (node.type() == pugi::node_doctype)
             fail(Kind::NotAPlanFile, offsetOf(node),
-                 QStringLiteral("it has a document type declaration (DOCTYPE), which %1 files never have; "
+                 QStringLiteral("it has a document type declaration (DOCTYPE), which %1 never have; "
                                 "nothing in it is expanded or fetched")
-                     .arg(m_program));
+                     .arg(documents()));
         if (node.type() == pugi::node_declaration) {
             const QString encoding = QString::fromUtf8(node.attribute("encoding").value()).toLower();
             if (!encoding.isEmpty() && encoding != QLatin1String("utf-8") && encoding != QLatin1String("utf8"))
                 fail(Kind::NotAPlanFile, offsetOf(node),
-                     QStringLiteral("it declares the encoding \"%1\"; %2 files are UTF-8").arg(encoding, m_program));
+                     QStringLiteral("it declares the encoding \"%1\"; %2 are UTF-8").arg(encoding, documents()));
         }
     }
 
     const pugi::xml_node root = m_document.document_element();
     const bool planRoot = root && std::strcmp(root.name(), rootName) == 0;
-    if (!result) {
-        const qsizetype offset = qsizetype(result.offset);
-        QString reason = XmlSource::parseErrorText(result.status);
-        if (offset >= m_content.size() - 1)
-            reason = QStringLiteral("the file ends in the middle of the document (cut short?)");
-        fail(planRoot ? Kind::Damaged : Kind::NotAPlanFile, offset,
-             planRoot ? QStringLiteral("%1 (in a %2 file)").arg(reason, m_program)
-                      : QStringLiteral("it is not well-formed XML: %1").arg(reason));
-    }
+    if (!result)
+        failParse(result.status, qsizetype(result.offset), planRoot);
     if (!planRoot)
         fail(Kind::NotAPlanFile, offsetOf(root),
-             QStringLiteral("it is an XML document whose root element is <%1>, not the <%2> of a %3 file")
-                 .arg(QString::fromUtf8(root.name()), QString::fromLatin1(rootName), m_program));
+             QStringLiteral("it is an XML document whose root element is <%1>, not %2")
+                 .arg(QString::fromUtf8(root.name()),
+                      m_program.isEmpty() ? QStringLiteral("<%1>").arg(QString::fromLatin1(rootName))
+                                          : QStringLiteral("the <%1> of a %2 file").arg(QString::fromLatin1(rootName), m_program)));
     return root;
+}
+
+pugi::xml_node XmlSource::load(const char *rootName)
+{
+    checkEncoding();
+    return loadWhole(rootName);
+}
+
+pugi::xml_node XmlSource::loadWhole(const char *rootName)
+{
+    m_items.clear();
+    m_pieces.clear();
+    return checkDocument(m_document.load_buffer(m_content.constData(), size_t(m_content.size()), ParseOptions,
+                                                pugi::encoding_utf8),
+                         rootName);
+}
+
+pugi::xml_node XmlSource::load(const char *rootName, const QList<Split> &splits)
+{
+    checkEncoding();
+    m_items.clear();
+    m_pieces.clear();
+    if (!findItems(splits) || m_items.isEmpty())
+        return loadWhole(rootName);
+    // The tree holds the content less the items.
+    QList<ItemRange> cuts;
+    for (const QList<ItemRange> &ranges : std::as_const(m_items))
+        cuts += ranges;
+    std::sort(cuts.begin(), cuts.end(), [](const ItemRange &a, const ItemRange &b) { return a.begin < b.begin; });
+    cuts.append({m_content.size(), m_content.size()});
+    QByteArray rest;
+    qsizetype from = 0;
+    for (const ItemRange &cut : std::as_const(cuts)) {
+        m_pieces.append({rest.size(), from});
+        rest.append(m_content.constData() + from, cut.begin - from);
+        from = cut.end;
+    }
+    const pugi::xml_parse_result result
+        = m_document.load_buffer(rest.constData(), size_t(rest.size()), ParseOptions, pugi::encoding_utf8);
+    // A broken item is told when the reading comes to it, as a whole load
+    // tells it; what is broken around the items, now.
+    if (!result)
+        return loadWhole(rootName);
+    return checkDocument(result, rootName);
+}
+
+bool XmlSource::findItems(const QList<Split> &splits)
+{
+    const std::string_view content(m_content.constData(), size_t(m_content.size()));
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // Depth 1 is inside the root, 2 inside one of its children.
+    int depth = 0;
+    bool rootSeen = false;
+    const Split *split = nullptr;
+    QList<ItemRange> *items = nullptr;
+    size_t itemStart = std::string_view::npos;
+    for (size_t at = content.find('<'); at != std::string_view::npos; at = content.find('<', at)) {
+        const std::string_view rest = content.substr(at);
+        const char *close = rest.starts_with("<!--") ? "-->" : rest.starts_with("<![CDATA[") ? "]]>"
+                          : rest.starts_with("<?")   ? "?>"
+                                                     : nullptr;
+        if (close) {
+            const size_t end = content.find(close, at + 2);
+            if (end == std::string_view::npos)
+                return false;
+            at = end + std::strlen(close);
+            continue;
+        }
+        // A document type declaration is for the whole load to refuse.
+        if (rest.starts_with("<!"))
+            return false;
+        const bool endTag = rest.starts_with("</");
+        size_t end = at + 1;
+        for (char quote = 0; end < content.size(); ++end) {
+            const char c = content[end];
+            if (quote)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+        }
+        if (end >= content.size())
+            return false;
+        const size_t nameStart = at + (endTag ? 2 : 1);
+        size_t nameEnd = nameStart;
+        while (nameEnd < end && !isSpace(content[nameEnd]) && content[nameEnd] != '/')
+            ++nameEnd;
+        const std::string_view name = content.substr(nameStart, nameEnd - nameStart);
+        const bool emptyElement = !endTag && content[end - 1] == '/';
+        const size_t tagStart = at;
+        at = end + 1;
+        if (name.empty())
+            return false;
+        if (endTag) {
+            if (depth == 0)
+                return false;
+            --depth;
+            if (depth == 2 && itemStart != std::string_view::npos) {
+                items->append({qsizetype(itemStart), qsizetype(at)});
+                itemStart = std::string_view::npos;
+            } else if (depth == 1) {
+                items = nullptr;
+            }
+            continue;
+        }
+        if (depth == 0 && rootSeen)
+            return false;
+        rootSeen = true;
+        if (depth == 1 && !emptyElement) {
+            const auto found = std::find_if(splits.cbegin(), splits.cend(), [&](const Split &s) { return name == s.section; });
+            split = found == splits.cend() ? nullptr : &*found;
+            items = split ? &m_items[qsizetype(tagStart)] : nullptr;
+        } else if (depth == 2 && items && name == split->item) {
+            if (emptyElement)
+                items->append({qsizetype(tagStart), qsizetype(at)});
+            else
+                itemStart = tagStart;
+        }
+        if (!emptyElement)
+            ++depth;
+    }
+    return rootSeen && depth == 0;
+}
+
+pugi::xml_parse_result XmlSource::parsePart(pugi::xml_document &into, QByteArray &text, qsizetype begin, qsizetype end) const
+{
+    // Parsed in place in a buffer kept from batch to batch.
+    text.resize(end - begin);
+    std::memcpy(text.data(), m_content.constData() + begin, size_t(end - begin));
+    return into.load_buffer_inplace(text.data(), size_t(text.size()), ParseOptions | pugi::parse_fragment,
+                                    pugi::encoding_utf8);
+}
+
+qsizetype XmlSource::batchEnd(const QList<ItemRange> &ranges, qsizetype first)
+{
+    // Small enough that its tree is a few megabytes, large enough that
+    // starting a parse costs nothing to speak of.
+    constexpr qsizetype BatchBytes = 256 * 1024;
+    qsizetype last = first + 1;
+    while (last < ranges.size() && ranges[last].end - ranges[first].begin <= BatchBytes)
+        ++last;
+    return last;
+}
+
+XmlSource::Items::Items(XmlSource &source, const pugi::xml_node &section, const char *item)
+    : m_source(source), m_section(section), m_item(item)
+{
+    const auto found = source.m_items.constFind(source.offsetOf(section));
+    if (found != source.m_items.constEnd())
+        m_ranges = &*found;
+    source.m_openItems.append(this);
+}
+
+XmlSource::Items::~Items()
+{
+    m_source.m_openItems.removeOne(this);
+}
+
+qsizetype XmlSource::Items::count() const
+{
+    if (m_ranges)
+        return m_ranges->size();
+    const auto children = m_section.children(m_item);
+    return std::distance(children.begin(), children.end());
+}
+
+pugi::xml_node XmlSource::Items::next()
+{
+    if (!m_ranges) {
+        m_node = m_node ? m_node.next_sibling(m_item) : m_section.child(m_item);
+        return m_node;
+    }
+    if (m_node)
+        m_node = m_node.next_sibling(m_item);
+    while (!m_node && m_nextRange < m_ranges->size()) {
+        const qsizetype last = batchEnd(*m_ranges, m_nextRange);
+        m_batchBase = m_ranges->at(m_nextRange).begin;
+        const pugi::xml_parse_result result = m_source.parsePart(m_batch, m_batchText, m_batchBase, m_ranges->at(last - 1).end);
+        // Inside the root: the error a whole load would tell, at the same place.
+        if (!result)
+            m_source.failParse(result.status, m_batchBase + qsizetype(result.offset), true);
+        m_nextRange = last;
+        m_node = m_batch.child(m_item);
+    }
+    return m_node;
 }
 
 QString XmlSource::decodeReferences(const char *raw, const QString &strayPlace, const QString &documents,

@@ -216,6 +216,7 @@ Project PlanBuilder::finish()
         }
     }
 
+    m_project.reserveTasks(m_project.taskCount() + int(m_rows.size()));
     for (std::optional<Task> &row : m_rows) {
         if (row)
             m_project.appendTask(std::move(*row));

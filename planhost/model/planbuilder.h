@@ -55,6 +55,12 @@ public:
     // assignments go through the members below.
     Project &project() { return m_project; }
 
+    // Room for this many more rows, when a reader knows how many are coming.
+    void reserveRows(int count)
+    {
+        m_rows.reserve(m_rows.size() + count);
+        m_rowByUid.reserve(m_rowByUid.size() + count);
+    }
     // The rows added so far; readers number a row the file gives no ID by it.
     int rowCount() const { return int(m_rowByUid.size()); }
     // True when a task row (not a blank slot) has this UID.

@@ -106,6 +106,9 @@ public:
     // Appends a slot as given (the plan builder of the readers); its UID must
     // be new.
     void appendTask(Task task);
+    // Room for this many slots in all, so that appending them one by one
+    // leaves no unused room behind (a read plan of 100,000 tasks).
+    void reserveTasks(int count) { m_tasks.reserve(count); }
     // Appends a new task with a fresh UID and the next ID, at the outline
     // level of the last task, one day long (estimated when new tasks are).
     Task &addTask(const QString &name);

@@ -3,7 +3,13 @@
 // most tasks, resources and assignments), read by planhost's front door and
 // checked for well-formedness by xmllint --noout, alternately, in one run.
 // Goal: the read takes at most 1.5 times xmllint's time (median of the runs).
+// Then the peak memory of reading plans of 100,000 and 200,000 tasks (the
+// joined plan the editing benchmarks use, saved as Project XML), each read
+// in a process of its own; goal: a peak of at most three times the file's size.
+//   bench_readmspdi [RUNS] [TASKS...]
+#include "benchplan.h"
 #include "benchsupport.h"
+#include "mspdiwriter.h"
 #include "planfilereader.h"
 
 #include <QCoreApplication>
@@ -206,12 +212,70 @@ double timeXmllint(const QString &path)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Reads one file in this process and prints its peak and held memory in
+// KiB: the child's side of peakOfReading().
+int readForPeak(const QString &path)
+{
+    const planhost::Project project = planhost::readPlanFile(path);
+    std::printf("%d %ld %ld\n", project.taskCount(), vantor::bench::statusKiB("VmHWM"), vantor::bench::statusKiB("VmRSS"));
+    return 0;
+}
+
+struct Peak
+{
+    int tasks = -1;
+    long peakKiB = -1;
+    long heldKiB = -1;
+};
+
+// The peak memory of a process of its own that reads path and holds the plan.
+Peak peakOfReading(const QString &path)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), path});
+    Peak peak;
+    if (!process.waitForFinished(300000) || process.exitCode() != 0)
+        return peak;
+    const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() == 3)
+        peak = {figures[0].toInt(), figures[1].toLong(), figures[2].toLong()};
+    return peak;
+}
+
+void reportPeaks(const QTemporaryDir &dir, const QList<int> &sizes)
+{
+    std::printf("\n%9s  %9s  %9s  %9s  %14s\n", "tasks", "file MB", "peak MB", "held MB", "peak / file");
+    bool met = true;
+    for (const int count : sizes) {
+        const QString path = dir.filePath(QStringLiteral("joined%1.xml").arg(count));
+        planhost::MspdiWriter::save(planhost::bench::joinedPlan(count), path);
+        const double fileMB = QFileInfo(path).size() / 1e6;
+        const Peak peak = peakOfReading(path);
+        if (peak.tasks != count) {
+            std::fprintf(stderr, "reading the plan of %d tasks failed (read %d)\n", count, peak.tasks);
+            met = false;
+            continue;
+        }
+        const double peakMB = peak.peakKiB * 1024 / 1e6;
+        met &= peakMB <= 3 * fileMB;
+        std::printf("%9d  %9.1f  %9.1f  %9.1f  %14.2f\n", count, fileMB, peakMB, peak.heldKiB * 1024 / 1e6, peakMB / fileMB);
+    }
+    std::printf("peak of reading at most three times the file's size: %s\n", met ? "met" : "NOT met");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--peak")
+        return readForPeak(QString::fromLocal8Bit(argv[2]));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+    QList<int> peakSizes;
+    for (int at = 2; at < argc; ++at)
+        peakSizes << std::max(1, atoi(argv[at]));
+    if (peakSizes.isEmpty())
+        peakSizes = {100000, 200000};
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.xml"));
@@ -248,5 +312,7 @@ int main(int argc, char *argv[])
     std::printf("%-34s %10.1f ms\n", "xmllint --noout (whole process)", xmllint);
     std::printf("%-34s %10.1f ms\n", "  of which xmllint start-up", median(startupMs));
     std::printf("ratio %.2f (goal: at most 1.50) %s\n", read / xmllint, read / xmllint <= 1.5 ? "met" : "NOT met");
+    std::fflush(stdout);
+    reportPeaks(dir, peakSizes);
     return 0;
 }

@@ -6,8 +6,9 @@
 //  - opening the file to the window's first painted frame, against reading
 //    the same file without a window (the floor), median of three each;
 //    goal: at most 1.5 times the read at 100,000 tasks;
-//  - the process's peak memory from opening the file to the last repaint, and
-//    what it holds with the window open.
+//  - the process's peak memory from opening the file to the last repaint,
+//    against the file's size (goal: at most three times it), and what it
+//    holds with the window open (goal: under 100 MB).
 // Runs on the platform given (offscreen unless QT_QPA_PLATFORM or DISPLAY says).
 #include "benchsupport.h"
 #include "formatsfileaccess.h"
@@ -85,6 +86,7 @@ struct PaintWatch : QObject
 struct Figures
 {
     int tasks = 0;
+    double fileMB = 0;
     double paintMs = 0;
     double chartPaintMs = 0;
     double readMs = 0;
@@ -172,12 +174,19 @@ int main(int argc, char *argv[])
         std::printf("plan of %d tasks: %.1f MB\n", tasks, QFileInfo(path).size() / 1e6);
         std::fflush(stdout);
         results.append(measure(path, tasks));
+        results.back().fileMB = QFileInfo(path).size() / 1e6;
     }
-    std::printf("\n%9s  %14s  %14s  %10s  %12s  %8s  %10s  %10s\n", "tasks", "paint rows ms", "(chart alone)",
-                "read ms", "1st frame ms", "ratio", "peak MB", "held MB");
+    std::printf("\n%9s  %14s  %14s  %10s  %12s  %8s  %10s  %11s  %10s\n", "tasks", "paint rows ms", "(chart alone)",
+                "read ms", "1st frame ms", "ratio", "peak MB", "peak / file", "held MB");
     for (const Figures &f : results)
-        std::printf("%9d  %14.2f  %14.2f  %10.1f  %12.1f  %8.2f  %10.1f  %10.1f\n", f.tasks, f.paintMs, f.chartPaintMs,
-                    f.readMs, f.firstFrameMs, f.firstFrameMs / f.readMs, f.peakKiB / 1024.0, f.heldKiB / 1024.0);
+        std::printf("%9d  %14.2f  %14.2f  %10.1f  %12.1f  %8.2f  %10.1f  %11.2f  %10.1f\n", f.tasks, f.paintMs,
+                    f.chartPaintMs, f.readMs, f.firstFrameMs, f.firstFrameMs / f.readMs, f.peakKiB / 1024.0,
+                    f.peakKiB * 1024 / 1e6 / f.fileMB, f.heldKiB / 1024.0);
+    const Figures &largest = results.back();
+    std::printf("\nat %d tasks: peak %.2f times the file's size (goal at most 3): %s; held %.1f MB (goal under 100): %s\n",
+                largest.tasks, largest.peakKiB * 1024 / 1e6 / largest.fileMB,
+                largest.peakKiB * 1024 / 1e6 <= 3 * largest.fileMB ? "met" : "NOT met", largest.heldKiB / 1024.0,
+                largest.heldKiB / 1024.0 < 100 ? "met" : "NOT met");
     if (results.size() == 3) {
         const double paintRatio = results[2].paintMs / results[0].paintMs;
         const double frameRatio = results[2].firstFrameMs / results[2].readMs;

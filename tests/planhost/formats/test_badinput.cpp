@@ -36,6 +36,18 @@ QByteArray planWithTask(const QByteArray &taskElements)
            + "</Task>\n</Tasks>\n</Project>\n";
 }
 
+// A plan of 5,000 one-line tasks, long enough to be read a part at a time:
+// task n stands on line n + 2, the last task (its elements given) on line
+// 5002, and what follows the tasks from line 5004.
+QByteArray longPlan(const QByteArray &lastTask, const QByteArray &afterTasks = {})
+{
+    QByteArray xml = "<Project xmlns=\"http://schemas.microsoft.com/project\">\n<Tasks>\n";
+    for (int uid = 1; uid < 5000; ++uid)
+        xml += "<Task><UID>" + QByteArray::number(uid) + "</UID><Name>A task named at some length, to fill its line</Name>"
+               "<OutlineLevel>1</OutlineLevel></Task>\n";
+    return xml + "<Task>" + lastTask + "</Task>\n</Tasks>\n" + afterTasks + "</Project>\n";
+}
+
 } // namespace
 
 class TestBadInput : public QObject
@@ -105,6 +117,21 @@ void TestBadInput::refused_data()
                                       << QStringList{"a task has no <UID>", "line 3"};
     QTest::newRow("two tasks, one UID")
         << "file" << planWithTask("<UID>3</UID></Task><Task><UID>3</UID>") << Kind::Damaged << QStringList{"two tasks have UID 3"};
+    // Far into a long plan, where its tasks are read a part at a time.
+    QTest::newRow("long plan: bad value in the last task")
+        << "file" << longPlan("<UID>5000</UID><OutlineLevel>abc</OutlineLevel>") << Kind::Damaged
+        << QStringList{"line 5002, column 22", "<OutlineLevel> of task UID 5000 is \"abc\", not a whole number"};
+    QTest::newRow("long plan: tags crossed in the last task")
+        << "file" << longPlan("<UID>5000</UID><Name>x</Nmae>") << Kind::Damaged
+        << QStringList{"line 5002, column 31", "an element that is not closed properly"};
+    QTest::newRow("long plan: undeclared entity in the last task")
+        << "file" << longPlan("<UID>5000</UID><Name>&boom;</Name>") << Kind::Damaged
+        << QStringList{"line 5002, column 22", "the entity reference \"&boom;\""};
+    QTest::newRow("long plan: first and last task, one UID")
+        << "file" << longPlan("<UID>1</UID>") << Kind::Damaged << QStringList{"line 5002, column 1", "two tasks have UID 1"};
+    QTest::newRow("long plan: project value after the tasks")
+        << "file" << longPlan("<UID>5000</UID>", "<MinutesPerDay>0</MinutesPerDay>\n") << Kind::Damaged
+        << QStringList{"line 5004, column 1", "<MinutesPerDay> of the project is \"0\", not a number of minutes"};
     QTest::newRow("zero minutes a day")
         << "file" << QByteArray("<Project><MinutesPerDay>0</MinutesPerDay></Project>") << Kind::Damaged
         << QStringList{"<MinutesPerDay> of the project is \"0\", not a number of minutes from 1 to 1440"};

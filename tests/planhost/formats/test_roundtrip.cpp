@@ -124,6 +124,7 @@ private slots:
     void projectXmlKeepsEveryValue_data();
     void projectXmlKeepsEveryValue();
     void keptValuesOfAFixture();
+    void longPlanKeepsEveryValue();
 };
 
 void TestRoundTrip::readWriteReadIsEqual_data()
@@ -243,6 +244,52 @@ void TestRoundTrip::keptValuesOfAFixture()
     for (const PlanValues::Part part : Parts) {
         const PlanValues::Comparison comparison = before.keptIn(after, part);
         QVERIFY2(comparison.lost.isEmpty(), qPrintable(comparison.lost.join(QLatin1Char('\n'))));
+    }
+}
+
+void TestRoundTrip::longPlanKeepsEveryValue()
+{
+    // The shared sample's tasks and resources over and over, under UIDs of
+    // their own: long enough that the reader takes each section a part at a
+    // time.
+    const QString shared = vantor::test::sharedDir();
+    if (shared.isEmpty())
+        QSKIP("The shared plan files (../shared) are not beside the project.");
+    const Project sample = PlanFileReader::read(shared + QStringLiteral("/plans/sample.xml"));
+    Project plan = sample;
+    for (int copy = 1; copy < 40; ++copy) {
+        for (int row = 0; row < sample.taskCount(); ++row) {
+            Task task = sample.task(row);
+            task.uid += copy * 100000;
+            task.id = plan.taskCount() + 1;
+            // Work without a resource keeps its own assignment UID, which
+            // a copy would share.
+            task.fields.remove("Assignment");
+            plan.appendTask(task);
+        }
+        for (Resource resource : sample.resources()) {
+            resource.uid += copy * 100000;
+            resource.id += copy * 100000;
+            resource.name += QStringLiteral(" %1").arg(copy);
+            plan.appendResource(resource);
+        }
+    }
+    const QByteArray saved = MspdiWriter::toXml(plan);
+    QVERIFY2(saved.size() > 2'000'000, "the plan is long");
+    const Project read = MspdiReader::read(saved, QStringLiteral("long.xml"));
+    QCOMPARE(read.taskCount(), plan.taskCount());
+    for (int row = 0; row < plan.taskCount(); ++row) {
+        const QStringList differences = taskDifferences(plan.task(row), read.task(row));
+        QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("task UID %1 differs in %2")
+                                                       .arg(plan.task(row).uid)
+                                                       .arg(differences.join(QLatin1String(", ")))));
+    }
+    QCOMPARE(read.resources(), plan.resources());
+    const PlanValues before = PlanValues::of(saved);
+    const PlanValues after = PlanValues::of(MspdiWriter::toXml(read));
+    for (const PlanValues::Part part : Parts) {
+        const PlanValues::Comparison comparison = before.keptIn(after, part);
+        QVERIFY2(comparison.lost.isEmpty(), qPrintable(comparison.lost.mid(0, 8).join(QLatin1Char('\n'))));
     }
 }
 
