@@ -893,7 +893,7 @@ Project Reading::run()
                                                       {"Resources", "Resource"}, {"Assignments", "Assignment"}});
     readHeader(root);
     m_builder.project().setCalculatesAutomatically(
-        !m_content.left(offsetOf(root)).contains(MspdiSchema::ManualCalculationInstruction));
+        !m_xml.content().left(m_xml.offsetOf(root)).contains(MspdiSchema::ManualCalculationInstruction));
     // Tasks without a duration take it from their calendar.
     if (const pugi::xml_node calendars = root.child("Calendars"))
         readCalendars(calendars);

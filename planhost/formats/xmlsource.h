@@ -112,8 +112,9 @@ public:
     [[noreturn]] void badValue(const pugi::xml_node &node, const char *name, const char *expected) const;
     [[noreturn]] void fail(PlanFileError::Kind kind, qsizetype offset, const QString &reason) const;
 
-    // Where a node starts: its "<", not its name.
+    // Where a node starts in the file: its "<", not its name.
     qsizetype offsetOf(const pugi::xml_node &node) const;
+    const QByteArray &content() const { return m_content; }
     const QString &fileName() const { return m_fileName; }
     const QString &program() const { return m_program; }
     // Names the writer more closely once the document shows it
