@@ -1,6 +1,7 @@
 #include "taskfieldtext.h"
 
 #include "failure.h"
+#include "taskrules.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -28,12 +29,6 @@ const struct
     {ConstraintType::StartNoEarlierThan, "SNET"},   {ConstraintType::StartNoLaterThan, "SNLT"},
     {ConstraintType::FinishNoEarlierThan, "FNET"},  {ConstraintType::FinishNoLaterThan, "FNLT"},
 };
-
-bool startsConstraint(ConstraintType type)
-{
-    return type == ConstraintType::MustStartOn || type == ConstraintType::StartNoEarlierThan
-           || type == ConstraintType::StartNoLaterThan;
-}
 
 } // namespace
 
@@ -190,14 +185,9 @@ void TaskFieldText::set(Project &project, int row, Field field, const QString &t
         return;
     }
     case Field::ConstraintType: {
-        const ConstraintType type = parseConstraintType(text);
         Task &changed = project.taskAt(row);
-        changed.constraintType = type;
-        // A type that needs a date takes the task's own date, as it stands.
-        if (!constraintNeedsDate(type))
-            changed.constraintDate = {};
-        else if (!changed.constraintDate.isValid())
-            changed.constraintDate = startsConstraint(type) || !changed.finish.isValid() ? changed.start : changed.finish;
+        changed.constraintType = parseConstraintType(text);
+        TaskRules::constraintTypeChanged(changed);
         return;
     }
     case Field::ConstraintDate: {

@@ -177,10 +177,14 @@ private:
     // The room a task's values are gathered in, one task after another.
     FieldValues m_taskKept;
     // The dates read last, by their text in the document.
+    // Its own copy of the text: the document a date was read from is let go
+    // batch by batch while the plan is read.
     struct RecentDate
     {
-        std::string_view text;
+        std::array<char, 32> text{};
+        size_t size = 0;
         QDateTime value;
+        bool holds(std::string_view other) const { return std::string_view(text.data(), size) == other; }
     };
     mutable std::array<RecentDate, 4> m_recentDates;
     mutable size_t m_nextRecentDate = 0;
@@ -321,14 +325,19 @@ QDateTime Reading::dateTime(const pugi::xml_node &node, const QString &owner) co
     // A task gives the same few dates again and again (its start as early,
     // late and manual start too), and a local date costs a time-zone lookup.
     for (const RecentDate &recent : m_recentDates) {
-        if (recent.text == text)
+        if (recent.size > 0 && recent.holds(text))
             return recent.value;
     }
     const std::optional<QDateTime> value = MspdiFormat::parseDateTime(text);
     if (!value)
         badValue(node, owner, "a date such as 2014-10-17T08:00:00");
-    m_recentDates[m_nextRecentDate] = {text, *value};
-    m_nextRecentDate = (m_nextRecentDate + 1) % m_recentDates.size();
+    RecentDate &kept = m_recentDates[m_nextRecentDate];
+    if (text.size() <= kept.text.size()) {
+        std::copy(text.begin(), text.end(), kept.text.begin());
+        kept.size = text.size();
+        kept.value = *value;
+        m_nextRecentDate = (m_nextRecentDate + 1) % m_recentDates.size();
+    }
     return *value;
 }
 

@@ -12,13 +12,17 @@ void TaskRules::durationChanged(Task &task, double previousMinutes)
 
 void TaskRules::constraintTypeChanged(Task &task)
 {
-    if (!constraintNeedsDate(task.constraintType) || task.constraintDate.isValid())
+    if (!constraintNeedsDate(task.constraintType)) {
+        task.constraintDate = {};
+        return;
+    }
+    if (task.constraintDate.isValid())
         return;
     switch (task.constraintType) {
     case ConstraintType::MustFinishOn:
     case ConstraintType::FinishNoEarlierThan:
     case ConstraintType::FinishNoLaterThan:
-        task.constraintDate = task.finish;
+        task.constraintDate = task.finish.isValid() ? task.finish : task.start;
         break;
     default:
         task.constraintDate = task.start;

@@ -15,7 +15,8 @@ public:
     // stays as it was set.
     static void durationChanged(Task &task, double previousMinutes);
     // A constraint type that needs a date, set on a task without one, takes
-    // the task's start (start constraints) or finish (finish constraints).
+    // the task's start (start constraints) or finish (finish constraints,
+    // the start when it has none); a type without a date drops the date.
     static void constraintTypeChanged(Task &task);
 };
 

@@ -23,6 +23,8 @@ private slots:
     void editUndoRedo();
     void refusedEditLeavesProject_data();
     void refusedEditLeavesProject();
+    void constraintTypeTakesOrDropsItsDate_data();
+    void constraintTypeTakesOrDropsItsDate();
     void manyStructuralEditsKeepIndexes();
     void automationChangesAreOneStep();
     void damagedClipboardIsRefused_data();
@@ -45,6 +47,35 @@ void TestProjectEditor::cleanup()
 {
     delete m_editor;
     delete m_target;
+}
+
+void TestProjectEditor::constraintTypeTakesOrDropsItsDate_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("hasFinish");
+    QTest::addColumn<QString>("dateTaken"); // "start", "finish" or "" for none
+    QTest::newRow("a start constraint takes the start") << QStringList{"SNLT"} << true << "start";
+    QTest::newRow("a finish constraint takes the finish") << QStringList{"FNLT"} << true << "finish";
+    QTest::newRow("without a finish, the start") << QStringList{"MFO"} << false << "start";
+    QTest::newRow("a dated constraint keeps its date") << QStringList{"MSO", "FNET"} << true << "start";
+    QTest::newRow("as soon as possible drops the date") << QStringList{"MSO", "ASAP"} << true << "";
+}
+
+// Typed into the table as automation sets it (one rule for both).
+void TestProjectEditor::constraintTypeTakesOrDropsItsDate()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(bool, hasFinish);
+    QFETCH(QString, dateTaken);
+    Task &task = m_target->project().taskAt(1);
+    if (!hasFinish)
+        task.finish = {};
+    const QDateTime start = task.start, finish = task.finish;
+    QVERIFY(start.isValid() && start != finish);
+    for (const QString &type : typed)
+        m_editor->setField(1, Field::ConstraintType, type);
+    const QDateTime expected = dateTaken == QLatin1String("start") ? start : dateTaken == QLatin1String("finish") ? finish : QDateTime();
+    QCOMPARE(m_target->project().task(1).constraintDate, expected);
 }
 
 void TestProjectEditor::apply(const QString &operation, const QList<int> &rows, Field field, const QString &text)

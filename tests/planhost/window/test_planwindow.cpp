@@ -292,10 +292,13 @@ void TestPlanWindow::tableFollowsManyChangesInFewRedraws()
     QCOMPARE(marks.count, 1);
 
     // The next burst comes as one insertion below the rows shown, and the
-    // row the user selected stays selected.
+    // row the user selected stays selected. (The table shows the rows once
+    // its outline has laid them out, right after the model has them.)
+    QTRY_COMPARE(window.table()->model()->rowCount(), 500);
     window.table()->selectRow(3);
     addTasks(501, 600);
     QTRY_COMPARE(model.rowCount(), 600);
+    QTRY_COMPARE(window.table()->model()->rowCount(), 600);
     QCOMPARE(insertions.size(), 2);
     QCOMPARE(insertions.last().at(1).toInt(), 500);
     QCOMPARE(resets.size(), 0);
