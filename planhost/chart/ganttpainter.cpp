@@ -256,7 +256,6 @@ void GanttPainter::paintLink(QPainter &painter, const ChartLink &link) const
 
 GanttPainter::Beside GanttPainter::besideOf(int taskRow) const
 {
-    const Project &project = *m_rows.project();
     Beside beside;
     if (drawnAsMilestone(taskRow)) {
         beside.gap = 4;
@@ -266,9 +265,12 @@ GanttPainter::Beside GanttPainter::besideOf(int taskRow) const
     } else {
         beside.gap = 5;
     }
-    if (m_style.showResourceNames)
-        beside.names = project.resourceNamesText(taskRow);
     return beside;
+}
+
+QString GanttPainter::namesBeside(int taskRow) const
+{
+    return m_style.showResourceNames ? m_rows.project()->resourceNamesText(taskRow) : QString();
 }
 
 GanttPainter::Trail GanttPainter::trailOf(int taskRow, const QFontMetricsF &metrics) const
@@ -282,8 +284,8 @@ GanttPainter::Trail GanttPainter::trailOf(int taskRow, const QFontMetricsF &metr
     double reach = beside.gap + (milestone ? milestoneHalf(m_style.rowHeight) : 0);
     if (!beside.date.isEmpty())
         reach += metrics.horizontalAdvance(beside.date) + 6;
-    if (!beside.names.isEmpty())
-        reach += metrics.horizontalAdvance(beside.names);
+    if (const QString names = namesBeside(taskRow); !names.isEmpty())
+        reach += metrics.horizontalAdvance(names);
     return {milestone ? start : m_rows.spanFinish(taskRow), reach};
 }
 
@@ -369,9 +371,11 @@ void GanttPainter::paintRow(QPainter &painter, int shownRow, const QRectF &area)
         painter.setPen(Qt::white);
         painter.drawText(QRectF(x, y + size * 0.2, size, size * 0.85), Qt::AlignCenter, QStringLiteral("!"));
     }
-    if (!beside.names.isEmpty() && labelX < area.right()) {
-        painter.setPen(m_style.text);
-        painter.drawText(QPointF(labelX, top + height / 2 + metrics.ascent() / 2 - 1), beside.names);
+    if (labelX < area.right()) {
+        if (const QString names = namesBeside(taskRow); !names.isEmpty()) {
+            painter.setPen(m_style.text);
+            painter.drawText(QPointF(labelX, top + height / 2 + metrics.ascent() / 2 - 1), names);
+        }
     }
 }
 

@@ -55,14 +55,15 @@ public:
     Trail trailOf(int taskRow, const QFontMetricsF &metrics) const;
 
 private:
-    // Where the words beside a bar begin, right of the bar's end, and what they say.
+    // Where the words beside a bar begin, right of the bar's end, and the
+    // milestone's date among them; the resources' names follow (namesBeside).
     struct Beside
     {
         double gap = 0;
-        QString date;  // a milestone's
-        QString names; // the resources', when shown
+        QString date;
     };
     Beside besideOf(int taskRow) const;
+    QString namesBeside(int taskRow) const;
 
     void paintRow(QPainter &painter, int shownRow, const QRectF &area) const;
     void paintLink(QPainter &painter, const ChartLink &link) const;

@@ -1,13 +1,13 @@
 #include "projectworkingtime.h"
 
 #include "project.h"
+#include "timescale.h"
 
 #include <cmath>
 
 namespace planhost {
 
 namespace {
-constexpr qint64 SecondsPerDay = 24 * 3600;
 // Chart seconds count from 1970-01-01, the calendar's days are Julian days.
 constexpr qint64 EpochJulianDay = 2440588;
 } // namespace

@@ -1,5 +1,6 @@
 #include "derivedvalues.h"
 
+#include "keptamounts.h"
 #include "taskrules.h"
 #include "xmlduration.h"
 
@@ -17,30 +18,6 @@ enum class TaskType { FixedUnits = 0, FixedDuration = 1, FixedWork = 2 };
 // Work within half a minute, money within a hundredth, is the same.
 constexpr double WorkTolerance = 0.5;
 constexpr double CostTolerance = 1.0;
-
-double minutesOf(const FieldValues &values, std::string_view name)
-{
-    const QString text = values.value(name);
-    if (text.isEmpty())
-        return 0;
-    return XmlDuration::parse(text.toStdString()).value_or(0);
-}
-
-void setMinutes(FieldValues &values, std::string_view name, double minutes)
-{
-    values.setValue(name, QString::fromLatin1(XmlDuration::format(std::max(0.0, minutes))));
-}
-
-// Money in hundredths of the currency unit.
-double hundredthsOf(const FieldValues &values, std::string_view name)
-{
-    return values.value(name).toDouble();
-}
-
-void setHundredths(FieldValues &values, std::string_view name, double hundredths)
-{
-    values.setValue(name, QString::number(std::round(hundredths * 100) / 100, 'g', 15));
-}
 
 bool isZero(const FieldValues &values, std::string_view name)
 {
@@ -107,7 +84,7 @@ double assignmentCost(const Resource *resource, double work, double units)
     if (!resource)
         return 0;
     const double rate = resource->fields.value("StandardRate").toDouble();
-    return work / 60 * rate * 100 + units * hundredthsOf(resource->fields, "CostPerUse");
+    return work / 60 * rate * 100 + units * KeptAmounts::money(resource->fields, "CostPerUse");
 }
 
 // Puts an assignment's cost and remaining values in line with its work.
@@ -115,13 +92,13 @@ void followAssignment(const Project &project, Assignment &assignment)
 {
     const double cost = assignmentCost(project.resourceByUid(assignment.resourceUid), assignment.work, assignment.units);
     FieldValues &values = assignment.fields;
-    setHundredths(values, "Cost", cost);
+    KeptAmounts::setMoney(values, "Cost", cost);
     if (values.contains("RegularWork"))
-        setMinutes(values, "RegularWork", assignment.work);
+        KeptAmounts::setMinutes(values, "RegularWork", assignment.work);
     if (values.contains("RemainingWork"))
-        setMinutes(values, "RemainingWork", assignment.work - minutesOf(values, "ActualWork"));
+        KeptAmounts::setMinutes(values, "RemainingWork", assignment.work - KeptAmounts::minutes(values, "ActualWork"));
     if (values.contains("RemainingCost"))
-        setHundredths(values, "RemainingCost", std::max(0.0, cost - hundredthsOf(values, "ActualCost")));
+        KeptAmounts::setMoney(values, "RemainingCost", std::max(0.0, cost - KeptAmounts::money(values, "ActualCost")));
 }
 
 // Puts a task's own totals in line with its assignments (a task without
@@ -129,22 +106,22 @@ void followAssignment(const Project &project, Assignment &assignment)
 void followTotals(Task &task)
 {
     FieldValues &values = task.fields;
-    double cost = hundredthsOf(values, "FixedCost");
+    double cost = KeptAmounts::money(values, "FixedCost");
     if (!task.assignments.isEmpty()) {
         double work = 0;
         for (const Assignment &assignment : std::as_const(task.assignments)) {
             work += std::max(0.0, assignment.work);
-            cost += hundredthsOf(assignment.fields, "Cost");
+            cost += KeptAmounts::money(assignment.fields, "Cost");
         }
-        setMinutes(values, "Work", work);
+        KeptAmounts::setMinutes(values, "Work", work);
         if (values.contains("RegularWork"))
-            setMinutes(values, "RegularWork", work);
+            KeptAmounts::setMinutes(values, "RegularWork", work);
         if (values.contains("RemainingWork"))
-            setMinutes(values, "RemainingWork", work - minutesOf(values, "ActualWork"));
+            KeptAmounts::setMinutes(values, "RemainingWork", work - KeptAmounts::minutes(values, "ActualWork"));
     }
-    setHundredths(values, "Cost", cost);
+    KeptAmounts::setMoney(values, "Cost", cost);
     if (values.contains("RemainingCost"))
-        setHundredths(values, "RemainingCost", std::max(0.0, cost - hundredthsOf(values, "ActualCost")));
+        KeptAmounts::setMoney(values, "RemainingCost", std::max(0.0, cost - KeptAmounts::money(values, "ActualCost")));
 }
 
 // The totals that summary tasks and resources carry.
@@ -157,8 +134,8 @@ struct Totals
 
     static Totals of(const FieldValues &values)
     {
-        return {minutesOf(values, "Work"), hundredthsOf(values, "Cost"), minutesOf(values, "RemainingWork"),
-                hundredthsOf(values, "RemainingCost")};
+        return {KeptAmounts::minutes(values, "Work"), KeptAmounts::money(values, "Cost"), KeptAmounts::minutes(values, "RemainingWork"),
+                KeptAmounts::money(values, "RemainingCost")};
     }
     Totals operator-(const Totals &other) const
     {
@@ -174,15 +151,15 @@ struct Totals
     void addTo(FieldValues &values) const
     {
         if (work != 0 && values.contains("Work"))
-            setMinutes(values, "Work", minutesOf(values, "Work") + work);
+            KeptAmounts::setMinutes(values, "Work", KeptAmounts::minutes(values, "Work") + work);
         if (work != 0 && values.contains("RegularWork"))
-            setMinutes(values, "RegularWork", minutesOf(values, "RegularWork") + work);
+            KeptAmounts::setMinutes(values, "RegularWork", KeptAmounts::minutes(values, "RegularWork") + work);
         if (cost != 0 && values.contains("Cost"))
-            setHundredths(values, "Cost", hundredthsOf(values, "Cost") + cost);
+            KeptAmounts::setMoney(values, "Cost", KeptAmounts::money(values, "Cost") + cost);
         if (remainingWork != 0 && values.contains("RemainingWork"))
-            setMinutes(values, "RemainingWork", minutesOf(values, "RemainingWork") + remainingWork);
+            KeptAmounts::setMinutes(values, "RemainingWork", KeptAmounts::minutes(values, "RemainingWork") + remainingWork);
         if (remainingCost != 0 && values.contains("RemainingCost"))
-            setHundredths(values, "RemainingCost", hundredthsOf(values, "RemainingCost") + remainingCost);
+            KeptAmounts::setMoney(values, "RemainingCost", KeptAmounts::money(values, "RemainingCost") + remainingCost);
     }
 };
 
@@ -344,20 +321,20 @@ QString DerivedValues::differenceReason(const Project &project, const Task &task
     if (!kept.isEmpty() || task.blank)
         return kept;
     double work = 0;
-    double cost = hundredthsOf(task.fields, "FixedCost");
+    double cost = KeptAmounts::money(task.fields, "FixedCost");
     for (const Assignment &assignment : task.assignments) {
         if (assignment.work < 0)
             return QStringLiteral("no work is known for some of its resources");
         const double expected = assignmentCost(project.resourceByUid(assignment.resourceUid), assignment.work, assignment.units);
         if (std::abs(assignment.work - ruleWork(task, assignment)) > WorkTolerance
-            || std::abs(hundredthsOf(assignment.fields, "Cost") - expected) > CostTolerance)
+            || std::abs(KeptAmounts::money(assignment.fields, "Cost") - expected) > CostTolerance)
             return QStringLiteral("its resources' work or cost is not their units times its duration at their rates");
         work += assignment.work;
         cost += expected;
     }
-    if (!task.assignments.isEmpty() && std::abs(minutesOf(task.fields, "Work") - work) > WorkTolerance)
+    if (!task.assignments.isEmpty() && std::abs(KeptAmounts::minutes(task.fields, "Work") - work) > WorkTolerance)
         return QStringLiteral("its work is not the sum of its resources' work");
-    if (std::abs(hundredthsOf(task.fields, "Cost") - cost) > CostTolerance)
+    if (std::abs(KeptAmounts::money(task.fields, "Cost") - cost) > CostTolerance)
         return QStringLiteral("its cost is not its resources' cost and its fixed cost");
     return {};
 }

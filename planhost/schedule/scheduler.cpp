@@ -2,10 +2,10 @@
 
 #include "assignmentshape.h"
 #include "failure.h"
+#include "keptamounts.h"
 #include "plandates.h"
 #include "project.h"
 #include "workingcalendar.h"
-#include "xmlduration.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +21,12 @@ namespace {
 
 using Moment = WorkingCalendar::Moment;
 constexpr Moment NoMoment = std::numeric_limits<Moment>::min();
+
+// A task's calendar and a resource's, as one key.
+quint64 calendarPair(int taskCalendarUid, int resourceCalendarUid)
+{
+    return quint64(quint32(taskCalendarUid)) << 32 | quint32(resourceCalendarUid);
+}
 
 QString dateText(Moment moment)
 {
@@ -249,7 +255,7 @@ const WorkingCalendar *Calculation::calendarOfUid(int uid)
 
 const WorkingCalendar *Calculation::sharedCalendar(int taskCalendarUid, int resourceCalendarUid)
 {
-    const quint64 key = quint64(quint32(taskCalendarUid)) << 32 | quint32(resourceCalendarUid);
+    const quint64 key = calendarPair(taskCalendarUid, resourceCalendarUid);
     const auto found = m_sharedCalendars.constFind(key);
     if (found != m_sharedCalendars.constEnd())
         return *found;
@@ -308,7 +314,7 @@ void Calculation::findAssignmentSpans(int i, int projectCalendarUid, QHash<quint
             || !(assignment.units > 0))
             continue;
         const int resourceCalendarUid = resource->calendarUid;
-        const quint64 key = quint64(quint32(taskCalendarUid)) << 32 | quint32(resourceCalendarUid);
+        const quint64 key = calendarPair(taskCalendarUid, resourceCalendarUid);
         auto own = ownWorkingTime.constFind(key);
         if (own == ownWorkingTime.constEnd())
             own = ownWorkingTime.insert(key, !worksAsCalendar(m_project, resourceCalendarUid, taskCalendarUid));
@@ -916,12 +922,10 @@ void Calculation::rollUpValues(Project &project, const std::vector<Moment> &star
     std::vector<double> duration(n);
     for (int i = 0; i < n; ++i)
         duration[i] = double(m_duration[i]);
-    auto minutesOf = [](const FieldValues &fields, std::string_view name) {
-        return XmlDuration::parse(fields.value(name).toStdString()).value_or(0);
-    };
-    auto setMinutes = [&](FieldValues &fields, std::string_view name, double minutes) {
-        if (fields.contains(name) && std::abs(minutesOf(fields, name) - minutes) > 0.5)
-            fields.setValue(name, QString::fromLatin1(XmlDuration::format(std::max(0.0, minutes))));
+    // A value the file did not hold stays away; one already right keeps its text.
+    auto setMinutes = [](FieldValues &fields, std::string_view name, double minutes) {
+        if (fields.contains(name) && std::abs(KeptAmounts::minutes(fields, name) - minutes) > 0.5)
+            KeptAmounts::setMinutes(fields, name, minutes);
     };
     static constexpr std::string_view Works[] = {"Work", "ActualWork", "RemainingWork"};
     static constexpr std::string_view Costs[] = {"Cost", "ActualCost", "RemainingCost"};
@@ -946,9 +950,9 @@ void Calculation::rollUpValues(Project &project, const std::vector<Moment> &star
             allDone = allDone && part.percentComplete >= 100;
             for (size_t k = 0; k < 3; ++k) {
                 if (holdsWork[k])
-                    works[k] += minutesOf(part.fields, Works[k]);
+                    works[k] += KeptAmounts::minutes(part.fields, Works[k]);
                 if (holdsCost[k])
-                    costs[k] += part.fields.value(Costs[k]).toDouble();
+                    costs[k] += KeptAmounts::money(part.fields, Costs[k]);
             }
         }
         const int percent = total > 0 ? int(std::lround(100.0 * done / total)) : (allDone ? 100 : 0);
@@ -958,8 +962,8 @@ void Calculation::rollUpValues(Project &project, const std::vector<Moment> &star
         for (size_t k = 0; k < 3; ++k) {
             if (holdsWork[k])
                 setMinutes(values, Works[k], works[k]);
-            if (holdsCost[k] && std::abs(values.value(Costs[k]).toDouble() - costs[k]) > 0.5)
-                values.setValue(Costs[k], QString::number(std::round(costs[k] * 100) / 100, 'g', 15));
+            if (holdsCost[k] && std::abs(KeptAmounts::money(values, Costs[k]) - costs[k]) > 0.5)
+                KeptAmounts::setMoney(values, Costs[k], costs[k]);
         }
         if (values.contains("PercentWorkComplete") && holdsWork[1] && works[0] > 0)
             values.setValue("PercentWorkComplete", QString::number(std::lround(100.0 * works[1] / works[0])));

@@ -49,7 +49,7 @@ QMenu *ScheduleMenu::add(QMainWindow *window, PlanSession &session, int projectI
     automatic->setObjectName(QStringLiteral("calculateAutomatically"));
     automatic->setCheckable(true);
     automatic->setChecked(session.require(projectId).project.calculatesAutomatically());
-    // The switch may change under the menu (a join turns it off).
+    // The switch follows the project, which an undo may put back whole.
     QObject::connect(&session, &PlanSession::projectChanged, automatic, [&session, projectId, automatic](int id) {
         if (const OpenProject *open = session.find(projectId); open && id == projectId) {
             const QSignalBlocker quiet(automatic);
